@@ -1,0 +1,62 @@
+// The pager's numbered errors: their numbers and messages, and the one error type that carries
+// a number and the code location of the step that failed.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string_view>
+
+namespace pager {
+
+enum class ErrorNumber : std::uint8_t {
+    IllegalFunctionCall = 5,
+    Overflow = 6,
+    OutOfMemory = 7,
+    SubscriptOutOfRange = 9,
+    OutOfStringSpace = 14,
+    DeviceTimeout = 24,
+    DeviceFault = 25,
+    OutOfPaper = 27,
+    BadFileNameOrNumber = 52,
+    FileNotFound = 53,
+    DeviceIoError = 57,
+    InputPastEndOfFile = 62,
+    BadFileName = 64,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    DiskMediaError = 72,
+    PathFileAccessError = 75,
+    PathNotFound = 76,
+};
+
+// The message the error report shows; "Unprintable error" for a number that has none.
+std::string_view errorMessage(int number);
+
+// Where an error was raised, as the report shows it: "SSSS:OOOO". The segment names the source
+// file (a 16-bit hash of its name), the offset is the line of the raise.
+struct CodeLocation {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+};
+
+CodeLocation codeLocationOf(const std::source_location& where);
+
+class PagerError : public std::exception {
+public:
+    PagerError(ErrorNumber number, CodeLocation where) : number_(number), where_(where) {}
+    ErrorNumber number() const { return number_; }
+    CodeLocation where() const { return where_; }
+    const char* what() const noexcept override;
+
+private:
+    ErrorNumber number_;
+    CodeLocation where_;
+};
+
+// Raises an error at the caller's location.
+[[noreturn]] void raiseError(ErrorNumber number,
+                             std::source_location where = std::source_location::current());
+
+}  // namespace pager
