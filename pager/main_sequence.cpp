@@ -1,0 +1,71 @@
+// The main sequence. The one error the pager handles itself is a failed first open of the
+// file, which ends the program with the two-line not-found message; every other error goes up
+// to the caller and ends the program through the error report.
+#include "pager/main_sequence.h"
+
+#include "pager/file_channel.h"
+#include "pager/line_store.h"
+#include "pager/page_view.h"
+
+namespace pager {
+namespace {
+
+constexpr std::size_t kSkippedTailCharacters = 4;
+constexpr std::size_t kExtensionLength = 3;
+constexpr int kFileChannel = 1;
+
+constexpr std::string_view kNotFound = " NOT FOUND!";
+constexpr std::string_view kCheckName = "Make sure you have file name correct.";
+
+enum Colour : int { kBlack = 0, kLightGrey = 7 };
+
+[[noreturn]] void reportNotFound(Console& console, std::string_view fileName) {
+    console.setWholeScreenWindow();
+    console.selectTextMode0();
+    console.setColours(kLightGrey, kBlack);
+    console.clearWholeScreen();
+    Text line(fileName);
+    line += kNotFound;
+    console.printLine(line);
+    console.printLine(kCheckName);
+    console.endProgram();
+}
+
+}  // namespace
+
+Text cutFileName(std::string_view tail) {
+    if (tail.size() <= kSkippedTailCharacters) return {};
+    std::string_view raw = tail.substr(kSkippedTailCharacters);
+    const std::size_t dot = raw.find('.');
+    if (dot == std::string_view::npos) return Text(raw);
+    return Text(raw.substr(0, dot + 1 + kExtensionLength));
+}
+
+void runPager(Console& console) {
+    LineStore store;  // lineCount, lineIndex = 0; the page view starts at page 1
+
+    console.setWholeScreenWindow();
+    console.selectTextMode0();
+    const Text tail = console.readCommandTail();
+    if (tail.empty()) {
+        console.clearWholeScreen();
+        console.endProgram();
+    }
+    const Text fileName = cutFileName(tail);
+
+    console.clearWholeScreen();
+    drawHeader(console, fileName);
+
+    // Channel 1 is closed by the file layer's end when the program ends, whichever way.
+    FileLayer files;
+    try {
+        files.openForReading(kFileChannel, fileName);
+    } catch (const PagerError&) {
+        // Whatever the error was, the user is told the same: the name is not right.
+        reportNotFound(console, fileName);
+    }
+    loadLines(files, fileName, store);
+    showAndBrowse(console, store);
+}
+
+}  // namespace pager

@@ -1,0 +1,163 @@
+// The page view. Page numbers and bounds are whole numbers well inside 16 bits (a table holds
+// at most 32767 entries), so they are kept as ints: every sum, product and comparison gives
+// what the original single-precision values gave.
+#include "pager/page_view.h"
+
+#include "pager/text.h"
+#include "platform/pc_keys.h"
+
+namespace pager {
+namespace {
+
+constexpr int kLinesPerPage = 21;
+
+// PC text colour numbers.
+enum Colour : int { kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15 };
+
+constexpr int kHeaderTop = 1, kHeaderBottom = 3;
+constexpr int kPageTop = 4, kPageBottom = 25;
+constexpr int kHintRow = 2, kHintColumn = 61;
+
+constexpr std::string_view kKeyBar =
+    " [PgUp] = Previous Page \xB3 [PgDn] = Next Page \xB3 [Home] = Beginning \xB3 [End] = End";
+static_assert(kKeyBar.size() == 79);
+constexpr std::string_view kViewing = " Viewing file:  ";
+constexpr std::string_view kEscHint = "Press [Esc] to Quit";
+
+constexpr unsigned char kEsc = 27;
+
+struct PageState {
+    int currentPage = 1;
+    int pageStart = 0;
+    int pageEnd = 0;
+};
+
+void printPage(Console& console, const LineStore& store, const PageState& page) {
+    for (int index = page.pageStart; index <= page.pageEnd; ++index) {
+        console.printLine(store.entry(index));
+    }
+}
+
+// The ordinary rule prints 22 entries, from the last line of the page before (entry 0 for page
+// 1): the new line after the 22nd scrolls that first one out of the window.
+void ordinaryPage(PageState& page, int p) {
+    page.pageEnd = kLinesPerPage * p;
+    page.pageStart = page.pageEnd - kLinesPerPage;
+}
+
+// The last page ends at the last line; a partly filled one also shows the last two lines of the
+// page before it.
+void lastPage(PageState& page, const LineStore& store) {
+    const int n = store.lineCount;
+    const int r = store.pageRemainder;
+    page.pageEnd = n;
+    page.pageStart = r > 0 ? n - (r + 1) : n - kLinesPerPage;
+}
+
+void redraw(Console& console, const LineStore& store, const PageState& page) {
+    console.clearTextWindow();
+    printPage(console, store, page);
+}
+
+// Next and Previous beep where there is no such page; First and Last beep when the file has no
+// second page, so that on a file of two or more pages Home and End always redraw. An empty file
+// has no page at all: every move beeps and nothing outside the table is printed.
+void nextPage(Console& console, const LineStore& store, PageState& page) {
+    if (page.currentPage >= store.pageCount) return console.beep();
+    page.currentPage += 1;
+    if (page.currentPage == store.pageCount) {
+        lastPage(page, store);
+    } else {
+        ordinaryPage(page, page.currentPage);
+    }
+    redraw(console, store, page);
+}
+
+void previousPage(Console& console, const LineStore& store, PageState& page) {
+    if (page.currentPage == 1) return console.beep();
+    page.currentPage -= 1;
+    ordinaryPage(page, page.currentPage);
+    redraw(console, store, page);
+}
+
+void firstPage(Console& console, const LineStore& store, PageState& page) {
+    if (store.pageCount <= 1) return console.beep();
+    page.currentPage = 1;
+    page.pageStart = 1;
+    page.pageEnd = kLinesPerPage;
+    redraw(console, store, page);
+}
+
+void finalPage(Console& console, const LineStore& store, PageState& page) {
+    if (store.pageCount <= 1) return console.beep();
+    page.currentPage = store.pageCount;
+    lastPage(page, store);
+    redraw(console, store, page);
+}
+
+[[noreturn]] void leave(Console& console) {
+    console.setWholeScreenWindow();
+    console.selectTextMode0();
+    console.setColours(kLightGrey, kBlack);
+    console.clearWholeScreen();
+    console.endProgram();
+}
+
+Text nextKey(Console& console) {
+    for (;;) {
+        Text key = console.pollKeyboard();
+        if (!key.empty()) return key;
+        console.waitForKeyboard();
+    }
+}
+
+}  // namespace
+
+void drawHeader(Console& console, std::string_view fileName) {
+    console.setTextWindow(kHeaderTop, kHeaderBottom);
+    console.selectTextMode0();
+    console.setColours(kBlue, kLightGrey);
+    console.clearTextWindow();
+    console.setColours(kRed, kLightGrey);
+    console.printLine(kKeyBar);
+    console.setColours(kBlue, kLightGrey);
+    console.print(kViewing);
+    console.print(fileName);
+    console.moveCursor(kHintRow, kHintColumn);
+    console.printLine(kEscHint);
+    console.setTextWindow(kPageTop, kPageBottom);
+    console.selectTextMode0();
+    console.setColours(kBrightWhite, kBlue);
+    console.clearTextWindow();
+}
+
+void showAndBrowse(Console& console, const LineStore& store) {
+    PageState page;
+    page.pageStart = 1;
+    page.pageEnd = store.lineCount < kLinesPerPage ? store.lineCount : kLinesPerPage;
+    printPage(console, store, page);
+
+    for (;;) {
+        const Text key = nextKey(console);
+        if (textLength(key) == 1) {
+            if (textFirstCode(key) == kEsc) leave(console);
+            console.beep();
+            continue;
+        }
+        // The first character of a two-character key text is not examined.
+        const Text code = textRight(key, 1);
+        if (code == textOfByte(pc::kScanPgDn)) {
+            nextPage(console, store, page);
+        } else if (code == textOfByte(pc::kScanPgUp)) {
+            previousPage(console, store, page);
+        } else if (code == textOfByte(pc::kScanHome)) {
+            firstPage(console, store, page);
+        } else if (code == textOfByte(pc::kScanEnd)) {
+            finalPage(console, store, page);
+        } else {
+            console.beep();
+        }
+    }
+}
+
+}  // namespace pager
