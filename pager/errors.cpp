@@ -36,7 +36,8 @@ std::uint16_t fileId(std::string_view path) {
     auto slash = path.find_last_of('/');
     if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
     std::uint32_t h = 2166136261u;
-    for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (char c : path)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return static_cast<std::uint16_t>(h ^ (h >> 16));
 }
 

@@ -44,13 +44,13 @@ struct CodeLocation {
 CodeLocation codeLocationOf(const std::source_location& where);
 
 class PagerError : public std::exception {
-public:
+  public:
     PagerError(ErrorNumber number, CodeLocation where) : number_(number), where_(where) {}
     ErrorNumber number() const { return number_; }
     CodeLocation where() const { return where_; }
     const char* what() const noexcept override;
 
-private:
+  private:
     ErrorNumber number_;
     CodeLocation where_;
 };

@@ -291,14 +291,16 @@ constexpr Utf8Glyph encode(char32_t c) {
 
 constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
     std::array<Utf8Glyph, 256> t{};
-    for (std::size_t i = 0; i < 256; ++i) t[i] = encode(kGlyphs[i]);
+    for (std::size_t i = 0; i < 256; ++i)
+        t[i] = encode(kGlyphs[i]);
     return t;
 }();
 
 // (glyph, byte) for bytes 01h-FFh, sorted by glyph; 00h is left out so that a blank maps to 20h.
 constexpr std::array<std::pair<char32_t, std::uint8_t>, 255> kByGlyph = [] {
     std::array<std::pair<char32_t, std::uint8_t>, 255> t{};
-    for (std::size_t i = 1; i < 256; ++i) t[i - 1] = {kGlyphs[i], static_cast<std::uint8_t>(i)};
+    for (std::size_t i = 1; i < 256; ++i)
+        t[i - 1] = {kGlyphs[i], static_cast<std::uint8_t>(i)};
     std::sort(t.begin(), t.end());
     return t;
 }();

@@ -15,8 +15,8 @@ TEST(Cp437, KnownGlyphs) {
         const char* utf8;
     };
     const Case cases[] = {
-        {0x00, U' ', " "},          {0x01, U'\u263A', "\u263A"}, {0x1B, U'\u2190', "\u2190"},
-        {0x41, U'A', "A"},          {0x7F, U'\u2302', "\u2302"}, {0x80, U'\u00C7', "\u00C7"},
+        {0x00, U' ', " "},           {0x01, U'\u263A', "\u263A"}, {0x1B, U'\u2190', "\u2190"},
+        {0x41, U'A', "A"},           {0x7F, U'\u2302', "\u2302"}, {0x80, U'\u00C7', "\u00C7"},
         {0xB3, U'\u2502', "\u2502"}, {0xCD, U'\u2550', "\u2550"}, {0xDB, U'\u2588', "\u2588"},
         {0xE1, U'\u00DF', "\u00DF"}, {0xFE, U'\u25A0', "\u25A0"}, {0xFF, U'\u00A0', "\u00A0"},
     };
@@ -46,7 +46,8 @@ TEST(Cp437, ReverseLookupRoundTrips) {
 
 TEST(Cp437, AppendUtf8AllLengths) {
     std::string s;
-    for (char32_t c : {U'A', U'\u00E9', U'\u2550', U'\U0001F600'}) appendUtf8(s, c);
+    for (char32_t c : {U'A', U'\u00E9', U'\u2550', U'\U0001F600'})
+        appendUtf8(s, c);
     EXPECT_EQ(s, "A\u00E9\u2550\U0001F600");
 }
 

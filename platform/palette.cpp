@@ -8,9 +8,9 @@ namespace pc {
 namespace {
 
 struct PaletteEntry {
-    std::uint32_t rgb;     // the PC's own colour
-    std::uint8_t ansiFg;   // SGR foreground in 16-colour mode
-    std::uint8_t ansiBg;   // SGR background in 16-colour mode (0-7 only are ever used)
+    std::uint32_t rgb;    // the PC's own colour
+    std::uint8_t ansiFg;  // SGR foreground in 16-colour mode
+    std::uint8_t ansiBg;  // SGR background in 16-colour mode (0-7 only are ever used)
 };
 
 constexpr std::array<PaletteEntry, 16> kPalette = {{
@@ -45,7 +45,8 @@ void appendNumber(std::string& out, unsigned value) {
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n > 0) out += digits[--n];
+    while (n > 0)
+        out += digits[--n];
 }
 
 void appendRgb(std::string& out, int selector, std::uint32_t rgb) {
@@ -68,7 +69,9 @@ ColourMode colourModeFromEnv(const char* colorterm) {
     return ColourMode::Ansi16;
 }
 
-std::uint32_t pcColourRgb(std::uint8_t colour) { return kPalette[colour & 0x0F].rgb; }
+std::uint32_t pcColourRgb(std::uint8_t colour) {
+    return kPalette[colour & 0x0F].rgb;
+}
 
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
     const CellColours c = splitAttribute(attribute);
