@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pager/command_tail.h"
 #include "pager/screen_model.h"
 #include "pager/text.h"
 
@@ -120,12 +121,5 @@ class Console {
     std::unique_ptr<KeyInput> keys_;
     std::unique_ptr<ConsoleDevices> devices_;  // terminal, guard, renderer; none when scripted
 };
-
-// The command tail from the program's arguments: joined by single blanks, the first 126 bytes.
-Text commandTailFromArguments(const std::vector<std::string>& arguments);
-
-// The tail as the program reads it: leading blanks (20h only) skipped, ended at the first
-// carriage return or NUL, a-z upper-cased, every other byte unchanged.
-Text prepareCommandTail(std::string_view raw);
 
 }  // namespace pager

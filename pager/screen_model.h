@@ -104,7 +104,8 @@ class ScreenModel {
     void touchScreen();  // hides the cursor: the first operation that places it does
     void fillRow(int row, std::uint8_t attribute);
     void newLine();
-    void scrollWindowUp();  // the one scroll of the window
+    void scrollUp(int top, int bottom, std::uint8_t blankAttribute);
+    void teletypeLineFeed();
     void writeCharacter(std::uint8_t byte);
     void tab();
     bool inWindow(int row) const { return row >= windowTop_ && row <= windowBottom_; }
