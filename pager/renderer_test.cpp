@@ -1,0 +1,248 @@
+// The renderer's output bytes: only changed cells, SGR only on a change, nothing but its own
+// sequences, the larger and smaller terminal, the end. A terminal emulator (libvterm) reads
+// the bytes back to check that they show the model cell for cell.
+#include "pager/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace pager {
+namespace {
+
+constexpr TerminalSize kPcSize{25, 80};
+constexpr std::uint8_t kPagerAttributes[] = {0x07, 0x1F, 0x71, 0x74};
+
+// A model with every byte that can stand in a cell (10 and 13 are always new lines), in the
+// four attributes the pager uses, one row per attribute and byte range.
+ScreenModel everyGlyph() {
+    ScreenModel m;
+    m.setWholeScreenWindow();
+    m.clearWholeScreen();
+    for (int row = 1; row <= 16; ++row) {
+        const std::uint8_t attribute = kPagerAttributes[(row - 1) % 4];
+        m.setColours(attribute & 0x0F, attribute >> 4);
+        m.moveCursor(row, 1);
+        m.print(std::string(80, ' '), false, {});
+        std::string bytes;
+        for (int i = 0; i < 64; ++i) {
+            const int byte = ((row - 1) / 4) * 64 + i;
+            bytes += static_cast<char>(byte == 10 || byte == 13 ? 'x' : byte);
+        }
+        m.moveCursor(row, 1);
+        m.writeTeletype(bytes);  // writes control bytes as characters, keeping the colours
+    }
+    return m;
+}
+
+// The terminal emulator that the bytes are fed into.
+class Emulator {
+  public:
+    explicit Emulator(TerminalSize size = kPcSize) : vt_(vterm_new(size.rows, size.columns)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+        return c;
+    }
+
+  private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// The ANSI colour index of each PC colour: blue and red, cyan and brown trade places.
+constexpr int kAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+void expectColour(const VTermColor& colour, int pc, pc::ColourMode mode) {
+    if (mode == pc::ColourMode::Ansi16) {
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&colour));
+        EXPECT_EQ(colour.indexed.idx, kAnsiIndex[pc]);
+    } else {
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&colour));
+        const std::uint32_t rgb = pc::pcColourRgb(static_cast<std::uint8_t>(pc));
+        EXPECT_EQ(colour.rgb.red, (rgb >> 16) & 0xFF);
+        EXPECT_EQ(colour.rgb.green, (rgb >> 8) & 0xFF);
+        EXPECT_EQ(colour.rgb.blue, rgb & 0xFF);
+    }
+}
+
+int count(const std::string& haystack, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The output holds only the renderer's own sequences: CUP, SGR, ED and DECTCEM, and no other
+// byte below 20h.
+std::string withoutOwnSequences(const std::string& out) {
+    static const std::regex own("\x1b\\[(\\d+;\\d+H|[\\d;]*m|2J|\\?25[lh])");
+    return std::regex_replace(out, own, "");
+}
+
+bool hasControlBytes(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+TEST(RendererTest, ShowsTheModelCellForCellInBothColourModes) {
+    const ScreenModel model = everyGlyph();
+    for (const auto mode : {pc::ColourMode::Ansi16, pc::ColourMode::TrueColour}) {
+        SCOPED_TRACE(mode == pc::ColourMode::Ansi16 ? "16 colours" : "24-bit colour");
+        Renderer renderer(-1, mode);
+        Emulator terminal;
+        terminal.feed(renderer.update(model, kPcSize));
+        for (int row = 1; row <= kScreenRows; ++row) {
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+                const Cell expected = model.cell(row, column);
+                const VTermScreenCell shown = terminal.cell(row, column);
+                EXPECT_EQ(static_cast<char32_t>(shown.chars[0]),
+                          pc::kCp437ToUnicode[expected.character]);
+                expectColour(shown.fg, expected.attribute & 0x0F, mode);
+                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, mode);
+                EXPECT_FALSE(shown.attrs.blink);
+                if (testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(RendererTest, BlinkIsSgrFive) {
+    ScreenModel model;
+    model.setColours(20, 1);
+    model.print("B", false, {});
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Emulator terminal;
+    terminal.feed(renderer.update(model, kPcSize));
+    EXPECT_TRUE(terminal.cell(1, 1).attrs.blink);
+    expectColour(terminal.cell(1, 1).fg, 4, pc::ColourMode::Ansi16);
+}
+
+TEST(RendererTest, SendsNothingButItsOwnSequencesAndGlyphs) {
+    const ScreenModel model = everyGlyph();
+    Renderer renderer(-1, pc::ColourMode::TrueColour);
+    const std::string out = renderer.update(model, kPcSize);
+    EXPECT_FALSE(hasControlBytes(withoutOwnSequences(out)));
+    EXPECT_NE(out.find("\u2190"), std::string::npos);  // byte 1Bh as its glyph
+    EXPECT_EQ(out.find('\a'), std::string::npos);
+}
+
+TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    const std::string first = renderer.update(model, kPcSize);
+    EXPECT_EQ(count(first, "\x1b[2J"), 1);           // the first clear erases the terminal
+    EXPECT_EQ(count(first, "\x1b[25;37;40m"), 1);    // one colour for 2000 blanks
+    EXPECT_EQ(renderer.update(model, kPcSize), "");  // nothing changed
+
+    model.moveCursor(3, 10);
+    model.print("ab", false, {});
+    EXPECT_EQ(renderer.update(model, kPcSize), "\x1b[3;10Hab");
+
+    model.setColours(15, 1);
+    model.moveCursor(3, 11);
+    model.print("bc", false, {});  // 'b' in a new colour, 'c' new
+    EXPECT_EQ(renderer.update(model, kPcSize), "\x1b[3;11H\x1b[25;97;44mbc");
+
+    model.setColours(7, 0);
+    model.moveCursor(3, 10);
+    model.print("a", false, {});  // the same cell as shown: nothing to send
+    EXPECT_EQ(renderer.update(model, kPcSize), "");
+
+    model.clearWholeScreen();  // a second clear erases nothing beyond the model
+    const std::string again = renderer.update(model, kPcSize);
+    EXPECT_EQ(count(again, "\x1b[2J"), 0);
+    EXPECT_EQ(withoutOwnSequences(again), "   ");  // only the three written cells change
+}
+
+TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
+    ScreenModel model;
+    model.moveCursor(2, 5);
+    model.print("hi", false, {});
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    const std::string out = renderer.update(model, kPcSize);
+    EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[25;37;40mhi");
+}
+
+TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.moveCursor(1, 79);
+    model.print("ab", false, {});
+    model.print("cd", false, {});  // from column 81: row 2
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Emulator terminal;
+    const std::string out = renderer.update(model, kPcSize);
+    EXPECT_NE(out.find("ab\x1b[2;1Hcd"), std::string::npos);
+    terminal.feed(out);
+    EXPECT_EQ(terminal.cell(2, 1).chars[0], U'c');
+}
+
+TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();
+    model.print("text", false, {});
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    renderer.update(model, kPcSize);
+
+    const std::string small = renderer.update(model, {24, 80});
+    EXPECT_EQ(withoutOwnSequences(small), "This screen is 80x24; the pager needs 80x25.");
+    model.print("more", false, {});
+    EXPECT_EQ(renderer.update(model, {24, 80}), "");  // the notice stays; no clipped screen
+    EXPECT_EQ(withoutOwnSequences(renderer.update(model, {30, 20})), "This screen is 20x30");
+
+    Emulator terminal({30, 100});
+    terminal.feed(small);
+    terminal.feed(renderer.update(model, {30, 100}));
+    EXPECT_EQ(terminal.cell(1, 1).chars[0], U't');
+    EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');  // "textmore"
+    EXPECT_EQ(terminal.cell(1, 9).chars[0], U' ');  // the notice is gone
+    expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::Ansi16);
+}
+
+TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    renderer.update(model, kPcSize);
+    renderer.invalidate();
+    const std::string again = renderer.update(model, kPcSize);
+    EXPECT_EQ(withoutOwnSequences(again), std::string(2000, ' '));
+}
+
+TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.moveCursor(7, 1);
+    model.print(std::string(80, 'x'), false, {});  // column 81: the cursor stays in row 7
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    const std::string out = renderer.ending(model, kPcSize);
+    EXPECT_TRUE(out.ends_with("\x1b[7;80H\x1b[?25h\x1b[0m")) << out;
+
+    Renderer small(-1, pc::ColourMode::Ansi16);
+    EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[2;1H\x1b[?25h\x1b[0m"));
+}
+
+}  // namespace
+}  // namespace pager
