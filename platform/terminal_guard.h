@@ -1,0 +1,77 @@
+// The terminal's raw mode and the one way of giving the terminal back.
+//
+// A program takes its terminal with one TerminalGuard:
+//
+//     pc::TerminalGuard guard(ttyFd);   // installs the handlers, changes nothing yet
+//     guard.enterRaw();                 // raw mode (does nothing when ttyFd is no terminal)
+//     ...                               // poll(2) on pc::TerminalGuard::resizeFd() for SIGWINCH
+//     guard.suspend();                  // normal modes while a child program runs
+//     guard.resume();                   // raw again
+//     // the destructor restores
+//
+// Restoring puts the modes saved by the first enterRaw() back (tcsetattr), shows the cursor
+// (ESC [?25h) and resets the colours (ESC [0m). It happens on every way out: the guard's
+// destructor, exit() (an atexit hook), the ending signals SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+// SIGPIPE sent from outside, and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
+// After a signal the program still ends by that same signal: the handler restores, puts the
+// default action back and raises the signal again. A signal that was ignored when the guard was
+// made (nohup's SIGHUP) stays ignored. Restoring when the terminal is not raw does nothing, so
+// every way out may restore again.
+//
+// Raw mode: no echo, no canonical line editing, no signals from the keyboard (Ctrl-C, Ctrl-Z
+// and Ctrl-\ arrive as bytes 3, 26 and 28), no XON/XOFF flow control (Ctrl-S and Ctrl-Q are
+// bytes), no CR -> NL on input (Enter arrives as 13), 8-bit bytes untouched, reads return as
+// soon as one byte is there (VMIN 1, VTIME 0). Output processing (OPOST) is OFF: every byte
+// reaches the terminal exactly as written, so a line feed does not return the carriage; the
+// programs end their lines with CR LF themselves or place the cursor.
+//
+// One guard at a time per process: its state is process-wide because signal handlers need it.
+#pragma once
+
+#include <termios.h>
+
+namespace pc {
+
+class TerminalGuard {
+  public:
+    // Takes the terminal on fd (not owned; it must stay open while the guard lives) and installs
+    // the signal handlers and the resize pipe. Throws std::logic_error when another guard lives,
+    // std::system_error when the resize pipe cannot be made.
+    explicit TerminalGuard(int fd);
+    // Restores the terminal and puts back the signal actions that were there before.
+    ~TerminalGuard();
+    TerminalGuard(const TerminalGuard&) = delete;
+    TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+    // Whether fd is a terminal; when it is not, enterRaw() and suspend() change nothing.
+    bool isTerminal() const { return isTerminal_; }
+    // Whether the terminal is in raw mode now.
+    bool isRaw() const;
+
+    // Puts the terminal in raw mode (the first call saves the modes to give back). Input typed
+    // ahead stays in the terminal's queue. Throws std::system_error when tcsetattr fails.
+    void enterRaw();
+    // Gives the terminal back in its normal modes for a while, exactly as restoreNow() does.
+    void suspend();
+    // Takes the terminal again after suspend(): the same as enterRaw().
+    void resume() { enterRaw(); }
+
+    // Restores the terminal if it is raw; safe to call again, from anywhere, and from a signal
+    // handler (only write and tcsetattr).
+    static void restoreNow() noexcept;
+
+    // The read end of a non-blocking pipe that becomes readable after a SIGWINCH; -1 when no
+    // guard lives. Watch it with poll(2) beside the terminal, then call takeResize().
+    static int resizeFd() noexcept;
+    // Whether the terminal was resized since the last call; empties the resize pipe.
+    static bool takeResize() noexcept;
+
+  private:
+    int fd_;
+    bool isTerminal_;
+};
+
+// The raw modes made from the given normal modes (everything not named above stays as it is).
+termios rawModesFrom(const termios& normal);
+
+}  // namespace pc
