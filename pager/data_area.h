@@ -1,0 +1,131 @@
+// The data area: one room account of 60,768 bytes shared by every text the pager keeps, the
+// line table and the open file channels. The bytes themselves live in ordinary memory; what
+// the account models is how much room each of them would take in the PC's data segment, so
+// that memory runs out exactly where it did there.
+//
+// Room is only ever held by a Room value, and every text that is kept is a StoredText (bytes
+// together with their Room), so the account cannot drift from the texts that exist: a text
+// gives its room back when it is replaced or destroyed, a channel when it is closed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pager/errors.h"
+#include "pager/text.h"
+
+namespace pager {
+
+// The room each kind of thing takes, in bytes.
+constexpr std::size_t kDataAreaSize = 60768;
+constexpr std::size_t kChannelBufferSize = 512;
+constexpr std::size_t kChannelRecordSize = 32;
+constexpr std::size_t kLineTableEntrySize = 4;
+constexpr std::size_t kLineTableOverhead = 8;
+constexpr std::size_t kLineTableMaxBytes = 65536;
+
+// A text of length L > 0: L rounded up to even, plus 2 bytes; the empty text takes nothing.
+constexpr std::size_t textRoom(std::size_t length) {
+    return length == 0 ? 0 : ((length + 1) & ~std::size_t{1}) + 2;
+}
+
+// The line table with the entries 0..n: 4 bytes an entry plus 8, that is 4n + 12.
+constexpr std::size_t lineTableRoom(std::size_t upperBound) {
+    return kLineTableEntrySize * (upperBound + 1) + kLineTableOverhead;
+}
+
+// An open channel: its buffer, its path with a terminating byte and its record, rounded down
+// to even.
+constexpr std::size_t channelRoom(std::size_t pathLength) {
+    return (kChannelBufferSize + pathLength + 1 + kChannelRecordSize) & ~std::size_t{1};
+}
+
+class DataArea {
+  public:
+    explicit DataArea(std::size_t size = kDataAreaSize) : size_(size) {}
+    DataArea(const DataArea&) = delete;
+    DataArea& operator=(const DataArea&) = delete;
+
+    std::size_t size() const { return size_; }
+    std::size_t used() const { return used_; }
+    std::size_t freeRoom() const { return size_ - used_; }
+
+  private:
+    friend class Room;
+    std::size_t size_;
+    std::size_t used_ = 0;
+};
+
+// A share of a data area, given back when the Room is destroyed or assigned over. Move-only.
+// A Room keeps its area alive, so texts may outlive the file layer that made them.
+class Room {
+  public:
+    Room() = default;  // no room
+    // Takes `bytes` from the area. A request that fits in the free room is never refused;
+    // one that does not fit takes nothing and raises `whenFull` at `where`.
+    static Room take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
+                     std::source_location where = std::source_location::current());
+
+    Room(Room&& other) noexcept;
+    Room& operator=(Room&& other) noexcept;
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    ~Room();
+
+    std::size_t bytes() const { return bytes_; }
+
+  private:
+    void giveBack() noexcept;
+    std::shared_ptr<DataArea> area_;
+    std::size_t bytes_ = 0;
+};
+
+// A text kept in the data area: 0 to 32767 bytes with the room they take. Move-only; assigning
+// a new value gives the old value's room back (after the new value was made).
+class StoredText {
+  public:
+    StoredText() = default;  // the empty text, which takes no room
+
+    // Keeps `bytes` as a text: longer than 32767 bytes is error 5, no room is error 14.
+    static StoredText store(const std::shared_ptr<DataArea>& area, std::string bytes,
+                            std::source_location where = std::source_location::current());
+
+    std::string_view view() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    std::size_t room() const { return room_.bytes(); }
+
+  private:
+    std::string bytes_;
+    Room room_;
+};
+
+// The line table: texts with the entries 0 to an upper bound, each the empty text at first.
+// Made once at its final size; its entries are never moved.
+class LineTable {
+  public:
+    LineTable() = default;  // a table with no entries at all
+
+    // Create line table: n = upperBound converted to 16 bits (error 6); more than 65,536
+    // bytes of entries (4 each) is error 9, as is a negative n; 4n + 12 bytes that do not fit
+    // in the area are error 7. The checks come in that order.
+    static LineTable create(const std::shared_ptr<DataArea>& area, float upperBound,
+                            std::source_location where = std::source_location::current());
+
+    // The highest entry, -1 for a table with no entries.
+    int upperBound() const { return static_cast<int>(entries_.size()) - 1; }
+    // An entry outside 0..upperBound is error 9.
+    StoredText& entry(int index, std::source_location where = std::source_location::current());
+    std::string_view text(int index,
+                          std::source_location where = std::source_location::current()) const;
+
+  private:
+    std::vector<StoredText> entries_;
+    Room room_;
+};
+
+}  // namespace pager

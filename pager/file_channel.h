@@ -1,0 +1,86 @@
+// The pager's file layer: file channels 1 to 255 opened for reading on the canonical path,
+// the end-of-file test, line reading (a line ends at a carriage return only; 1Ah ends a disk
+// file), closing, and the line table, all in one data area.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pager/data_area.h"
+#include "pager/host_files.h"
+
+namespace pager {
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 255;
+constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
+
+// One open channel.
+struct FileChannel {
+    enum class Mode : std::uint8_t { Reading };
+
+    std::uint8_t number = 0;
+    Mode mode = Mode::Reading;
+    HostFd handle;
+    bool moreData = true;   // cleared for good at the file's end or at 1Ah
+    bool isDevice = false;  // not a regular file; the 1Ah rule applies only when clear
+    std::array<unsigned char, kChannelBufferSize> readBuffer{};
+    std::size_t bufferFill = 0;
+    std::size_t readPosition = 0;
+    std::string path;  // the canonical path
+    Room room;         // the record's room in the data area
+};
+
+// Owns the data area and the channels 1..255. Closing is automatic when it is destroyed.
+class FileLayer {
+  public:
+    // A fresh data area of 60,768 bytes, every channel closed.
+    FileLayer();
+    explicit FileLayer(std::shared_ptr<DataArea> area);
+    FileLayer(const FileLayer&) = delete;
+    FileLayer& operator=(const FileLayer&) = delete;
+    ~FileLayer();  // closes every channel still open
+
+    // Open for reading: an empty name, a channel outside 1..255 or one already open is error
+    // 52; then the name rules (64, 68), the host's answer (76, 75, 70, 53, ...) and the
+    // channel's room (7).
+    void openForReading(int channel, std::string_view name);
+    // True at the file's end and at the first 1Ah of a disk file. A channel not open: 52.
+    bool endOfFile(int channel);
+    // Reads the next line into target, whose old value gives its room back. A channel not
+    // open: 52; at its end: 62; a line over 32767 bytes: 5; no room: 14; a failed read: the
+    // host-error table's number.
+    void readLine(int channel, StoredText& target);
+    // Closes the file and gives the record's room back; a channel not open: nothing. A failed
+    // close still frees the channel, then raises the table's number.
+    void close(int channel);
+    // Closes every open channel; raises the first failure once all are closed.
+    void closeAll();
+
+    // Create line table (errors 6, 9, 7 in that order).
+    LineTable createLineTable(float upperBound);
+    // Keeps a text in the data area (errors 5, 14).
+    StoredText storeText(std::string_view bytes);
+
+    const std::shared_ptr<DataArea>& dataArea() const { return area_; }
+    bool isOpen(int channel) const;
+    // The open channel's record (error 52 when not open); for inspection.
+    const FileChannel& channel(int number) const;
+
+  private:
+    enum class Fetch : std::uint8_t { Byte, End };
+    FileChannel& openChannel(int number, std::source_location where);
+    Fetch nextByte(FileChannel& channel, unsigned char& byte);
+    void joinPiece(StoredText& line);
+
+    std::shared_ptr<DataArea> area_;
+    std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused
+    std::array<char, kPieceSize> piece_{};
+    std::size_t pieceFill_ = 0;
+};
+
+}  // namespace pager

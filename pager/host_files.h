@@ -1,0 +1,81 @@
+// The canonical path on the host: drive C: is the host's root directory and its current
+// directory the working directory. A path is matched to host files part by part from the
+// root, and host failures become the DOS answers and error numbers the file layer gives, by
+// one table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pager/canonical_path.h"
+#include "pager/errors.h"
+
+namespace pager {
+
+// The DOS answers a host failure stands for: DOS error codes, and the codes that DOS hands
+// to the critical-error handler (hardware and media errors).
+enum class DosAnswer : std::uint8_t {
+    FileNotFound,            // DOS error 02h
+    PathNotFound,            // DOS error 03h
+    TooManyOpenFiles,        // DOS error 04h
+    AccessDenied,            // DOS error 05h, not a sharing or lock violation
+    Refused,                 // any other DOS error
+    CriticalUnknownUnit,     // critical-error code 01h
+    CriticalNotReady,        // critical-error code 02h
+    CriticalUnknownMedia,    // critical-error code 07h
+    CriticalGeneralFailure,  // every other critical-error code (0Ch)
+};
+
+// Where a failure happened, which decides its error number.
+enum class HostStep : std::uint8_t { Open, ReadOrClose };
+
+// The DOS answer for a host errno value (failures that no row names: DosAnswer::Refused).
+DosAnswer dosAnswerFor(int hostErrno);
+
+// The error number for a host errno value at a step; isDevice tells a character device from a
+// disk file (it only matters for reads and closes).
+ErrorNumber hostError(int hostErrno, HostStep step, bool isDevice = false);
+
+// The current directory of C: from the host's working directory, its parts as they stand.
+Drives hostDrives();
+
+// An owned host file descriptor, closed when destroyed.
+class HostFd {
+  public:
+    HostFd() = default;
+    explicit HostFd(int fd) : fd_(fd) {}
+    HostFd(HostFd&& other) noexcept : fd_(other.release()) {}
+    HostFd& operator=(HostFd&& other) noexcept;
+    HostFd(const HostFd&) = delete;
+    HostFd& operator=(const HostFd&) = delete;
+    ~HostFd();
+
+    int get() const { return fd_; }
+    int release() noexcept;
+
+  private:
+    int fd_ = -1;
+};
+
+// Picks the directory entry that stands for one part of a canonical path: an entry equal to
+// it, else equal ignoring case, else equal once put through the part rules; within a kind the
+// first in byte order. Returns the index into `entries`, or -1 when none matches.
+int matchPart(std::span<const std::string> entries, std::string_view part);
+
+// The host path of the file the canonical path names. Raises the open's error: 76 when a
+// directory part is missing, 53 when the file is, and the table's number for a host failure.
+std::string findHostFile(const CanonicalPath& path);
+
+struct OpenedHostFile {
+    HostFd fd;
+    bool isDevice = false;  // not a regular file: a terminal, a FIFO, a character device
+};
+
+// Matches the canonical path and opens the host file for reading. Raises the open's error (a
+// directory named as the file is 53).
+OpenedHostFile openHostFile(const CanonicalPath& path);
+
+}  // namespace pager

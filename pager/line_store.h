@@ -1,0 +1,44 @@
+// The line store: every line of the file in memory, in file order, read in two passes over
+// channel 1 (count, then fill a table of exactly that size), and the page counts of 21 lines.
+#pragma once
+
+#include <string_view>
+
+#include "pager/data_area.h"
+#include "pager/file_channel.h"
+
+namespace pager {
+
+constexpr int kLinesPerPage = 21;
+constexpr int kLoadChannel = 1;
+
+// The counters are whole numbers far below 2^24 in any load that can complete, so they are
+// kept as ints: every sum, quotient, remainder and comparison gives what single-precision
+// values give (a test compares the two).
+struct LineStore {
+    int lineCount = 0;      // the lines the first pass read
+    int lineIndex = 0;      // the entry the second pass filled last
+    int pageCount = 0;      // pages of 21 lines; also the number of the last page
+    int pageRemainder = 0;  // lineCount MOD 21: the lines of a partly filled last page
+
+    LineTable lineTable;  // entries 0..lineCount; entry 0 is always empty
+    StoredText scratch;   // receives each line of the first pass; never looked at
+    StoredText fileName;  // the name both opens use, kept in the data area like every text
+
+    // Entry `index` of the table, 0..lineCount (outside: error 9).
+    std::string_view entry(int index) const;
+};
+
+// The load: channel 1 is open on fileName when called. Counts the lines, closes, creates the
+// table, opens again and fills entries 1..lineCount, then computes the page counts. Channel 1
+// stays open. Raises PagerError on any failure, with the store as far as it got.
+void loadLines(FileLayer& files, std::string_view fileName, LineStore& store);
+
+// pageCount and pageRemainder for a line count.
+struct PageCounts {
+    int pageCount = 0;
+    int pageRemainder = 0;
+};
+PageCounts pageCountsFor(int lineCount);
+
+}  // namespace pager
