@@ -34,6 +34,14 @@ struct LineStore {
 // stays open. Raises PagerError on any failure, with the store as far as it got.
 void loadLines(FileLayer& files, std::string_view fileName, LineStore& store);
 
+// The load's steps, for loadLines and for tests that change the file between the passes.
+// The first pass: counts the lines of channel 1 into lineCount (each read into scratch),
+// closes the channel and creates the table (errors 6, 9, 7).
+void countLines(FileLayer& files, LineStore& store);
+// The second pass: opens channel 1 on store.fileName again, fills entries 1..lineCount (never
+// beyond) and computes pageCount and pageRemainder.
+void fillLines(FileLayer& files, LineStore& store);
+
 // pageCount and pageRemainder for a line count.
 struct PageCounts {
     int pageCount = 0;

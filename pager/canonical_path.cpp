@@ -1,0 +1,140 @@
+// The canonical path: upper-casing, the drive, the current directory of a relative name, the
+// "." and ".." parts, the part rules, wildcards and the length.
+#include "pager/canonical_path.h"
+
+#include <algorithm>
+
+#include "pager/errors.h"
+
+namespace pager {
+namespace {
+
+constexpr std::size_t kBaseLength = 8;       // characters before a "." is put in
+constexpr std::size_t kExtensionLength = 3;  // characters an extension keeps
+constexpr char kDriveSeparator = ':';
+constexpr char kBackslash = '\\';
+constexpr char kSlash = '/';
+constexpr char kDot = '.';
+
+// The bytes a part may not hold besides those below 20h: " + , : ; < = > [ ] |
+constexpr std::string_view kRefusedInPart = "\x22\x2B\x2C\x3A\x3B\x3C\x3D\x3E\x5B\x5D\x7C";
+// The wildcards, refused anywhere in the name.
+constexpr std::string_view kWildcards = "*?";
+
+bool isSeparator(char c) {
+    return c == kBackslash || c == kSlash;
+}
+
+std::string upperCased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
+// One part of the path with the separator written after it (0 when none follows).
+struct Entry {
+    std::string part;
+    char separatorAfter = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> shapePart(std::string_view part) {
+    std::string shaped;
+    bool hasDot = false;
+    std::size_t baseLength = 0;
+    std::size_t extensionLength = 0;
+    for (char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || kRefusedInPart.find(c) != std::string_view::npos) return std::nullopt;
+        if (c == kDot) {
+            if (hasDot) return std::nullopt;
+            hasDot = true;
+            shaped += c;
+            continue;
+        }
+        if (!hasDot) {
+            if (baseLength < kBaseLength) {
+                shaped += c;
+                ++baseLength;
+                continue;
+            }
+            // A ninth character: a "." goes in before it, and it begins the extension.
+            shaped += kDot;
+            hasDot = true;
+        }
+        if (extensionLength < kExtensionLength) {
+            shaped += c;
+            ++extensionLength;
+        }
+    }
+    return shaped;
+}
+
+CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
+    const std::string upper = upperCased(name);
+    std::string_view rest = upper;
+
+    CanonicalPath path;
+    path.drive = drives.currentDrive;
+    if (rest.size() >= 2 && rest[1] == kDriveSeparator) {
+        path.drive = rest[0];
+        rest.remove_prefix(2);
+    }
+
+    std::vector<Entry> entries;
+    char root = kBackslash;
+    if (rest.empty() || !isSeparator(rest.front())) {
+        // Relative: the drive's current directory, its parts as they stand.
+        if (path.drive != kCurrentDrive || !drives.currentDirectoryOfC) {
+            raiseError(ErrorNumber::DeviceUnavailable);
+        }
+        for (const std::string& part : *drives.currentDirectoryOfC) {
+            entries.push_back({part, kBackslash});
+        }
+    } else {
+        root = rest.front();
+        rest.remove_prefix(1);
+    }
+
+    // The parts of the name, judged as they come (a part that a later ".." takes out must
+    // still be a valid one).
+    while (!rest.empty()) {
+        const auto end = std::find_if(rest.begin(), rest.end(), isSeparator);
+        const std::string_view part(rest.begin(), end);
+        const char separator = end == rest.end() ? 0 : *end;
+        rest.remove_prefix(part.size() + (separator != 0 ? 1 : 0));
+
+        if (part == ".") continue;
+        if (part == "..") {
+            if (entries.empty()) raiseError(ErrorNumber::BadFileName);
+            entries.pop_back();
+            continue;
+        }
+        if (!part.empty() && part.front() == kDot) raiseError(ErrorNumber::BadFileName);
+        std::optional<std::string> shaped = shapePart(part);
+        if (!shaped) raiseError(ErrorNumber::BadFileName);
+        entries.push_back({std::move(*shaped), separator});
+    }
+
+    if (name.find_first_of(kWildcards) != std::string_view::npos) {
+        raiseError(ErrorNumber::BadFileName);
+    }
+
+    path.text += path.drive;
+    path.text += kDriveSeparator;
+    path.text += root;
+    for (const Entry& entry : entries) {
+        path.text += entry.part;
+        if (entry.separatorAfter != 0) path.text += entry.separatorAfter;
+        path.parts.push_back(entry.part);
+    }
+    if (path.text.size() > kMaxPathLength) raiseError(ErrorNumber::BadFileName);
+    // A path that ends with a separator names a directory: its last part, the file, is empty.
+    if (entries.empty() || entries.back().separatorAfter != 0) path.parts.emplace_back();
+    return path;
+}
+
+}  // namespace pager

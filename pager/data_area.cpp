@@ -1,0 +1,78 @@
+// The room account: taking and giving back room, the stored texts and the line table.
+#include "pager/data_area.h"
+
+#include <utility>
+
+#include "pager/numbers.h"
+
+namespace pager {
+
+Room Room::take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
+                std::source_location where) {
+    Room room;
+    if (bytes == 0) return room;
+    if (bytes > area->freeRoom()) raiseError(whenFull, where);
+    area->used_ += bytes;
+    room.area_ = area;
+    room.bytes_ = bytes;
+    return room;
+}
+
+Room::Room(Room&& other) noexcept
+    : area_(std::move(other.area_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+Room& Room::operator=(Room&& other) noexcept {
+    if (this != &other) {
+        giveBack();
+        area_ = std::move(other.area_);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+Room::~Room() {
+    giveBack();
+}
+
+void Room::giveBack() noexcept {
+    if (area_) area_->used_ -= bytes_;
+    area_.reset();
+    bytes_ = 0;
+}
+
+StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string bytes,
+                             std::source_location where) {
+    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::IllegalFunctionCall, where);
+    StoredText text;
+    text.room_ = Room::take(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
+    text.bytes_ = std::move(bytes);
+    return text;
+}
+
+LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound,
+                            std::source_location where) {
+    const int n = toInteger16(upperBound);
+    // A negative bound gives no entry that could be indexed: refused like a table too large.
+    if (n < 0) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    const auto count = static_cast<std::size_t>(n) + 1;
+    if (kLineTableEntrySize * count > kLineTableMaxBytes) {
+        raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    }
+    LineTable table;
+    table.room_ = Room::take(area, lineTableRoom(static_cast<std::size_t>(n)),
+                             ErrorNumber::OutOfMemory, where);
+    table.entries_.resize(count);
+    return table;
+}
+
+StoredText& LineTable::entry(int index, std::source_location where) {
+    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    return entries_[static_cast<std::size_t>(index)];
+}
+
+std::string_view LineTable::text(int index, std::source_location where) const {
+    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    return entries_[static_cast<std::size_t>(index)].view();
+}
+
+}  // namespace pager

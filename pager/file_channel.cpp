@@ -1,0 +1,186 @@
+// The file layer: channels, the byte reader over 512-byte blocks, line reading in pieces of
+// 255 bytes, closing, and the line table.
+#include "pager/file_channel.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "pager/canonical_path.h"
+
+namespace pager {
+namespace {
+
+constexpr unsigned char kNul = 0x00;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: the end of a disk file
+
+bool validChannel(int number) {
+    return number >= kFirstChannel && number <= kLastChannel;
+}
+
+}  // namespace
+
+FileLayer::FileLayer() : FileLayer(std::make_shared<DataArea>()) {}
+
+FileLayer::FileLayer(std::shared_ptr<DataArea> area) : area_(std::move(area)) {}
+
+// Every descriptor still open is closed by its HostFd; the records give their room back.
+FileLayer::~FileLayer() = default;
+
+bool FileLayer::isOpen(int number) const {
+    return validChannel(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
+}
+
+const FileChannel& FileLayer::channel(int number) const {
+    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber);
+    return *channels_[static_cast<std::size_t>(number)];
+}
+
+FileChannel& FileLayer::openChannel(int number, std::source_location where) {
+    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber, where);
+    return *channels_[static_cast<std::size_t>(number)];
+}
+
+void FileLayer::openForReading(int number, std::string_view name) {
+    // A channel already open is not one this open can use.
+    if (name.empty() || !validChannel(number) || isOpen(number)) {
+        raiseError(ErrorNumber::BadFileNameOrNumber);
+    }
+    CanonicalPath path = canonicalPath(name, hostDrives());
+    OpenedHostFile file = openHostFile(path);
+    // No room for the record: the host file closes again with `file`.
+    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::OutOfMemory);
+
+    auto channel = std::make_unique<FileChannel>();
+    channel->number = static_cast<std::uint8_t>(number);
+    channel->mode = FileChannel::Mode::Reading;
+    channel->handle = std::move(file.fd);
+    channel->moreData = true;
+    channel->isDevice = file.isDevice;
+    channel->bufferFill = 0;
+    channel->readPosition = 0;
+    channel->path = std::move(path.text);
+    channel->room = std::move(room);
+    channels_[static_cast<std::size_t>(number)] = std::move(channel);
+}
+
+FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) {
+    if (!channel.moreData) return Fetch::End;
+    if (channel.readPosition == channel.bufferFill) {
+        ssize_t got = 0;
+        do {
+            got = ::read(channel.handle.get(), channel.readBuffer.data(), kChannelBufferSize);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
+        if (got == 0) {
+            channel.moreData = false;
+            return Fetch::End;
+        }
+        channel.bufferFill = static_cast<std::size_t>(got);
+        channel.readPosition = 0;
+    }
+    byte = channel.readBuffer[channel.readPosition++];
+    if (!channel.isDevice && byte == kEndOfFileMark) {
+        --channel.readPosition;  // stays unread
+        channel.moreData = false;
+        return Fetch::End;
+    }
+    return Fetch::Byte;
+}
+
+bool FileLayer::endOfFile(int number) {
+    FileChannel& channel = openChannel(number, std::source_location::current());
+    unsigned char byte = 0;
+    if (nextByte(channel, byte) == Fetch::End) return true;
+    --channel.readPosition;  // given back
+    return false;
+}
+
+// Joins the piece buffer to the line so far as a new text; the old text gives its room back
+// once the new one exists, so a long line is held twice for a moment.
+void FileLayer::joinPiece(StoredText& line) {
+    std::string joined;
+    joined.reserve(line.size() + pieceFill_);
+    joined.append(line.view());
+    joined.append(piece_.data(), pieceFill_);
+    pieceFill_ = 0;
+    line = StoredText::store(area_, std::move(joined));
+}
+
+void FileLayer::readLine(int number, StoredText& target) {
+    FileChannel& channel = openChannel(number, std::source_location::current());
+    unsigned char byte = 0;
+    if (nextByte(channel, byte) == Fetch::End) raiseError(ErrorNumber::InputPastEndOfFile);
+
+    pieceFill_ = 0;
+    StoredText line;
+    auto keep = [&](unsigned char stored) {
+        piece_[pieceFill_++] = static_cast<char>(stored);
+        if (pieceFill_ == kPieceSize) joinPiece(line);
+    };
+
+    // Plain: a CR ends the line. AfterLF (after one or more LFs): a CR is kept in the text and
+    // does not end it. NUL is skipped in both and leads back to Plain; LF leads to AfterLF,
+    // every other byte to Plain.
+    enum class State { Plain, AfterLineFeed } state = State::Plain;
+    bool endedByCarriageReturn = false;
+    for (;;) {
+        if (state == State::Plain && byte == kCarriageReturn) {
+            endedByCarriageReturn = true;
+            break;
+        }
+        if (byte == kNul) {
+            state = State::Plain;
+        } else {
+            keep(byte);
+            state = byte == kLineFeed ? State::AfterLineFeed : State::Plain;
+        }
+        if (nextByte(channel, byte) == Fetch::End) break;
+    }
+    // A LF right after the ending CR goes with it; any other byte begins the next line.
+    if (endedByCarriageReturn && nextByte(channel, byte) == Fetch::Byte && byte != kLineFeed) {
+        --channel.readPosition;
+    }
+    if (pieceFill_ > 0) joinPiece(line);
+    target = std::move(line);
+}
+
+void FileLayer::close(int number) {
+    if (!isOpen(number)) return;
+    // The record goes back whatever the host says.
+    std::unique_ptr<FileChannel> channel = std::move(channels_[static_cast<std::size_t>(number)]);
+    const bool isDevice = channel->isDevice;
+    const int fd = channel->handle.release();
+    channel.reset();
+    // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
+    // file.
+    if (::close(fd) != 0 && errno != EINTR) {
+        raiseError(hostError(errno, HostStep::ReadOrClose, isDevice));
+    }
+}
+
+void FileLayer::closeAll() {
+    // The report can name one error: the first failure, raised once every channel is closed.
+    std::optional<PagerError> firstFailure;
+    for (int number = kFirstChannel; number <= kLastChannel; ++number) {
+        try {
+            close(number);
+        } catch (const PagerError& failure) {
+            if (!firstFailure) firstFailure = failure;
+        }
+    }
+    if (firstFailure) throw *firstFailure;
+}
+
+LineTable FileLayer::createLineTable(float upperBound) {
+    return LineTable::create(area_, upperBound);
+}
+
+StoredText FileLayer::storeText(std::string_view bytes) {
+    return StoredText::store(area_, std::string(bytes));
+}
+
+}  // namespace pager

@@ -1,0 +1,230 @@
+// Matching the canonical path to host files, opening them, and the host-error table.
+#include "pager/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace pager {
+namespace {
+
+struct HostErrorRow {
+    int hostErrno;
+    DosAnswer answer;
+    ErrorNumber atOpen;
+    ErrorNumber atDiskReadOrClose;
+    ErrorNumber atDeviceReadOrClose;
+};
+
+using E = ErrorNumber;
+using A = DosAnswer;
+
+// errno -> the DOS answer it stands for -> the error number at each step. Matched by errno;
+// an errno no row names is the last row's "any other refusal". A DOS "access denied" that is
+// not a sharing or lock violation is 75; critical errors come out as the critical-error
+// handler's numbers (not ready: 71 on a disk, 24 on a character device; every other code 57).
+//
+//  errno        DOS answer                open                 read/close: disk     device
+constexpr HostErrorRow kHostErrors[] = {
+    {ENOENT, A::FileNotFound, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    // a directory named as the file
+    {EISDIR, A::FileNotFound, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    // also every failure on the way to a directory of the path
+    {ENOTDIR, A::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {EACCES, A::AccessDenied, E::PathFileAccessError, E::PathFileAccessError, E::DeviceIoError},
+    {EPERM, A::AccessDenied, E::PathFileAccessError, E::PathFileAccessError, E::DeviceIoError},
+    // no free descriptor
+    {EMFILE, A::TooManyOpenFiles, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {ENFILE, A::TooManyOpenFiles, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {EIO, A::CriticalGeneralFailure, E::DeviceIoError, E::DeviceIoError, E::DeviceIoError},
+    {ENOMEDIUM, A::CriticalNotReady, E::DiskNotReady, E::DiskNotReady, E::DeviceTimeout},
+    {EMEDIUMTYPE, A::CriticalUnknownMedia, E::DiskMediaError, E::DiskMediaError, E::DeviceIoError},
+    {ENXIO, A::CriticalUnknownUnit, E::DeviceUnavailable, E::DeviceUnavailable,
+     E::DeviceUnavailable},
+    {ENODEV, A::CriticalUnknownUnit, E::DeviceUnavailable, E::DeviceUnavailable,
+     E::DeviceUnavailable},
+    // any other refusal
+    {0, A::Refused, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+};
+
+const HostErrorRow& rowFor(int hostErrno) {
+    for (const HostErrorRow& row : kHostErrors) {
+        if (row.hostErrno == hostErrno) return row;
+    }
+    return kHostErrors[std::size(kHostErrors) - 1];
+}
+
+[[noreturn]] void raiseHostError(int hostErrno,
+                                 std::source_location where = std::source_location::current()) {
+    raiseError(hostError(hostErrno, HostStep::Open), where);
+}
+
+char upperCaseLetter(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upperCaseLetter(a[i]) != upperCaseLetter(b[i])) return false;
+    }
+    return true;
+}
+
+// The kinds of match, best first.
+enum class MatchKind : int { Exact = 0, IgnoringCase = 1, ThroughPartRules = 2, None = 3 };
+
+MatchKind matchKind(std::string_view entry, std::string_view part) {
+    if (entry == part) return MatchKind::Exact;
+    if (equalIgnoringCase(entry, part)) return MatchKind::IgnoringCase;
+    std::string upper(entry);
+    for (char& c : upper)
+        c = upperCaseLetter(c);
+    // Hidden names ("." first) are refused by the rules, so never reached this way.
+    if (upper.front() != '.') {
+        const std::optional<std::string> shaped = shapePart(upper);
+        if (shaped && *shaped == part) return MatchKind::ThroughPartRules;
+    }
+    return MatchKind::None;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The names in a host directory, "." and ".." left out. A directory that cannot be listed
+// raises its error as a missing directory of the path, or by the table.
+std::vector<std::string> directoryEntries(const std::string& hostDirectory) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(hostDirectory.c_str()));
+    if (!dir) raiseHostError(errno == ENOENT ? ENOTDIR : errno);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) raiseHostError(errno);
+    return names;
+}
+
+}  // namespace
+
+DosAnswer dosAnswerFor(int hostErrno) {
+    return rowFor(hostErrno).answer;
+}
+
+ErrorNumber hostError(int hostErrno, HostStep step, bool isDevice) {
+    const HostErrorRow& row = rowFor(hostErrno);
+    if (step == HostStep::Open) return row.atOpen;
+    return isDevice ? row.atDeviceReadOrClose : row.atDiskReadOrClose;
+}
+
+Drives hostDrives() {
+    Drives drives;
+    // getcwd(nullptr, 0) allocates a buffer of the size needed (glibc, and POSIX 2024).
+    const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (!cwd || cwd.get()[0] != '/') return drives;  // no current directory: "no such drive"
+    std::vector<std::string> parts;
+    std::string_view rest = cwd.get();
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (!part.empty()) parts.emplace_back(part);
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    drives.currentDirectoryOfC = std::move(parts);
+    return drives;
+}
+
+HostFd& HostFd::operator=(HostFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+// Closing a descriptor that was only read from loses nothing if it fails, and this runs where
+// there is no one left to tell (an error already on its way, or the end of the program); the
+// file layer's close reports its own failures.
+HostFd::~HostFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int HostFd::release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+int matchPart(std::span<const std::string> entries, std::string_view part) {
+    if (part.empty()) return -1;
+    int best = -1;
+    MatchKind bestKind = MatchKind::None;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        if (entry.empty() || entry == "." || entry == "..") continue;
+        const MatchKind kind = matchKind(entry, part);
+        if (kind == MatchKind::None) continue;
+        // std::string compares bytes as unsigned char: byte order.
+        if (best < 0 || kind < bestKind ||
+            (kind == bestKind && entry < entries[static_cast<std::size_t>(best)])) {
+            best = static_cast<int>(i);
+            bestKind = kind;
+        }
+    }
+    return best;
+}
+
+std::string findHostFile(const CanonicalPath& path) {
+    if (path.drive != kCurrentDrive) raiseError(ErrorNumber::DeviceUnavailable);
+    std::string hostPath = "/";
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+        const std::string& part = path.parts[i];
+        const bool isFile = i + 1 == path.parts.size();
+        // An entry of exactly this name is the best match there can be; looking it up first
+        // also reaches it through a directory that may be searched but not listed (a home
+        // directory of mode 711 on the way to the working directory).
+        struct stat status {};
+        if (!part.empty() && ::lstat((hostPath + part).c_str(), &status) == 0) {
+            hostPath += part;
+        } else {
+            const std::vector<std::string> entries = directoryEntries(hostPath);
+            const int found = matchPart(entries, part);
+            if (found < 0) raiseHostError(isFile ? ENOENT : ENOTDIR);
+            hostPath += entries[static_cast<std::size_t>(found)];
+        }
+        if (!isFile) hostPath += '/';
+    }
+    return hostPath;
+}
+
+OpenedHostFile openHostFile(const CanonicalPath& path) {
+    const std::string hostPath = findHostFile(path);
+    // O_NONBLOCK only for the open itself: a FIFO that no program writes to yet would make a
+    // plain open wait for a writer, and the terminal is in raw mode then, so Ctrl-C could not
+    // end the wait. Opened this way, such a FIFO reads as an empty file. Reads then wait for
+    // data as a device read does. A symbolic link anywhere on the path is followed.
+    OpenedHostFile file;
+    file.fd = HostFd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.fd.get() < 0) raiseHostError(errno);
+    struct stat status {};
+    if (::fstat(file.fd.get(), &status) != 0) raiseHostError(errno);
+    if (S_ISDIR(status.st_mode)) raiseHostError(EISDIR);
+    const int flags = ::fcntl(file.fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        raiseHostError(errno);
+    }
+    file.isDevice = !S_ISREG(status.st_mode);
+    return file;
+}
+
+}  // namespace pager

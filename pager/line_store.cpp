@@ -1,0 +1,58 @@
+// The load: two passes over channel 1, the table in between, and the page counts.
+#include "pager/line_store.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace pager {
+
+std::string_view LineStore::entry(int index) const {
+    return lineTable.text(index);
+}
+
+PageCounts pageCountsFor(int lineCount) {
+    PageCounts counts;
+    counts.pageCount = lineCount / kLinesPerPage;
+    counts.pageRemainder = lineCount % kLinesPerPage;
+    if (counts.pageRemainder > 0) counts.pageCount += 1;
+    return counts;
+}
+
+void countLines(FileLayer& files, LineStore& store) {
+    // The first pass reads any number of lines; the table's checks judge the count afterwards.
+    // Counted in 64 bits so that no file is too long to count.
+    std::int64_t count = store.lineCount;
+    while (!files.endOfFile(kLoadChannel)) {
+        ++count;
+        store.lineCount = count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                  : static_cast<int>(count);
+        files.readLine(kLoadChannel, store.scratch);
+    }
+    files.close(kLoadChannel);
+    // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which
+    // that value could not even have reached) is far outside 16 bits all the same: error 6.
+    store.lineTable = files.createLineTable(static_cast<float>(count));
+}
+
+void fillLines(FileLayer& files, LineStore& store) {
+    files.openForReading(kLoadChannel, store.fileName.view());
+    while (!files.endOfFile(kLoadChannel)) {
+        // A file that grew since the first pass: the lines beyond lineCount are dropped, never
+        // read, and the table is all the load keeps. One that shrank leaves the last entries
+        // empty.
+        if (store.lineIndex == store.lineCount) break;
+        ++store.lineIndex;
+        files.readLine(kLoadChannel, store.lineTable.entry(store.lineIndex));
+    }
+    const PageCounts counts = pageCountsFor(store.lineCount);
+    store.pageCount = counts.pageCount;
+    store.pageRemainder = counts.pageRemainder;
+}
+
+void loadLines(FileLayer& files, std::string_view fileName, LineStore& store) {
+    store.fileName = files.storeText(fileName);
+    countLines(files, store);
+    fillLines(files, store);
+}
+
+}  // namespace pager

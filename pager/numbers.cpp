@@ -1,0 +1,55 @@
+// Number conversions: rounding half to even, range checks that raise error 6, rounding down
+// and the remainder with the dividend's sign.
+#include "pager/numbers.h"
+
+#include <cmath>
+#include <limits>
+
+#include "pager/errors.h"
+
+namespace pager {
+namespace {
+
+// Halfway goes to the even neighbour. Written out rather than left to the floating-point
+// environment's rounding mode, which a library could have changed.
+double roundHalfEven(double value) {
+    const double below = std::floor(value);
+    const double fraction = value - below;  // exact: both lie within one power of two
+    if (fraction > 0.5) return below + 1.0;
+    if (fraction < 0.5) return below;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+template <typename Int>
+Int toInteger(double value) {
+    if (std::isnan(value)) raiseError(ErrorNumber::Overflow);
+    const double rounded = roundHalfEven(value);
+    if (rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<Int>::max())) {
+        raiseError(ErrorNumber::Overflow);
+    }
+    return static_cast<Int>(rounded);
+}
+
+}  // namespace
+
+std::int16_t toInteger16(double value) {
+    return toInteger<std::int16_t>(value);
+}
+
+std::int32_t toInteger32(double value) {
+    return toInteger<std::int32_t>(value);
+}
+
+double integerPart(double value) {
+    return std::floor(value);
+}
+
+std::int32_t remainderOf(double dividend, std::int32_t divisor) {
+    // In 64 bits, so that -2^31 MOD -1 cannot overflow; C++'s % already keeps the dividend's
+    // sign.
+    const std::int64_t result = std::int64_t{toInteger32(dividend)} % std::int64_t{divisor};
+    return static_cast<std::int32_t>(result);
+}
+
+}  // namespace pager
