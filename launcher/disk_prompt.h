@@ -1,0 +1,18 @@
+// The disk-swap prompt: the launcher's one screen, drawn through DMCSR functions, asking for the
+// product's system disk in drive A and waiting for one key.
+#pragma once
+
+#include "launcher/console.h"
+#include "launcher/services.h"
+
+namespace launcher {
+
+// How the key wait ended.
+enum class KeyWait { KeyPressed, InputEnded };
+
+// Draws the whole prompt, waits for one key and echoes it. The key is not looked at. Gives
+// InputEnded, after the closing function 20F7h, when the keyboard input has ended: no key can
+// come then.
+KeyWait promptForDisk(Services& s, Console& console);
+
+}  // namespace launcher

@@ -1,0 +1,49 @@
+// Lays the launcher's records and texts out in its data segment.
+#include "launcher/fixed_data.h"
+
+namespace launcher {
+namespace {
+
+// Places data one item after another.
+class Placer {
+  public:
+    Placer(pc::DataSegment& data, Word start) : data_(data), next_(start) {}
+
+    Word record(std::string_view name) {
+        Word at = next_;
+        data_.setBytes(at, kUnboundSignature);
+        data_.setText(static_cast<Word>(at + kRecordName), name);
+        next_ = static_cast<Word>(at + kRecordName + name.size() + 1);
+        return at;
+    }
+
+    Word text(std::string_view bytes) {
+        Word at = next_;
+        data_.setText(at, bytes);
+        next_ = static_cast<Word>(at + bytes.size() + 1);
+        return at;
+    }
+
+  private:
+    pc::DataSegment& data_;
+    Word next_;
+};
+
+}  // namespace
+
+FixedData layOutFixedData(pc::DataSegment& data) {
+    Placer place(data, kFixedDataStart);
+    FixedData fixed;
+    fixed.dmcsr = place.record("DMCSR");
+    fixed.dmguf = place.record("DMGUF");
+    fixed.prguf = place.record("PRGUF");
+    fixed.engineFile = place.text(kEngineFile);
+    fixed.engineOnDriveA = place.text(kEngineOnDriveA);
+    fixed.engineProgram = place.text(kEngineProgram);
+    fixed.parameterText = place.text(kParameterText);
+    for (std::size_t i = 0; i < kPromptLineCount; ++i)
+        fixed.promptTexts[i] = place.text(kPromptTexts[i]);
+    return fixed;
+}
+
+}  // namespace launcher

@@ -1,0 +1,82 @@
+// A scripted desktop for the launcher's unit tests: it answers the service interrupt and the
+// modules' far entries as each test chooses, and records every request with its registers and
+// the bytes it pointed at, in the order the requests came. A scripted console beside it hands
+// out chosen keys and records their place among the requests.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "launcher/console.h"
+#include "platform/real_mode.h"
+
+namespace launcher {
+
+struct RecordedRequest {
+    enum class Kind { Service, ModuleCall, KeyWait };
+    Kind kind = Kind::Service;
+    std::string module;           // ModuleCall: the module whose entry was entered
+    pc::Registers registers;      // as they were when the request came
+    std::vector<pc::Byte> entry;  // 0206h, 0208h: the four entry bytes at ES:BX
+    std::string name;             // the text at ES:DX (0206h-0208h), ES:DI (0604h) or the
+                                  // program name (0204h)
+    std::string parameters;       // 0204h: the parameter text
+    std::vector<pc::Word> words;  // the argument words at SS:BP (four far-pointer words for
+                                  // 0204h)
+    std::string text;             // ModuleCall of function 52h: the text its argument points at
+    pc::Word answer = 0;
+
+    // A short form for comparing sequences: "E0 0206 DMCSR", "E0 0204 ENGINE ''",
+    // "CSR 2044 100 220", "CSR 2049 1", "CSR 2052 place.", "DMGUF 0001", "KEY".
+    std::string summary() const;
+};
+
+class ScriptedDesktop {
+  public:
+    // Installs the service interrupt on the machine.
+    explicit ScriptedDesktop(pc::Machine& m);
+
+    // Where each module's entry is, once bound.
+    static constexpr pc::FarAddress kDmcsrEntry = {0x0010, 0xD000};
+    static constexpr pc::FarAddress kDmgufEntry = {0x0010, 0xD100};
+    static constexpr pc::FarAddress kPrgufEntry = {0x0010, 0xD200};
+
+    // The test's choices.
+    std::set<std::string> modules = {"DMCSR", "DMGUF", "PRGUF"};
+    pc::Word bindAnswer = 1;      // the answer to binding a module that is there
+    pc::Byte versionByte = 0x40;  // function D5h answers it with 5Ah in the high byte
+    pc::Word startUpAnswer = 0;   // function D6h
+    pc::Word functionAnswer = 0;  // every other DMCSR function
+    pc::Word runAnswer = 0;       // 0204h
+    // 0604h: by default only "ENGINE.PDM" is there.
+    std::function<pc::Word(const std::string&)> findFileAnswer = [](const std::string& name) {
+        return pc::Word(name == "ENGINE.PDM" ? 1 : 0);
+    };
+
+    std::vector<RecordedRequest> log;
+    std::vector<std::string> summaries() const;
+    void noteKeyWait();
+
+  private:
+    void service(pc::Machine& m);
+    void moduleCall(pc::Machine& m, const std::string& module);
+    pc::Machine& machine_;
+};
+
+// Keys for the prompt's waits, one byte each; nothing left means the input has ended. Each
+// wait is noted in the desktop's log, and each echoed byte kept.
+struct ScriptedConsole {
+    ScriptedConsole(ScriptedDesktop& desktop, std::deque<pc::Byte> keys);
+    ScriptedConsole(const ScriptedConsole&) = delete;
+    ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+    ScriptedDesktop& desktop;
+    std::deque<pc::Byte> keys;
+    std::vector<pc::Byte> echoed;
+    Console console;
+};
+
+}  // namespace launcher

@@ -1,0 +1,125 @@
+// The launcher's desktop service layer: the module records, the desktop's service interrupt E0h
+// (bind, probe and release a module, find a file, run a program), the binding of DMCSR with its
+// version query and the version class it sets, the mapping of DMCSR function codes by version
+// class, and the far call of a DMCSR function with its arguments on the stack.
+#pragma once
+
+#include <initializer_list>
+
+#include "launcher/fixed_data.h"
+#include "platform/real_mode.h"
+
+namespace launcher {
+
+// The desktop's service interrupt and the requests the launcher makes of it (in AX).
+constexpr Byte kServiceInterrupt = 0xE0;
+enum ServiceRequest : Word {
+    kRunProgramRequest = 0x0204,
+    kBindModuleRequest = 0x0206,
+    kReleaseModuleRequest = 0x0207,
+    kProbeModuleRequest = 0x0208,
+    kFindFileRequest = 0x0604,
+};
+
+// The DMCSR function codes the launcher issues, as csrCall takes them (before the mapping).
+enum CsrFunction : Word {
+    kCsrQueryVersion = 0x00D5,  // issued as it is, without the mapping
+    kCsrSetPosition = 0x2044,
+    kCsrSetStyle = 0x2049,
+    kCsrDrawText = 0x2052,
+    kCsrRunPhase = 0x206A,
+    kCsrStartUp = 0x20D6,
+    kCsrShutDown = 0x20D7,
+    kCsrAfterKeyWait = 0x20F7,
+    kCsrBeforeKeyWait = 0x20F8,
+};
+
+// versionClass values.
+enum VersionClass : Word {
+    kOldClass = 0x0FFF,
+    kMiddleClass = 0xFFFF,
+    kNewClass = 0xEFFF,
+};
+
+// Answers with a meaning of their own.
+constexpr Word kAnswerFailed = 0xFFFF;   // -1: a failure or a refusal
+constexpr Word kAnswerRefused = 0xFFFE;  // -2: the one code the old class refuses apart
+constexpr Word kAnswerNotThere = 0;      // a module or a file that is not there
+
+// The layer's state: the machine the launcher runs on, where its data lies, and versionClass.
+struct Services {
+    // Lays the fixed data out in the machine's data segment and registers unboundEntry.
+    explicit Services(pc::Machine& m);
+
+    pc::Machine& machine;
+    FixedData data;
+    Word versionClass = kOldClass;  // set when DMCSR is bound
+};
+
+// One argument word of a far call: a 16-bit value, a text by its offset, or an 8-bit value that
+// goes in the low byte of its word (the high byte carries nothing).
+struct CallArgument {
+    Word value;
+    bool lowByteOnly;
+};
+constexpr CallArgument wordArgument(Word value) {
+    return {value, false};
+}
+constexpr CallArgument textArgument(Word offset) {
+    return {offset, false};
+}
+constexpr CallArgument byteArgument(Byte value) {
+    return {value, true};
+}
+
+// The far entry a record holds, and putting one into it.
+pc::FarAddress recordEntry(const Services& s, Word record);
+void setRecordEntry(Services& s, Word record, pc::FarAddress entry);
+
+// The service interrupt's requests. Each sets ES to DS first and reads back AX only.
+Word bindModule(Services& s, Word record);
+Word probeModule(Services& s, Word record);
+Word releaseModule(Services& s, Word record);
+Word findFile(Services& s, Word name);
+Word runProgram(Services& s, Word program, Word parameters);
+
+// The version class of a version byte, compared as a signed 8-bit number.
+Word versionClassOf(Byte version);
+
+// What the version class makes of a function code: the code that goes out, or a refusal with
+// its answer.
+struct MappedCode {
+    bool refused;
+    Word value;  // the code to issue, or the answer of the refusal
+};
+MappedCode mapCode(Word versionClass, Word code);
+
+// A far call through the entry in a record: AX = code, the arguments as words from SS:BP (the
+// first at the lowest address), DS = the data segment. Gives the answer in AX.
+Word callThroughRecord(Services& s, Word record, Word code,
+                       std::initializer_list<CallArgument> arguments = {});
+
+// The version query that the binding of DMCSR makes: function 0D5h under every version.
+Word queryVersion(Services& s);
+
+// One DMCSR function through the mapping: the module's answer, or -1 or -2 for a refused code
+// (DMCSR is not called then).
+Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments = {});
+
+// The launcher's far entry for released records: answers -1 and does nothing else.
+void unboundEntry(pc::Machine& m);
+
+// Binds DMCSR and sets versionClass; gives the desktop's answer to the binding. When the desktop
+// answers 0, the record is treated like a released one: it gets unboundEntry, so the version
+// query and every later call answer -1 and nothing is entered that was not bound.
+Word bindDmcsr(Services& s);
+// Binds DMGUF and, with DMGUF's entry copied into its record, asks about PRGUF. False when DMGUF
+// is not there (PRGUF is not asked about then).
+bool bindDmgufAndPrguf(Services& s);
+// Releases DMGUF and puts unboundEntry into the DMGUF and PRGUF records. PRGUF is never
+// released by name.
+void releaseDmguf(Services& s);
+// Releases DMCSR; its entry stays as it is.
+void releaseDmcsr(Services& s);
+
+}  // namespace launcher
