@@ -1,0 +1,106 @@
+// The PC keyboard on a terminal: reads the bytes a terminal sends, lets libtermkey decode them
+// into keys and turns each key into its PC key text (platform/pc_keys.h). A poll never waits;
+// a wait blocks in poll(2) until a poll has something to give, so an idle program uses no CPU.
+//
+// termkey runs as an abstract instance that only decodes: this reader does every read(2) on the
+// descriptor itself. So termkey never writes to the terminal (it would switch the keypad to
+// application mode, a byte the screen's renderer did not send and no restore undoes), never
+// changes its modes (raw mode belongs to the terminal guard) and never meets EINTR, EIO or end
+// of file, which are handled here, in one place.
+#pragma once
+
+#include <termkey.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Keyboard {
+  public:
+    // How long a lone Esc (or any unfinished key sequence) waits for the rest of its sequence
+    // before it counts as the key itself. 100 ms: a terminal writes a key's whole sequence at
+    // once, so its bytes only come apart on a slow link (a serial line, a congested ssh
+    // session), where 100 ms still covers the gap of several bytes; and Esc still answers well
+    // within the 0.1 s that a person perceives as immediate.
+    static constexpr std::chrono::milliseconds kEscWaitTime{100};
+
+    // What a wait ended with.
+    enum class Wait {
+        kKeyReady,     // a poll now gives the next key (its text may be empty: a dropped key)
+        kInterrupted,  // a signal arrived (poll(2) said EINTR); nothing was read or lost
+        kEnded,        // the input has ended and every key before its end has been polled
+    };
+
+    // Reads the terminal on `fd`, which stays the caller's (it is never closed here) and should
+    // already be in raw mode. `term` names the terminfo entry for the key sequences, normally
+    // $TERM; null or unknown leaves the standard ECMA-48 / xterm sequences only.
+    Keyboard(int fd, const char* term);
+    // No descriptor: the bytes come from feed() only, for tests.
+    explicit Keyboard(const char* term);
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    // Bytes as a terminal would have sent them (no descriptor); endInput() is their end.
+    void feed(std::string_view bytes);
+    void endInput();
+
+    // The next key text; empty when no key is waiting, or when the next key has no PC code
+    // (that key is then consumed). Never waits. Keys typed while the program was busy come
+    // out one per poll, in the order typed.
+    std::string poll();
+
+    // Blocks until a poll would give the next key, a signal arrives, or the input has ended.
+    // An unfinished sequence is given its wait time first. Without a descriptor nothing more
+    // can arrive during the wait: it then ends at once, with kEnded when nothing is left.
+    Wait wait();
+
+    // The next key text that is not empty, waiting for it (through signals); none when the
+    // input ends first.
+    std::optional<std::string> readKey();
+
+    // Drops every key typed so far (what has arrived, and what termkey holds).
+    void discardTypeAhead();
+
+    // The terminal has closed or the input has ended, and no key is left to poll.
+    bool inputEnded();
+
+  private:
+    std::size_t readAvailable();  // takes in what has arrived, without waiting; the count
+    void push(const char* bytes, std::size_t count);
+    bool decode();  // fills next_ with the next key, if termkey has one complete
+    std::optional<std::chrono::steady_clock::duration> escTimeLeft() const;
+
+    TermKey* tk_ = nullptr;
+    int fd_ = -1;
+    std::string fed_;  // without a descriptor: bytes fed and not yet taken in
+    bool fedEnded_ = false;
+    bool ended_ = false;               // no more bytes will come
+    std::optional<std::string> next_;  // the next key's text, decoded ahead by wait()
+    // Since when termkey has held an unfinished sequence, for its wait time.
+    std::optional<std::chrono::steady_clock::time_point> partialSince_;
+};
+
+// Hands out the key texts of a Keyboard one byte at a time, as the PC's console read does: a
+// key with two codes gives 0 now and its scan code to the next read.
+class KeyByteReader {
+  public:
+    explicit KeyByteReader(Keyboard& keyboard) : keyboard_(keyboard) {}
+
+    // The next byte, waiting for a key when none is pending; none when the input has ended.
+    std::optional<std::uint8_t> readByte();
+
+    // Bytes of the last key still to be read.
+    bool hasPending() const { return pending_ < key_.size(); }
+
+  private:
+    Keyboard& keyboard_;
+    std::string key_;
+    std::size_t pending_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,297 @@
+// The keyboard reader on a pipe, a pseudo-terminal and fed bytes: order, the lone Esc, end of
+// input, signals during the wait, dropped keys and the byte-at-a-time reader.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc_keys.h"
+
+namespace pc {
+namespace {
+
+const std::string kPgDn = scanKeyText(kScanPgDn);
+const std::string kPgUp = scanKeyText(kScanPgUp);
+const std::string kEsc(1, static_cast<char>(kCharEsc));
+
+// Blocking calls under test end the test (SIGALRM) instead of hanging it.
+class Deadline {
+  public:
+    Deadline() { alarm(30); }
+    ~Deadline() { alarm(0); }
+};
+
+class Pipe {
+  public:
+    Pipe() {
+        int fds[2];
+        if (::pipe(fds) != 0) ADD_FAILURE() << "pipe";
+        read_ = fds[0];
+        write_ = fds[1];
+    }
+    ~Pipe() {
+        closeWriter();
+        ::close(read_);
+    }
+    int reader() const { return read_; }
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(write_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void closeWriter() {
+        if (write_ >= 0) ::close(write_);
+        write_ = -1;
+    }
+
+  private:
+    int read_ = -1;
+    int write_ = -1;
+};
+
+// Polls until a poll comes back empty; at most `limit` keys.
+std::vector<std::string> pollAll(Keyboard& keyboard, int limit = 100) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < limit; ++i) {
+        std::string text = keyboard.poll();
+        if (text.empty()) break;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(Keyboard, KeysTypedWhileBusyComeOutOnePerPollInOrder) {
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    EXPECT_EQ(keyboard.poll(), "");  // nothing typed yet: empty at once
+    pipe.write("a\x1b[6~b\x1b[5~\r");
+    EXPECT_EQ(pollAll(keyboard), (std::vector<std::string>{"a", kPgDn, "b", kPgUp, "\r"}));
+    EXPECT_EQ(keyboard.poll(), "");
+    EXPECT_FALSE(keyboard.inputEnded());
+}
+
+TEST(Keyboard, MoreTypeAheadThanTermkeyHoldsLosesNothing) {
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    std::string typed;
+    for (int i = 0; i < 3000; ++i)
+        typed += static_cast<char>('a' + i % 26);
+    pipe.write(typed);
+    std::string got;
+    for (const std::string& text : pollAll(keyboard, 4000))
+        got += text;
+    EXPECT_EQ(got, typed);
+}
+
+TEST(Keyboard, DroppedKeyIsConsumedAndThePollIsEmpty) {
+    Keyboard keyboard("xterm");
+    keyboard.feed("\x1b\x7fq");  // Alt-Backspace, then q
+    EXPECT_EQ(keyboard.poll(), "");
+    EXPECT_EQ(keyboard.poll(), "q");
+    keyboard.feed("\x1b\x7fz");
+    EXPECT_EQ(keyboard.readKey(), "z");  // a read skips the dropped key
+}
+
+TEST(Keyboard, LoneEscComesOutAfterTheWaitTime) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    pipe.write("\x1b");
+    EXPECT_EQ(keyboard.poll(), "");  // may still begin a sequence
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), kEsc);
+    EXPECT_EQ(keyboard.poll(), "");
+}
+
+TEST(Keyboard, SequenceSplitAcrossReadsIsOneKey) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    pipe.write("\x1b");
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("[6");
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("~");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), kPgDn);
+}
+
+TEST(Keyboard, LoneEscWithFedBytes) {
+    Deadline deadline;
+    Keyboard keyboard("xterm");
+    keyboard.feed("\x1b");
+    EXPECT_EQ(keyboard.poll(), "");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), kEsc);
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);  // nothing more can come
+}
+
+TEST(Keyboard, EndOfInputIsReportedAfterTheLastKey) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    pipe.write("x\x1b");
+    pipe.closeWriter();
+    EXPECT_EQ(keyboard.readKey(), "x");
+    EXPECT_FALSE(keyboard.inputEnded());
+    EXPECT_EQ(keyboard.readKey(), kEsc);  // at the end, a lone Esc needs no wait
+    EXPECT_EQ(keyboard.readKey(), std::nullopt);
+    EXPECT_TRUE(keyboard.inputEnded());
+    // It stays ended: every further call answers at once.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);
+        EXPECT_EQ(keyboard.poll(), "");
+    }
+}
+
+TEST(Keyboard, TerminalHangUpEndsTheInput) {
+    Deadline deadline;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+    ::cfmakeraw(&modes);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+
+    Keyboard keyboard(slave, "xterm");
+    const std::string typed = "\x1b[6~\x03";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_EQ(keyboard.readKey(), kPgDn);
+    EXPECT_EQ(keyboard.readKey(), "\x03");
+    ::close(master);
+    EXPECT_EQ(keyboard.readKey(), std::nullopt);  // EIO from the hung-up terminal
+    EXPECT_TRUE(keyboard.inputEnded());
+    ::close(slave);
+}
+
+std::atomic<int> signalsCaught{0};
+void countSignal(int) {
+    signalsCaught.fetch_add(1);
+}
+
+// Sends SIGUSR1 to one thread again and again until stopped (at most ~10 s).
+class SignalSender {
+  public:
+    explicit SignalSender(pthread_t target)
+        : thread_([this, target] {
+              for (int i = 0; i < 10000 && !stop_.load(); ++i) {
+                  pthread_kill(target, SIGUSR1);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~SignalSender() { stop(); }
+    void stop() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class KeyboardSignals : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        struct sigaction action {};
+        action.sa_handler = countSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: poll(2) sees EINTR
+        ASSERT_EQ(sigaction(SIGUSR1, &action, &previous_), 0);
+    }
+    void TearDown() override { sigaction(SIGUSR1, &previous_, nullptr); }
+
+  private:
+    struct sigaction previous_ {};
+};
+
+TEST_F(KeyboardSignals, SignalEndsTheWaitWithoutLosingAKey) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    {
+        SignalSender sender(pthread_self());
+        // No byte comes and no sequence is pending: only a signal can end this wait.
+        EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kInterrupted);
+    }
+    EXPECT_GE(signalsCaught.load(), 1);
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("k");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), "k");
+}
+
+TEST_F(KeyboardSignals, LoneEscSurvivesSignalsDuringItsWait) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    pipe.write("\x1b");
+    EXPECT_EQ(keyboard.poll(), "");
+    Keyboard::Wait result = Keyboard::Wait::kInterrupted;
+    {
+        SignalSender sender(pthread_self());
+        for (int i = 0; i < 100000 && result == Keyboard::Wait::kInterrupted; ++i) {
+            result = keyboard.wait();
+        }
+    }
+    EXPECT_EQ(result, Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), kEsc);
+}
+
+TEST_F(KeyboardSignals, ReadKeyWaitsThroughSignals) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    std::optional<std::string> key;
+    {
+        SignalSender sender(pthread_self());
+        std::thread typist([&pipe] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pipe.write("\x1b[5~");
+        });
+        key = keyboard.readKey();
+        typist.join();
+    }
+    EXPECT_EQ(key, kPgUp);
+}
+
+TEST(Keyboard, DiscardTypeAheadDropsEverythingTypedSoFar) {
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm");
+    pipe.write("abc\x1b[6~\x1b");
+    EXPECT_EQ(keyboard.poll(), "a");
+    keyboard.discardTypeAhead();
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("z");
+    EXPECT_EQ(keyboard.poll(), "z");
+}
+
+TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {
+    Keyboard keyboard("xterm");
+    keyboard.feed("\x1b[6~a\x1bOP");
+    keyboard.endInput();
+    KeyByteReader reader(keyboard);
+    EXPECT_EQ(reader.readByte(), 0);
+    EXPECT_TRUE(reader.hasPending());
+    EXPECT_EQ(reader.readByte(), kScanPgDn);
+    EXPECT_FALSE(reader.hasPending());
+    EXPECT_EQ(reader.readByte(), 'a');
+    EXPECT_EQ(reader.readByte(), 0);
+    EXPECT_EQ(reader.readByte(), kScanF1);
+    EXPECT_EQ(reader.readByte(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pc
