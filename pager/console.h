@@ -106,7 +106,7 @@ class Console {
     void start();   // raw mode and the resize notice, at the first operation
     void render();  // shows the model (after a resize: all of it)
     void writeStandardOutput(std::string_view bytes);
-    void ringBell();
+    void ringBell();  // shows the screen, then byte 7 to standard output
 
     ScreenModel model_;
     Text rawTail_;
@@ -115,6 +115,7 @@ class Console {
     bool started_ = false;
     bool finished_ = false;
     bool scripted_ = false;
+    bool outputFailed_ = false;  // standard output took no more
     int beepCount_ = 0;
     std::vector<ConsoleEvent> events_;
     std::string recordedOutput_;

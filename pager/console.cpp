@@ -1,0 +1,395 @@
+// The console over the screen model, the renderer and the keyboard, and the redirections of
+// standard input and output.
+#include "pager/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "pager/renderer.h"
+#include "platform/keyboard.h"
+#include "platform/terminal_guard.h"
+
+namespace pager {
+
+// Where key texts come from: the terminal, redirected standard input, or a script.
+class KeyInput {
+  public:
+    struct Poll {
+        enum class Kind { Key, Resized, Ended };
+        Kind kind;
+        Text key;  // Kind::Key: the key text, "" when none waits
+    };
+
+    virtual ~KeyInput() = default;
+    virtual Poll poll() = 0;
+    // Whether poll() itself may block, so that the screen must be shown before it.
+    virtual bool pollBlocks() const = 0;
+    // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
+    // (a resize) comes; the caller then polls again.
+    virtual void wait() = 0;
+};
+
+namespace {
+
+constexpr char kBellByte = 7;
+constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+// The report's pause before its key wait, so that a key still held down is not taken.
+constexpr auto kReportPause = std::chrono::milliseconds(500);
+constexpr std::size_t kStreamChunk = 512;
+
+// Writes all bytes to a descriptor that is not the terminal (redirected standard output);
+// false when it takes no more.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Waits until fd is readable or the terminal is resized; true when fd is readable (or at its
+// end or broken, which the following read reports).
+bool waitReadable(int fd) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {pc::TerminalGuard::resizeFd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    for (;;) {
+        const int n = ::poll(fds, count, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return true;  // the read after it reports what is wrong
+        if (fds[0].revents != 0) return true;
+        if (count == 2 && fds[1].revents != 0) return false;
+    }
+}
+
+using Poll = KeyInput::Poll;
+
+// Key texts from a list, for tests; its end is the end of input.
+class ScriptedKeys final : public KeyInput {
+  public:
+    explicit ScriptedKeys(std::vector<Text> keys) : keys_(std::move(keys)) {}
+    Poll poll() override {
+        if (next_ == keys_.size()) return {Poll::Kind::Ended, {}};
+        return {Poll::Kind::Key, keys_[next_++]};
+    }
+    bool pollBlocks() const override { return false; }
+    void wait() override {}
+
+  private:
+    std::vector<Text> keys_;
+    std::size_t next_ = 0;
+};
+
+// Standard input that is not a terminal: each poll gives its next byte as a one-character
+// key text, waiting for it; its end (or a failed read) is the end of input.
+class StreamKeys final : public KeyInput {
+  public:
+    explicit StreamKeys(int fd) : fd_(fd) {}
+    Poll poll() override {
+        while (next_ == filled_) {
+            if (ended_) return {Poll::Kind::Ended, {}};
+            if (!waitReadable(fd_)) return {Poll::Kind::Resized, {}};
+            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                ended_ = true;
+                continue;
+            }
+            filled_ = static_cast<std::size_t>(n);
+            next_ = 0;
+        }
+        return {Poll::Kind::Key, Text(1, buffer_[next_++])};
+    }
+    bool pollBlocks() const override { return true; }
+    void wait() override {}
+
+  private:
+    int fd_;
+    char buffer_[kStreamChunk];
+    std::size_t filled_ = 0;
+    std::size_t next_ = 0;
+    bool ended_ = false;
+};
+
+// The terminal's keys through the PC key table.
+class TerminalKeys final : public KeyInput {
+  public:
+    explicit TerminalKeys(pc::Keyboard& keyboard) : keyboard_(keyboard) {}
+    Poll poll() override {
+        Text key = keyboard_.poll();
+        if (key.empty() && keyboard_.inputEnded()) return {Poll::Kind::Ended, {}};
+        return {Poll::Kind::Key, std::move(key)};
+    }
+    bool pollBlocks() const override { return false; }
+    // Whatever ended the wait (a key, a signal, the end), the next poll tells.
+    void wait() override { keyboard_.wait(); }
+
+  private:
+    pc::Keyboard& keyboard_;
+};
+
+bool isTerminal(int fd) {
+    return ::isatty(fd) == 1;
+}
+
+}  // namespace
+
+// The process's terminal: the descriptors the console opened, its raw mode and the renderer.
+struct ConsoleDevices {
+    int keyboardFd = -1;  // standard input when it is a terminal, else -1
+    int screenFd = -1;    // standard output, or an owned /dev/tty, or -1: the model alone
+    bool ownsScreenFd = false;
+    bool screenIsStandardOutput = false;
+    std::unique_ptr<pc::TerminalGuard> guard;
+    std::unique_ptr<pc::Keyboard> keyboard;  // when standard input is a terminal
+    std::unique_ptr<Renderer> renderer;
+
+    ~ConsoleDevices() {
+        keyboard.reset();
+        guard.reset();  // restores before the descriptors close
+        if (ownsScreenFd) ::close(screenFd);
+    }
+};
+
+Console::Console() = default;
+Console::Console(Console&&) noexcept = default;
+Console& Console::operator=(Console&&) noexcept = default;
+
+Console::~Console() {
+    if (keys_ != nullptr) finish();
+}
+
+Console Console::forProcess(int argc, char** argv) {
+    Console console;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    console.rawTail_ = commandTailFromArguments(arguments);
+
+    const bool inputIsTerminal = isTerminal(STDIN_FILENO);
+    const bool outputIsTerminal = isTerminal(STDOUT_FILENO);
+    console.outputIsScreen_ = outputIsTerminal;
+    console.promptForKey_ = inputIsTerminal && outputIsTerminal;
+
+    auto devices = std::make_unique<ConsoleDevices>();
+    if (outputIsTerminal) {
+        devices->screenFd = STDOUT_FILENO;
+        devices->screenIsStandardOutput = true;
+    } else {
+        // Clearing, colours and the cursor still act on the controlling terminal, if any.
+        devices->screenFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        devices->ownsScreenFd = devices->screenFd >= 0;
+    }
+    // The keyboard does its own reads (termkey only decodes), so standard input serves as it
+    // was opened.
+    if (inputIsTerminal) devices->keyboardFd = STDIN_FILENO;
+    const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
+    if (terminalFd >= 0) devices->guard = std::make_unique<pc::TerminalGuard>(terminalFd);
+    if (devices->screenFd >= 0) {
+        devices->renderer = std::make_unique<Renderer>(
+            devices->screenFd, pc::colourModeFromEnv(std::getenv("COLORTERM")));
+    }
+    if (devices->keyboardFd >= 0) {
+        devices->keyboard =
+            std::make_unique<pc::Keyboard>(devices->keyboardFd, std::getenv("TERM"));
+        console.keys_ = std::make_unique<TerminalKeys>(*devices->keyboard);
+    } else {
+        console.keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
+    }
+    console.devices_ = std::move(devices);
+    return console;
+}
+
+Console Console::scripted(ScriptedConsoleSetup setup) {
+    Console console;
+    console.scripted_ = true;
+    console.rawTail_ = commandTailFromArguments(setup.arguments);
+    console.outputIsScreen_ = setup.outputIsScreen;
+    console.keys_ = std::make_unique<ScriptedKeys>(std::move(setup.keys));
+    return console;
+}
+
+void Console::start() {
+    if (started_) return;
+    started_ = true;
+    if (devices_ != nullptr && devices_->guard != nullptr) devices_->guard->enterRaw();
+}
+
+void Console::render() {
+    if (devices_ == nullptr || devices_->renderer == nullptr) return;
+    if (pc::TerminalGuard::takeResize()) devices_->renderer->invalidate();
+    devices_->renderer->render(model_);
+}
+
+void Console::writeStandardOutput(std::string_view bytes) {
+    if (scripted_) {
+        recordedOutput_ += bytes;
+        return;
+    }
+    // A standard output that takes no more (a full disk; a closed pipe ends the program by
+    // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
+    // the keys go on as before.
+    if (!outputFailed_) outputFailed_ = !writeAll(STDOUT_FILENO, bytes);
+}
+
+// The bell is byte 7 on standard output, after the screen is shown.
+void Console::ringBell() {
+    ++beepCount_;
+    if (scripted_) events_.push_back({ConsoleEvent::Kind::Beep, {}});
+    render();
+    if (devices_ != nullptr && devices_->screenIsStandardOutput) {
+        devices_->renderer->bell();
+    } else {
+        writeStandardOutput(std::string_view(&kBellByte, 1));
+    }
+}
+
+void Console::setTextWindow(int top, int bottom) {
+    start();
+    if (!outputIsScreen_) {
+        // Printing does not reach the screen, and the window stays as it is; the arguments
+        // are still checked.
+        ScreenModel check;
+        check.setTextWindow(top, bottom);
+        return;
+    }
+    model_.setTextWindow(top, bottom);
+}
+
+void Console::setWholeScreenWindow() {
+    setTextWindow(1, kScreenRows);
+}
+
+void Console::selectTextMode0() {
+    start();
+}
+
+void Console::setColours(int foreground, int background) {
+    start();
+    model_.setColours(foreground, background);
+}
+
+void Console::moveCursor(int row, int column) {
+    start();
+    model_.moveCursor(row, column);
+}
+
+void Console::clearTextWindow() {
+    start();
+    model_.clearTextWindow();
+}
+
+void Console::clearWholeScreen() {
+    start();
+    model_.clearWholeScreen();
+}
+
+void Console::print(std::string_view text) {
+    start();
+    if (outputIsScreen_) {
+        model_.print(text, false, [this] { ringBell(); });
+    } else {
+        writeStandardOutput(text);
+    }
+}
+
+void Console::printLine(std::string_view text) {
+    start();
+    if (outputIsScreen_) {
+        model_.print(text, true, [this] { ringBell(); });
+    } else {
+        writeStandardOutput(text);
+        writeStandardOutput(kNewLine);
+    }
+}
+
+void Console::beep() {
+    start();
+    ringBell();
+}
+
+Text Console::pollKeyboard() {
+    start();
+    for (;;) {
+        if (keys_->pollBlocks()) render();
+        Poll polled = keys_->poll();
+        switch (polled.kind) {
+            case Poll::Kind::Ended:
+                endProgram();
+            case Poll::Kind::Resized:
+                continue;  // redrawn by the render before the next read
+            case Poll::Kind::Key:
+                break;
+        }
+        if (polled.key.empty()) {
+            render();  // no key waits: show the screen while the program idles
+        } else if (scripted_) {
+            events_.push_back({ConsoleEvent::Kind::Key, polled.key});
+        }
+        return std::move(polled.key);
+    }
+}
+
+void Console::waitForKeyboard() {
+    start();
+    render();
+    keys_->wait();
+}
+
+void Console::endProgram() {
+    throw ProgramEnd{};
+}
+
+Text Console::readCommandTail() {
+    start();
+    return prepareCommandTail(rawTail_);
+}
+
+void Console::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (devices_ == nullptr) return;
+    if (started_ && devices_->renderer != nullptr) {
+        if (pc::TerminalGuard::takeResize()) devices_->renderer->invalidate();
+        devices_->renderer->finish(model_);
+    }
+    devices_->guard.reset();
+}
+
+// On the screen the report goes through the model as console output from the cursor, so that
+// it is drawn like everything else and a resize keeps it.
+void Console::endWithErrorReport(std::string_view report) {
+    start();
+    render();
+    if (outputIsScreen_) {
+        model_.writeTeletype(report);
+        if (scripted_) recordedOutput_ += report;
+    } else {
+        writeStandardOutput(report);
+    }
+    if (promptForKey_) {
+        model_.writeTeletype(kNewLine);
+        model_.writeTeletype(kHitAnyKey);
+        render();
+        std::this_thread::sleep_for(kReportPause);
+        devices_->keyboard->discardTypeAhead();
+        devices_->keyboard->readKey();  // any key, or the end of input
+        model_.writeTeletype(kNewLine);
+    }
+    finish();
+}
+
+}  // namespace pager
