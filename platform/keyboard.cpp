@@ -74,8 +74,9 @@ Keyboard::Wait Keyboard::wait() {
                  : -1;
         // Nothing can arrive without a descriptor, and nothing more fits while termkey's
         // buffer is full of an unfinished sequence: then only its wait time is left to pass.
+        // (A full buffer that is not one unfinished sequence holds a key for the next poll.)
         const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_) > 0;
-        if (!canRead && !left) return Wait::kEnded;
+        if (!canRead && !left) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
         pollfd descriptor{fd_, POLLIN, 0};
         if (::poll(&descriptor, canRead ? 1 : 0, timeout) < 0) {
             if (errno == EINTR) return Wait::kInterrupted;
