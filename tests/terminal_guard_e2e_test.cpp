@@ -1,0 +1,156 @@
+// The terminal guard end to end: a probe program takes its terminal raw, then ends in every
+// way there is; each time the terminal must be left in the modes it had before, with the
+// cursor shown and the colours reset, and the program must end the way it was ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/pty/pty_driver.h"
+
+namespace {
+
+using ptytest::ExitStatus;
+using ptytest::Session;
+
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kResetColours[] = "\x1b[0m";
+
+ptytest::Options probe(const char* mode = nullptr) {
+    ptytest::Options o{.argv = {ptytest::helperPath("guard_probe")}};
+    if (mode != nullptr) o.argv.push_back(mode);
+    return o;
+}
+
+// Starts the probe and waits until it is raw; returns where its output after "READY" begins.
+size_t startRaw(Session& s) {
+    EXPECT_TRUE(s.waitForText("READY")) << s.screen().dump();
+    EXPECT_TRUE(ptytest::isRawMode(s.modes())) << ptytest::describeModes(s.modes());
+    return s.output().find("READY");
+}
+
+void expectGivenBack(const Session& s, size_t from) {
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+        << "left: " << ptytest::describeModes(s.modes())
+        << "\nwas:  " << ptytest::describeModes(s.initialModes());
+    EXPECT_EQ(s.countInOutput(kShowCursor, from), 1u);
+    EXPECT_EQ(s.countInOutput(kResetColours, from), 1u);
+    EXPECT_TRUE(s.cursor().visible);
+}
+
+struct WayOut {
+    const char* name;
+    const char* key;  // typed at the probe, or nullptr
+    int signal;       // sent from outside, or 0
+    ExitStatus expected;
+};
+
+const WayOut kWaysOut[] = {
+    // name               key      signal   how it must end
+    {"ReturnFromMain", "q", 0, ExitStatus::code(0)},
+    {"Exit", "x", 0, ExitStatus::code(5)},
+    {"Sigterm", nullptr, SIGTERM, ExitStatus::bySignal(SIGTERM)},
+    {"Sighup", nullptr, SIGHUP, ExitStatus::bySignal(SIGHUP)},
+    {"Sigint", nullptr, SIGINT, ExitStatus::bySignal(SIGINT)},
+    {"Sigquit", nullptr, SIGQUIT, ExitStatus::bySignal(SIGQUIT)},
+    {"Sigpipe", nullptr, SIGPIPE, ExitStatus::bySignal(SIGPIPE)},
+    {"SegmentationFault", "s", 0, ExitStatus::bySignal(SIGSEGV)},
+    {"IllegalInstruction", "i", 0, ExitStatus::bySignal(SIGILL)},
+    {"Abort", "a", 0, ExitStatus::bySignal(SIGABRT)},
+    {"UncaughtException", "e", 0, ExitStatus::bySignal(SIGABRT)},
+    {"Sigbus", "b", 0, ExitStatus::bySignal(SIGBUS)},
+    {"Sigfpe", "f", 0, ExitStatus::bySignal(SIGFPE)},
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class TerminalGuardWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
+    const WayOut& way = GetParam();
+    Session s(probe());
+    const size_t from = startRaw(s);
+    if (way.key != nullptr) s.send(way.key);
+    if (way.signal != 0) s.signal(way.signal);
+    ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+    EXPECT_EQ(s.exitStatus(), way.expected);
+    expectGivenBack(s, from);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWays, TerminalGuardWayOut, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(TerminalGuardE2e, KeyboardSignalKeysArriveAsBytesInRawMode) {
+    Session s(probe());
+    startRaw(s);
+    s.send("\x03\x1a\x1c\x13");  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S
+    ASSERT_TRUE(s.waitForText("KEY 19")) << s.screen().dump();
+    for (const char* line : {"KEY 3", "KEY 26", "KEY 28"})
+        EXPECT_TRUE(s.screen().contains(line));
+    EXPECT_FALSE(s.screen().contains("^C")) << "no echo";
+    s.send("q");
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+}
+
+TEST(TerminalGuardE2e, RestoringTwiceIsHarmless) {
+    Session s(probe());
+    const size_t from = startRaw(s);
+    s.send("r");
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("AFTER"));
+    expectGivenBack(s, from);  // one restore written, though asked for three times
+}
+
+TEST(TerminalGuardE2e, SuspendGivesTheNormalModesForAWhile) {
+    Session s(probe());
+    const size_t from = startRaw(s);
+    s.send("z");
+    ASSERT_TRUE(s.waitForText("SUSPENDED"));
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    EXPECT_TRUE(s.cursor().visible);
+    s.send("typed\r");  // the terminal's own line editing and echo are back
+    ASSERT_TRUE(s.waitForText("RESUMED"));
+    EXPECT_TRUE(s.screen().contains("typed"));
+    EXPECT_TRUE(ptytest::isRawMode(s.modes()));
+    s.send("q");
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    EXPECT_EQ(s.countInOutput(kShowCursor, from), 2u);  // at the suspend and at the end
+}
+
+TEST(TerminalGuardE2e, AResizeReachesTheProgramThroughItsPipe) {
+    Session s(probe());
+    startRaw(s);
+    s.resize(30, 100);
+    ASSERT_TRUE(s.waitForText("RESIZED 30x100")) << s.screen().dump();
+    s.resize(25, 80);
+    ASSERT_TRUE(s.waitForText("RESIZED 25x80")) << s.screen().dump();
+    s.send("q");
+    ASSERT_TRUE(s.waitForExit());
+}
+
+TEST(TerminalGuardE2e, AnIgnoredSighupStaysIgnored) {
+    Session s(probe("nohup"));
+    startRaw(s);
+    s.signal(SIGHUP);
+    s.send("q");
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+}
+
+TEST(TerminalGuardE2e, TheTerminalGoingAwayEndsTheProgramBySighup) {
+    Session s(probe());
+    startRaw(s);
+    s.closeMaster();
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::bySignal(SIGHUP));
+}
+
+}  // namespace
