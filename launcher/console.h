@@ -11,11 +11,13 @@
 
 namespace launcher {
 
+using pc::Byte;
+
 struct Console {
     // Waits for the next byte of the keyboard; nothing when the keyboard input has ended.
-    std::function<std::optional<pc::Byte>()> readKey;
+    std::function<std::optional<Byte>()> readKey;
     // Writes one byte at the console's cursor.
-    std::function<void(pc::Byte)> write;
+    std::function<void(Byte)> write;
 };
 
 }  // namespace launcher

@@ -1,0 +1,280 @@
+// The stand-in desktop: its service interrupt, its modules, its run request and its trace.
+#include "desktop/desktop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "desktop/file_lookup.h"
+#include "desktop/program_runner.h"
+
+namespace desktop {
+namespace {
+
+// Where the modules' entries lie: one segment each, from C000h up.
+constexpr std::string_view kKnownModules[] = {"DMCSR", "DMGUF", "PRGUF"};
+constexpr pc::Word kFirstModuleSegment = 0xC000;
+constexpr pc::Word kModuleSegmentStep = 0x0400;
+
+// The extension a program name without one is given.
+constexpr std::string_view kProgramExtension = ".PDM";
+
+bool isOldVersion(std::uint8_t version) {
+    return static_cast<std::int8_t>(version) <= 0x20;
+}
+
+// The DMCSR function a code stands for under the desktop's version; none for a code in the
+// other form.
+std::optional<pc::Word> csrFunctionOf(pc::Word code, std::uint8_t version) {
+    if (code == (kCsrQueryVersion & 0x0FFF)) return kCsrQueryVersion;
+    if (isOldVersion(version)) {
+        if (code > 0x0FFF) return std::nullopt;
+        return static_cast<pc::Word>(code | 0x2000);
+    }
+    if ((code & 0xF000) != 0x2000) return std::nullopt;
+    return code;
+}
+
+void writeAll(int fd, std::string_view bytes, const char* what) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::system_error(errno, std::generic_category(), what);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+StandInDesktop::StandInDesktop(Settings settings, Terminal terminal)
+    : settings_(std::move(settings)), terminal_(std::move(terminal)) {
+    if (!settings_.tracePath.empty()) trace_.emplace(settings_.tracePath);
+    // The known modules keep their segments whether they are there or not; any other module
+    // listed gets the next free one.
+    pc::Word nextFree =
+        static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * std::size(kKnownModules));
+    for (const std::string& name : settings_.modules) {
+        if (modules_.contains(name)) continue;
+        auto known = std::find(std::begin(kKnownModules), std::end(kKnownModules), name);
+        pc::Word segment = nextFree;
+        if (known != std::end(kKnownModules))
+            segment = static_cast<pc::Word>(
+                kFirstModuleSegment + kModuleSegmentStep * (known - std::begin(kKnownModules)));
+        else
+            nextFree = static_cast<pc::Word>(nextFree + kModuleSegmentStep);
+        modules_[name].entry = {0x0000, segment};
+    }
+}
+
+StandInDesktop::~StandInDesktop() {
+    try {
+        flush();
+    } catch (const std::exception& e) {
+        report(std::string("desktop: ") + e.what());
+    }
+}
+
+pc::FarAddress StandInDesktop::entryOf(std::string_view module) const {
+    auto it = modules_.find(module);
+    return it == modules_.end() ? pc::FarAddress{} : it->second.entry;
+}
+
+void StandInDesktop::install(pc::Machine& m) {
+    m.setInterrupt(kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
+    for (const auto& [name, module] : modules_) {
+        if (name == "DMCSR")
+            m.setFarEntry(module.entry, [this](pc::Machine& mm) { csrFunction(mm); });
+        else
+            m.setFarEntry(module.entry, [this, n = name](pc::Machine& mm) { otherModule(mm, n); });
+    }
+}
+
+void StandInDesktop::flush() {
+    std::string bytes = screen_.takeOutput();
+    if (terminal_.fd < 0 || bytes.empty()) return;
+    writeAll(terminal_.fd, bytes, "cannot draw on the terminal");
+}
+
+void StandInDesktop::service(pc::Machine& m) {
+    pc::Registers& r = m.regs();
+    pc::Word request = r.ax;
+    std::string argument;
+    pc::Word answer = kAnswerFailed;
+    switch (request) {
+        case kBindModule: {
+            pc::DataSegment& es = m.segment(r.es);
+            std::string name = es.text(r.dx);
+            argument = traceText(name);
+            auto it = modules_.find(name);
+            if (it == modules_.end()) {
+                answer = 0;
+            } else {
+                es.setFarAddress(r.bx, it->second.entry);
+                it->second.bound = true;
+                answer = kAnswerThere;
+            }
+            break;
+        }
+        case kProbeModule: {
+            // Asks whether the module is there; the record is left as it is.
+            std::string name = m.segment(r.es).text(r.dx);
+            argument = traceText(name);
+            answer = modules_.contains(name) ? kAnswerThere : 0;
+            break;
+        }
+        case kReleaseModule: {
+            std::string name = m.segment(r.es).text(r.dx);
+            argument = traceText(name);
+            auto it = modules_.find(name);
+            if (it != modules_.end() && it->second.bound) {
+                it->second.bound = false;
+                answer = kAnswerDone;
+            }
+            break;
+        }
+        case kFindFile: {
+            std::string name = m.segment(r.es).text(r.di);
+            argument = traceText(name);
+            answer =
+                findDosFile(name, settings_.workingDirectory, settings_.driveA) ? kAnswerThere : 0;
+            break;
+        }
+        case kRunProgram: {
+            // SS:BP: the far pointer to the program name, then the one to the parameter text.
+            pc::DataSegment& ss = m.segment(r.ss);
+            pc::FarAddress programAt = ss.farAddress(r.bp);
+            pc::FarAddress parametersAt = ss.farAddress(static_cast<pc::Word>(r.bp + 4));
+            std::string program = m.segment(programAt.segment).text(programAt.offset);
+            std::string parameters = m.segment(parametersAt.segment).text(parametersAt.offset);
+            argument = traceText(program) + " " + traceText(parameters);
+            answer = runProgram(program, parameters);
+            break;
+        }
+        default:
+            break;
+    }
+    m.regs().ax = answer;
+    trace(serviceTraceLine(request, argument, answer));
+}
+
+void StandInDesktop::csrFunction(pc::Machine& m) {
+    pc::Registers& r = m.regs();
+    pc::Word code = r.ax;
+    std::vector<std::string> arguments;
+    pc::Word answer = kAnswerDone;
+    std::optional<pc::Word> function = csrFunctionOf(code, settings_.version);
+    pc::DataSegment& ss = m.segment(r.ss);
+    auto argumentWord = [&](int i) { return ss.word(static_cast<pc::Word>(r.bp + 2 * i)); };
+    if (!modules_.at("DMCSR").bound || !function) {
+        // Released, or a code this version does not know: nothing is done.
+        answer = kAnswerFailed;
+    } else {
+        switch (*function) {
+            case kCsrQueryVersion:
+                answer = settings_.version;
+                break;
+            case kCsrStartUp:
+                answer = settings_.startUpAnswer;
+                break;
+            case kCsrShutDown:
+                screen_.resetStyle();
+                flush();
+                break;
+            case kCsrClear:
+                screen_.clear();
+                break;
+            case kCsrSetStyle: {
+                // An 8-bit argument: the low byte of its word alone.
+                auto style = static_cast<pc::Byte>(argumentWord(0) & 0xFF);
+                arguments = {std::to_string(style)};
+                screen_.setStyle(style);
+                break;
+            }
+            case kCsrSetPosition: {
+                pc::Word horizontal = argumentWord(0);
+                pc::Word vertical = argumentWord(1);
+                arguments = {std::to_string(horizontal), std::to_string(vertical)};
+                screen_.setPosition(horizontal, vertical);
+                break;
+            }
+            case kCsrDrawText: {
+                std::string text = m.segment(r.ds).text(argumentWord(0));
+                arguments = {traceText(text)};
+                screen_.drawText(text);
+                break;
+            }
+            case kCsrBeforeKeyWait:
+                // The drawing reaches the terminal before the key is awaited, with the cursor
+                // where the echo will go.
+                screen_.showCursor(true);
+                flush();
+                break;
+            case kCsrAfterKeyWait:
+                screen_.showCursor(false);
+                break;
+            default:
+                answer = kAnswerFailed;
+                break;
+        }
+    }
+    m.regs().ax = answer;
+    trace(moduleTraceLine("CSR", code, arguments, answer));
+}
+
+void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
+    // The launcher uses no function of these modules; none is provided.
+    pc::Word code = m.regs().ax;
+    m.regs().ax = kAnswerFailed;
+    trace(moduleTraceLine(name, code, {}, kAnswerFailed));
+}
+
+pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
+    flush();
+    std::string fileName(program);
+    std::size_t nameStart = fileName.find(':') == std::string::npos ? 0 : fileName.find(':') + 1;
+    if (fileName.find('.', nameStart) == std::string::npos) fileName += kProgramExtension;
+    // A name without a drive is looked for in the working directory, then on drive A.
+    std::optional<std::filesystem::path> file =
+        findDosFile(fileName, settings_.workingDirectory, settings_.driveA);
+    if (!file && nameStart == 0)
+        file = findDosFile("A:" + fileName, settings_.workingDirectory, settings_.driveA);
+
+    if (terminal_.suspend) terminal_.suspend();
+    RunOutcome outcome;
+    if (file)
+        outcome = runChild(*file, parameters);
+    else
+        outcome.reason = "no " + fileName + " in the working directory or on drive A (" +
+                         settings_.driveA.string() + ")";
+    if (!outcome.ran)
+        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
+               outcome.reason);
+    if (terminal_.resume) terminal_.resume();
+    return outcome.ran ? kAnswerDone : kAnswerFailed;
+}
+
+void StandInDesktop::report(const std::string& line) noexcept {
+    if (terminal_.errorFd < 0) return;
+    std::string whole = line + "\n";
+    std::string_view rest = whole;
+    // Standard error is the last place to tell of a failure: if it fails too, nothing is left
+    // to tell it to.
+    while (!rest.empty()) {
+        ssize_t n = ::write(terminal_.errorFd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void StandInDesktop::trace(const std::string& line) {
+    if (trace_) trace_->append(line);
+}
+
+}  // namespace desktop

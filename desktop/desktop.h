@@ -1,0 +1,95 @@
+// The stand-in desktop the launcher runs on. It answers the service interrupt E0h (binding,
+// probing and releasing modules, finding files, running programs) and the functions of its
+// DMCSR module, reading and writing the caller's records and texts in place in the real-mode
+// form, draws on the terminal, and traces every request. Its behaviour comes from its Settings.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/screen.h"
+#include "desktop/settings.h"
+#include "desktop/trace.h"
+#include "platform/real_mode.h"
+
+namespace desktop {
+
+// The terminal the desktop draws on, and how it lends it to a program it runs.
+struct Terminal {
+    int fd = -1;                    // the screen's bytes go here; -1: nowhere
+    std::function<void()> suspend;  // gives the terminal back in its normal modes (may be empty)
+    std::function<void()> resume;   // takes it again afterwards
+    int errorFd = 2;                // where a reason for a failed run request is written
+};
+
+// The service interrupt's requests, the answers with a meaning, and the DMCSR functions.
+constexpr pc::Byte kServiceInterrupt = 0xE0;
+enum Request : pc::Word {
+    kRunProgram = 0x0204,
+    kBindModule = 0x0206,
+    kReleaseModule = 0x0207,
+    kProbeModule = 0x0208,
+    kFindFile = 0x0604,
+};
+constexpr pc::Word kAnswerFailed = 0xFFFF;
+constexpr pc::Word kAnswerDone = 0;
+constexpr pc::Word kAnswerThere = 1;
+
+// DMCSR functions by their full codes. Under an old version byte (20h or less, signed) the
+// module takes them by their low twelve bits instead (0D6h for 20D6h); the version query 0D5h
+// goes in that short form under every version.
+enum CsrFunction : pc::Word {
+    kCsrQueryVersion = 0x20D5,
+    kCsrStartUp = 0x20D6,
+    kCsrShutDown = 0x20D7,
+    kCsrClear = 0x206A,
+    kCsrSetStyle = 0x2049,
+    kCsrSetPosition = 0x2044,
+    kCsrDrawText = 0x2052,
+    kCsrBeforeKeyWait = 0x20F8,
+    kCsrAfterKeyWait = 0x20F7,
+};
+
+class StandInDesktop {
+  public:
+    // Opens the trace file when the settings name one; throws std::system_error when it cannot.
+    StandInDesktop(Settings settings, Terminal terminal);
+    // Writes what is drawn and not yet written.
+    ~StandInDesktop();
+    StandInDesktop(const StandInDesktop&) = delete;
+    StandInDesktop& operator=(const StandInDesktop&) = delete;
+
+    // Sets the service interrupt on the machine and registers the entries of the modules that
+    // are there. A module that is not there has no entry: it is never entered.
+    void install(pc::Machine& m);
+
+    // Writes the drawing not yet written to the terminal, in one write.
+    void flush();
+
+    // The far entry of a module the desktop has (DMCSR, DMGUF, PRGUF, then any other listed).
+    pc::FarAddress entryOf(std::string_view module) const;
+
+  private:
+    struct Module {
+        pc::FarAddress entry;
+        bool bound = false;
+    };
+
+    void service(pc::Machine& m);
+    void csrFunction(pc::Machine& m);
+    void otherModule(pc::Machine& m, const std::string& name);
+    pc::Word runProgram(std::string_view program, std::string_view parameters);
+    void report(const std::string& line) noexcept;
+    void trace(const std::string& line);
+
+    Settings settings_;
+    Terminal terminal_;
+    std::optional<TraceFile> trace_;
+    Screen screen_;
+    std::map<std::string, Module, std::less<>> modules_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,77 @@
+// Trace lines and the trace file.
+#include "desktop/trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace desktop {
+namespace {
+
+std::string hex4(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", unsigned{value});
+    return text;
+}
+
+}  // namespace
+
+std::string traceText(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b <= 0x7E) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned{b});
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string serviceTraceLine(std::uint16_t request, std::string_view argument,
+                             std::uint16_t answer) {
+    std::string line = "E0 " + hex4(request);
+    if (!argument.empty()) line += " " + std::string(argument);
+    return line + " -> " + hex4(answer);
+}
+
+std::string moduleTraceLine(std::string_view caller, std::uint16_t code,
+                            const std::vector<std::string>& arguments, std::uint16_t answer) {
+    std::string line = std::string(caller) + " " + hex4(code);
+    for (const std::string& a : arguments)
+        line += " " + a;
+    return line + " -> " + hex4(answer);
+}
+
+TraceFile::TraceFile(const std::filesystem::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot open the trace file " + path.string());
+}
+
+TraceFile::~TraceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TraceFile::append(std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    std::size_t done = 0;
+    while (done < whole.size()) {
+        ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw std::system_error(errno, std::generic_category(),
+                                    "cannot write the trace file " + path_.string());
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,59 @@
+// The launcher program on the stand-in desktop: the desktop takes its settings and installs its
+// service interrupt and modules in the launcher's real-mode form, and the launcher runs its
+// main sequence on them. The terminal is raw from the start (keys typed ahead wait for the
+// prompt, Ctrl-C is a key) and restored on every way out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "desktop/desktop.h"
+#include "launcher/main_sequence.h"
+#include "launcher/terminal_console.h"
+#include "platform/keyboard.h"
+#include "platform/terminal_guard.h"
+
+namespace {
+
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+int run() {
+    desktop::Settings settings = desktop::readSettings(std::getenv);
+    bool keysFromTerminal = isatty(kStdin);
+    pc::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
+    desktop::StandInDesktop desk(
+        settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr});
+    guard.enterRaw();
+
+    pc::Machine machine(launcher::kDataSegment, launcher::kStackTop);
+    desk.install(machine);
+    launcher::Services services(machine);
+    std::optional<pc::Keyboard> keyboard;
+    if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
+    launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
+
+    int exitCode = launcher::runLauncher(services, console.console());
+    desk.flush();
+    return exitCode;
+}
+
+}  // namespace
+
+int main() {
+    // Failures of the host (a setting that cannot be used, a trace file that cannot be opened,
+    // a terminal that cannot be written) end the program as the desktop's services failing to
+    // start would: with exit code 1, after one line on standard error. The terminal is restored
+    // by then.
+    try {
+        return run();
+    } catch (const desktop::SettingsError& e) {
+        std::fprintf(stderr, "desktop: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "launcher: %s\n", e.what());
+    }
+    return launcher::kExitServicesFailed;
+}

@@ -1,0 +1,67 @@
+// The launcher's console on the host: the key read without echo and the echo.
+#include "launcher/terminal_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/cp437.h"
+
+namespace launcher {
+namespace {
+
+// Bytes the console output acts on as controls.
+enum ConsoleControl : Byte {
+    kBell = 0x07,
+    kBackspace = 0x08,
+    kLineFeed = 0x0A,
+    kCarriageReturn = 0x0D,
+};
+
+}  // namespace
+
+std::string echoBytes(Byte byte) {
+    switch (byte) {
+        case kBell:
+        case kBackspace:
+        case kLineFeed:
+        case kCarriageReturn:
+            return std::string(1, static_cast<char>(byte));
+        default:
+            return std::string(pc::glyphUtf8(byte));
+    }
+}
+
+TerminalConsole::TerminalConsole(int inFd, int outFd, pc::Keyboard* keyboard)
+    : inFd_(inFd), outFd_(outFd) {
+    if (keyboard) keys_.emplace(*keyboard);
+    console_.readKey = [this] { return readByte(); };
+    console_.write = [this](Byte b) { write(b); };
+}
+
+std::optional<Byte> TerminalConsole::readByte() {
+    if (keys_) return keys_->readByte();
+    Byte byte = 0;
+    while (true) {
+        ssize_t n = ::read(inFd_, &byte, 1);
+        if (n == 1) return byte;
+        if (n == 0) return std::nullopt;
+        if (errno == EINTR) continue;
+        // A read error ends the input as surely as its end does: no key can come.
+        return std::nullopt;
+    }
+}
+
+void TerminalConsole::write(Byte byte) {
+    std::string bytes = echoBytes(byte);
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        ssize_t n = ::write(outFd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot echo the key");
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace launcher
