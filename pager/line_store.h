@@ -9,7 +9,7 @@
 
 namespace pager {
 
-constexpr int kLinesPerPage = 21;
+constexpr int kLinesPerPage = 21;  // lines on a page
 constexpr int kLoadChannel = 1;
 
 // The counters are whole numbers far below 2^24 in any load that can complete, so they are

@@ -1,0 +1,126 @@
+// The data area's account: the room each thing takes, the errors where room runs out, and room
+// coming back when texts are replaced and tables or channels go.
+#include "pager/data_area.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace pager {
+namespace {
+
+ErrorNumber errorOf(auto&& step) {
+    try {
+        step();
+    } catch (const PagerError& error) {
+        return error.number();
+    }
+    ADD_FAILURE() << "no error raised";
+    return ErrorNumber{};
+}
+
+TEST(DataArea, RoomSizes) {
+    EXPECT_EQ(textRoom(0), 0u);
+    EXPECT_EQ(textRoom(1), 4u);
+    EXPECT_EQ(textRoom(2), 4u);
+    EXPECT_EQ(textRoom(3), 6u);
+    EXPECT_EQ(textRoom(60), 62u);
+    EXPECT_EQ(textRoom(255), 258u);
+    EXPECT_EQ(textRoom(32767), 32770u);
+    EXPECT_EQ(lineTableRoom(0), 12u);
+    EXPECT_EQ(lineTableRoom(15500), 62012u);
+    EXPECT_EQ(channelRoom(12), 556u);  // 512 + 12 + 1 + 32 = 557, rounded down
+    EXPECT_EQ(channelRoom(13), 558u);
+}
+
+TEST(DataArea, TextsTakeRoomAndGiveItBackWhenReplaced) {
+    auto area = std::make_shared<DataArea>();
+    EXPECT_EQ(area->size(), 60768u);
+    StoredText text = StoredText::store(area, "hello");
+    EXPECT_EQ(area->used(), 8u);
+    text = StoredText::store(area, std::string(100, 'x'));
+    EXPECT_EQ(area->used(), 102u);  // the old value's room came back
+    text = StoredText();
+    EXPECT_EQ(area->used(), 0u);
+    StoredText empty = StoredText::store(area, "");
+    EXPECT_EQ(area->used(), 0u);  // the empty text takes nothing
+    {
+        StoredText moved = StoredText::store(area, "abc");
+        StoredText other = std::move(moved);
+        EXPECT_EQ(area->used(), 6u);
+    }
+    EXPECT_EQ(area->used(), 0u);
+}
+
+TEST(DataArea, ARequestThatFitsIsNeverRefused) {
+    auto area = std::make_shared<DataArea>();
+    // Fill to the last byte, free a text in the middle, then take exactly what is free.
+    StoredText a = StoredText::store(area, std::string(30000, 'a'));  // 30002
+    StoredText b = StoredText::store(area, std::string(20000, 'b'));  // 20002
+    StoredText c = StoredText::store(area, std::string(10762, 'c'));  // 10764
+    EXPECT_EQ(area->freeRoom(), 0u);
+    EXPECT_EQ(errorOf([&] { StoredText::store(area, "x"); }), ErrorNumber::OutOfStringSpace);
+    b = StoredText();
+    StoredText d = StoredText::store(area, std::string(20000, 'd'));
+    EXPECT_EQ(area->freeRoom(), 0u);
+}
+
+TEST(DataArea, TooLongATextIsAnIllegalFunctionCall) {
+    auto area = std::make_shared<DataArea>();
+    EXPECT_EQ(errorOf([&] { StoredText::store(area, std::string(32768, 'x')); }),
+              ErrorNumber::IllegalFunctionCall);
+    EXPECT_EQ(area->used(), 0u);
+    StoredText longest = StoredText::store(area, std::string(32767, 'x'));
+    EXPECT_EQ(area->used(), 32770u);
+}
+
+TEST(DataArea, LineTableChecksInOrder) {
+    struct Case {
+        float upperBound;
+        ErrorNumber expected;
+    };
+    const Case cases[] = {
+        {32768.0f, ErrorNumber::Overflow},
+        {32767.5f, ErrorNumber::Overflow},
+        {40000.0f, ErrorNumber::Overflow},
+        {32767.0f, ErrorNumber::SubscriptOutOfRange},
+        {16384.0f, ErrorNumber::SubscriptOutOfRange},  // 4 x 16385 = 65,540 bytes
+        {-1.0f, ErrorNumber::SubscriptOutOfRange},
+        {16383.0f, ErrorNumber::OutOfMemory},  // 65,536 bytes: not too large, but no room
+        {15500.0f, ErrorNumber::OutOfMemory},  // needs 62,012
+    };
+    for (const Case& c : cases) {
+        auto area = std::make_shared<DataArea>();
+        EXPECT_EQ(errorOf([&] { LineTable::create(area, c.upperBound); }), c.expected)
+            << c.upperBound;
+        EXPECT_EQ(area->used(), 0u);
+    }
+}
+
+TEST(DataArea, LineTableEntriesStartEmptyAndAreBounded) {
+    auto area = std::make_shared<DataArea>();
+    LineTable table = LineTable::create(area, 15188.0f);  // 4 x 15188 + 12 = 60,764
+    EXPECT_EQ(area->used(), 60764u);
+    EXPECT_EQ(table.upperBound(), 15188);
+    EXPECT_EQ(table.text(0), "");
+    EXPECT_EQ(table.text(15188), "");
+    EXPECT_EQ(errorOf([&] { table.text(15189); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { table.entry(-1); }), ErrorNumber::SubscriptOutOfRange);
+    table.entry(3) = StoredText::store(area, "ab");
+    EXPECT_EQ(table.text(3), "ab");
+    EXPECT_EQ(area->freeRoom(), 0u);
+    table = LineTable();
+    EXPECT_EQ(area->used(), 0u);  // the table and its texts came back
+}
+
+TEST(DataArea, TextsMayOutliveTheirOwnerOfTheArea) {
+    StoredText text;
+    {
+        auto area = std::make_shared<DataArea>();
+        text = StoredText::store(area, "kept");
+    }
+    EXPECT_EQ(text.view(), "kept");  // the area lives on while a text holds room in it
+}
+
+}  // namespace
+}  // namespace pager

@@ -1,0 +1,180 @@
+// The load: both passes, the table, the page counts and the limits of the data area, each
+// error checked where it comes.
+#include "pager/line_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pager/test_directory.h"
+
+namespace pager {
+namespace {
+
+using pager::testing::repeated;
+using pager::testing::TestDirectory;
+
+constexpr std::string_view kName = "T.TXT";
+
+class LineStoreTest : public ::testing::Test {
+  protected:
+    // Writes the file and loads it as the main sequence does: open, then the load.
+    void load(std::string_view contents) {
+        dir.write("t.txt", contents);
+        files.openForReading(kLoadChannel, kName);
+        loadLines(files, kName, store);
+    }
+    ErrorNumber loadError(std::string_view contents) {
+        try {
+            load(contents);
+        } catch (const PagerError& error) {
+            return error.number();
+        }
+        ADD_FAILURE() << "the load succeeded";
+        return ErrorNumber{};
+    }
+    // The room of the open channel and of the kept name, from the sizes of the data area.
+    std::size_t channelAndNameRoom() const {
+        const std::size_t path = dir.canonicalPrefix().size() + kName.size();
+        return (512 + path + 1 + 32) / 2 * 2 + (kName.size() + 1) / 2 * 2 + 2;
+    }
+    TestDirectory dir;
+    FileLayer files;
+    LineStore store;
+};
+
+TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
+    struct Case {
+        int lines, pageCount, pageRemainder;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {21, 1, 0}, {22, 2, 1}, {41, 2, 20}, {42, 2, 0}};
+    for (const Case& c : cases) {
+        FileLayer layer;
+        LineStore loaded;
+        dir.write("t.txt", repeated("line\r\n", c.lines));
+        layer.openForReading(kLoadChannel, kName);
+        loadLines(layer, kName, loaded);
+        EXPECT_EQ(loaded.lineCount, c.lines);
+        EXPECT_EQ(loaded.lineIndex, c.lines);
+        EXPECT_EQ(loaded.pageCount, c.pageCount) << c.lines;
+        EXPECT_EQ(loaded.pageRemainder, c.pageRemainder) << c.lines;
+        EXPECT_EQ(loaded.lineTable.upperBound(), c.lines);
+        EXPECT_EQ(loaded.entry(0), "");
+        EXPECT_TRUE(layer.isOpen(kLoadChannel));  // open again, at the file's end
+        EXPECT_TRUE(layer.endOfFile(kLoadChannel));
+    }
+}
+
+TEST_F(LineStoreTest, EntriesHoldTheLinesInFileOrder) {
+    load(
+        "one\r\n\r\nthree\nstill three\r\x1a"
+        "four\r\n");
+    EXPECT_EQ(store.lineCount, 3);
+    EXPECT_EQ(store.entry(0), "");
+    EXPECT_EQ(store.entry(1), "one");
+    EXPECT_EQ(store.entry(2), "");
+    EXPECT_EQ(store.entry(3), "three\nstill three");
+    EXPECT_THROW(store.entry(4), PagerError);
+    EXPECT_EQ(store.scratch.view(), "three\nstill three");  // the first pass's last line
+}
+
+TEST_F(LineStoreTest, FiveHundredLinesOfSixtyBytesLoad) {
+    load(repeated(std::string(60, 'x') + "\r\n", 500));
+    EXPECT_EQ(store.lineCount, 500);
+    EXPECT_EQ(store.entry(500), std::string(60, 'x'));
+    // Every line, the scratch line, the table, the channel and the name, and nothing else.
+    EXPECT_EQ(files.dataArea()->used(), 500 * 62 + 62 + (4 * 500 + 12) + channelAndNameRoom());
+}
+
+TEST_F(LineStoreTest, AThousandLinesOfSixtyBytesRunOutInTheSecondPass) {
+    EXPECT_EQ(loadError(repeated(std::string(60, 'x') + "\r\n", 1000)),
+              ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(store.lineCount, 1000);
+    // Room before the second pass's lines: the table, the first pass's last line, the channel
+    // and the name; each line takes 62. The first line that does not fit is the error's.
+    const std::size_t taken = (4 * 1000 + 12) + 62 + channelAndNameRoom();
+    const auto firstNotFitting = static_cast<int>((60768 - taken) / 62 + 1);
+    EXPECT_EQ(store.lineIndex, firstNotFitting);
+    EXPECT_EQ(store.entry(firstNotFitting), "");
+    EXPECT_EQ(store.entry(firstNotFitting - 1), std::string(60, 'x'));
+}
+
+TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
+    EXPECT_EQ(loadError(std::string(40000, 'z')), ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(store.lineCount, 1);
+    EXPECT_EQ(store.lineTable.upperBound(), -1);  // no table was made
+    EXPECT_TRUE(files.isOpen(kLoadChannel));
+}
+
+TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
+    struct Case {
+        int emptyLines;
+        ErrorNumber expected;
+    };
+    const Case cases[] = {
+        {32768, ErrorNumber::Overflow},
+        {16384, ErrorNumber::SubscriptOutOfRange},
+        {15500, ErrorNumber::OutOfMemory},
+    };
+    for (const Case& c : cases) {
+        FileLayer layer;
+        LineStore loaded;
+        dir.write("t.txt", repeated("\r\n", c.emptyLines));
+        layer.openForReading(kLoadChannel, kName);
+        try {
+            loadLines(layer, kName, loaded);
+            ADD_FAILURE() << c.emptyLines << " lines loaded";
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.number(), c.expected) << c.emptyLines;
+        }
+        EXPECT_EQ(loaded.lineCount, c.emptyLines);  // the whole first pass ran
+        EXPECT_EQ(loaded.lineIndex, 0);
+        EXPECT_FALSE(layer.isOpen(kLoadChannel));  // closed before the table
+    }
+}
+
+TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
+    dir.write("t.txt", "a\r\n");
+    files.openForReading(kLoadChannel, kName);
+    store.fileName = files.storeText(kName);
+    countLines(files, store);
+    std::filesystem::remove(dir.path() / "t.txt");
+    EXPECT_THROW(fillLines(files, store), PagerError);
+}
+
+TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
+    dir.write("t.txt", "a\r\nb\r\n");
+    files.openForReading(kLoadChannel, kName);
+    store.fileName = files.storeText(kName);
+    countLines(files, store);
+    const std::size_t before = files.dataArea()->used();
+    dir.write("t.txt", "A\r\nB\r\nC\r\nD\r\n");
+    fillLines(files, store);
+    EXPECT_EQ(store.lineCount, 2);
+    EXPECT_EQ(store.lineIndex, 2);
+    EXPECT_EQ(store.entry(1), "A");
+    EXPECT_EQ(store.entry(2), "B");
+    EXPECT_EQ(store.pageCount, 1);
+    // The extra lines were not kept anywhere: only two lines and the channel took room.
+    const std::size_t channel = files.dataArea()->used() - before - 2 * 4;
+    EXPECT_EQ(channel, (512 + dir.canonicalPrefix().size() + kName.size() + 1 + 32) / 2 * 2);
+}
+
+TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
+    dir.write("t.txt", "a\r\nb\r\nc\r\n");
+    files.openForReading(kLoadChannel, kName);
+    store.fileName = files.storeText(kName);
+    countLines(files, store);
+    dir.write("t.txt", "X\r\n");
+    fillLines(files, store);
+    EXPECT_EQ(store.lineCount, 3);
+    EXPECT_EQ(store.lineIndex, 1);
+    EXPECT_EQ(store.entry(1), "X");
+    EXPECT_EQ(store.entry(2), "");
+    EXPECT_EQ(store.entry(3), "");
+    EXPECT_EQ(store.pageCount, 1);
+    EXPECT_EQ(store.pageRemainder, 3);
+}
+
+}  // namespace
+}  // namespace pager

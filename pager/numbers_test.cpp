@@ -1,0 +1,118 @@
+// Number conversions, and the proof that the line store's int counters give every result that
+// single-precision counters would.
+#include "pager/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "pager/errors.h"
+#include "pager/line_store.h"
+
+namespace pager {
+namespace {
+
+ErrorNumber errorOf(auto&& step) {
+    try {
+        step();
+    } catch (const PagerError& error) {
+        return error.number();
+    }
+    ADD_FAILURE() << "no error raised";
+    return ErrorNumber{};
+}
+
+TEST(Numbers, ToInteger16RoundsHalfToEven) {
+    struct Case {
+        double value;
+        int expected;
+    };
+    const Case cases[] = {
+        {2.5, 2},         {3.5, 4},           {-2.5, -2},       {-3.5, -4},  {0.5, 0},
+        {1.5, 2},         {-0.5, 0},          {2.4999, 2},      {2.5001, 3}, {-1.2, -1},
+        {32767.4, 32767}, {-32768.5, -32768}, {32766.5, 32766}, {0.0, 0},    {-32768.0, -32768},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toInteger16(c.value), c.expected) << c.value;
+    }
+}
+
+TEST(Numbers, ToInteger16OutsideSixteenBitsIsOverflow) {
+    for (double value :
+         {32767.5, 32768.0, -32768.6, -32769.0, 1e30, -1e30,
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(errorOf([&] { toInteger16(value); }), ErrorNumber::Overflow) << value;
+    }
+}
+
+TEST(Numbers, ToInteger32RangeAndRounding) {
+    EXPECT_EQ(toInteger32(2147483647.4), 2147483647);
+    EXPECT_EQ(toInteger32(-2147483648.5), -2147483647 - 1);
+    EXPECT_EQ(toInteger32(40000.5), 40000);
+    EXPECT_EQ(errorOf([] { toInteger32(2147483647.5); }), ErrorNumber::Overflow);
+    EXPECT_EQ(errorOf([] { toInteger32(-2147483649.0); }), ErrorNumber::Overflow);
+}
+
+TEST(Numbers, IntegerPartRoundsDown) {
+    EXPECT_EQ(integerPart(41.0 / 21.0), 1.0);
+    EXPECT_EQ(integerPart(-0.5), -1.0);
+    EXPECT_EQ(integerPart(42.0 / 21.0), 2.0);
+    EXPECT_EQ(integerPart(-2.0), -2.0);
+    EXPECT_EQ(integerPart(0.0), 0.0);
+}
+
+TEST(Numbers, RemainderHasTheDividendsSign) {
+    EXPECT_EQ(remainderOf(43, 21), 1);
+    EXPECT_EQ(remainderOf(42, 21), 0);
+    EXPECT_EQ(remainderOf(-43, 21), -1);
+    EXPECT_EQ(remainderOf(43.5, 21), 2);  // the dividend rounds to even: 44
+    EXPECT_EQ(remainderOf(42.5, 21), 0);  // 42
+    EXPECT_EQ(remainderOf(-2147483648.0, -1), 0);
+    EXPECT_EQ(errorOf([] { remainderOf(3e9, 21); }), ErrorNumber::Overflow);
+}
+
+// The page counts the original computed with single-precision counters: the integer part of
+// the float quotient, the remainder of the dividend converted to 32 bits, and one more page
+// when that is above 0.
+PageCounts pageCountsInFloat(float lineCount) {
+    const float quotient = lineCount / static_cast<float>(kLinesPerPage);
+    float pageCount = static_cast<float>(integerPart(quotient));
+    const auto remainder = static_cast<float>(remainderOf(lineCount, kLinesPerPage));
+    if (remainder > 0) pageCount += 1;
+    return {static_cast<int>(pageCount), static_cast<int>(remainder)};
+}
+
+// Every count a table can have (0..32767) and the edges beyond: counting up in float steps of
+// 1 reaches the same whole number, the table bound converts to it (or to error 6 from 32768
+// on, as the int does), and the page counts agree.
+TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
+    float counter = 0;
+    for (int n = 0; n <= 32768; ++n) {
+        ASSERT_EQ(counter, static_cast<float>(n));
+        ASSERT_EQ(static_cast<int>(counter), n);
+        const PageCounts asInt = pageCountsFor(n);
+        const PageCounts asFloat = pageCountsInFloat(counter);
+        ASSERT_EQ(asInt.pageCount, asFloat.pageCount) << n;
+        ASSERT_EQ(asInt.pageRemainder, asFloat.pageRemainder) << n;
+        if (n <= 32767) {
+            ASSERT_EQ(toInteger16(counter), n);
+        } else {
+            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::Overflow);
+        }
+        counter += 1;
+    }
+    struct Case {
+        int lines, pageCount, pageRemainder;
+    };
+    const Case edges[] = {{0, 0, 0},  {1, 1, 1},   {20, 1, 20}, {21, 1, 0},
+                          {22, 2, 1}, {41, 2, 20}, {42, 2, 0},  {32767, 1561, 7}};
+    for (const Case& c : edges) {
+        const PageCounts counts = pageCountsFor(c.lines);
+        EXPECT_EQ(counts.pageCount, c.pageCount) << c.lines;
+        EXPECT_EQ(counts.pageRemainder, c.pageRemainder) << c.lines;
+    }
+}
+
+}  // namespace
+}  // namespace pager
