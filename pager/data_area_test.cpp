@@ -6,18 +6,12 @@
 
 #include <utility>
 
+#include "pager/files_test_support.h"
+
 namespace pager {
 namespace {
 
-ErrorNumber errorOf(auto&& step) {
-    try {
-        step();
-    } catch (const PagerError& error) {
-        return error.number();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorNumber{};
-}
+using pager::testing::errorOf;
 
 TEST(DataArea, RoomSizes) {
     EXPECT_EQ(textRoom(0), 0u);

@@ -11,23 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "pager/test_directory.h"
+#include "pager/files_test_support.h"
 
 namespace pager {
 namespace {
 
+using pager::testing::errorOf;
+
 using pager::testing::repeated;
 using pager::testing::TestDirectory;
-
-ErrorNumber errorOf(auto&& step) {
-    try {
-        step();
-    } catch (const PagerError& error) {
-        return error.number();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorNumber{};
-}
 
 class FileChannelTest : public ::testing::Test {
   protected:

@@ -1,6 +1,6 @@
 // Test support for the file layer's tests: a fresh temporary directory that is the working
-// directory while the test runs, with helpers to write files into it. The previous working
-// directory comes back and the directory is removed at the end.
+// directory while the test runs, with helpers to write files into it (the previous working
+// directory comes back and the directory is removed at the end), and the error a step raises.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "pager/errors.h"
 
 namespace pager::testing {
 
@@ -61,6 +63,18 @@ inline std::string repeated(std::string_view line, int count) {
     for (int i = 0; i < count; ++i)
         result += line;
     return result;
+}
+
+// The number of the error that `step` raises; a failure of the test when it raises none.
+template <typename Step>
+ErrorNumber errorOf(Step&& step) {
+    try {
+        step();
+    } catch (const PagerError& error) {
+        return error.number();
+    }
+    ADD_FAILURE() << "no error raised";
+    return ErrorNumber{};
 }
 
 }  // namespace pager::testing

@@ -8,22 +8,14 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "pager/test_directory.h"
+#include "pager/files_test_support.h"
 
 namespace pager {
 namespace {
 
-using pager::testing::TestDirectory;
+using pager::testing::errorOf;
 
-ErrorNumber errorOf(auto&& step) {
-    try {
-        step();
-    } catch (const PagerError& error) {
-        return error.number();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorNumber{};
-}
+using pager::testing::TestDirectory;
 
 TEST(HostFiles, MatchPartPrefersExactThenCaseThenPartRules) {
     struct Case {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pager/test_directory.h"
+#include "pager/files_test_support.h"
 
 namespace pager {
 namespace {

@@ -8,20 +8,13 @@
 #include <limits>
 
 #include "pager/errors.h"
+#include "pager/files_test_support.h"
 #include "pager/line_store.h"
 
 namespace pager {
 namespace {
 
-ErrorNumber errorOf(auto&& step) {
-    try {
-        step();
-    } catch (const PagerError& error) {
-        return error.number();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorNumber{};
-}
+using pager::testing::errorOf;
 
 TEST(Numbers, ToInteger16RoundsHalfToEven) {
     struct Case {
