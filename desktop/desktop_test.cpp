@@ -1,0 +1,267 @@
+// The stand-in desktop driven through the real-mode form as a caller would: its answers, what
+// it writes into records, its trace lines, its drawing and its run request.
+#include "desktop/desktop.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "desktop/test_directory.h"
+
+namespace desktop {
+namespace {
+
+using pc::Word;
+
+constexpr Word kData = 0x2000;
+constexpr Word kRecord = 0x0100;
+constexpr Word kName = 0x0200;
+constexpr Word kProgram = 0x0300;
+constexpr Word kParameters = 0x0340;
+
+// Everything written to a pipe so far.
+std::string drain(int fd) {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+}
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(pipe2(screenPipe, O_NONBLOCK | O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(errorPipe, O_NONBLOCK | O_CLOEXEC), 0);
+        settings.workingDirectory = here.path();
+        settings.driveA = driveA.path();
+        settings.tracePath = files.path() / "trace";
+    }
+    void TearDown() override {
+        desk.reset();
+        for (int fd : {screenPipe[0], screenPipe[1], errorPipe[0], errorPipe[1]})
+            ::close(fd);
+    }
+    void start() {
+        Terminal terminal{screenPipe[1], [this] { events += "suspend "; },
+                          [this] { events += "resume "; }, errorPipe[1]};
+        desk = std::make_unique<StandInDesktop>(settings, terminal);
+        desk->install(m);
+    }
+    std::string traceLines() { return files.read("trace"); }
+    std::string screenBytes() { return drain(screenPipe[0]); }
+    std::string errors() { return drain(errorPipe[0]); }
+
+    Word service(Word ax) {
+        m.regs().ax = ax;
+        m.regs().es = kData;
+        m.interrupt(kServiceInterrupt);
+        return m.regs().ax;
+    }
+    Word bind(const std::string& module, Word request = kBindModule) {
+        m.data().setBytes(kRecord, std::array<pc::Byte, 4>{0xCD, 0xAB, 0xBA, 0xDC});
+        m.data().setText(kRecord + 4, module);
+        m.regs().bx = kRecord;
+        m.regs().dx = kRecord + 4;
+        return service(request);
+    }
+    Word release(const std::string& module) {
+        m.data().setText(kName, module);
+        m.regs().dx = kName;
+        return service(kReleaseModule);
+    }
+    Word find(const std::string& name) {
+        m.data().setText(kName, name);
+        m.regs().di = kName;
+        return service(kFindFile);
+    }
+    Word run(const std::string& program, const std::string& parameters) {
+        m.data().setText(kProgram, program);
+        m.data().setText(kParameters, parameters);
+        for (Word w : {kData, kParameters, kData, kProgram})
+            m.push(w);
+        m.regs().bp = m.regs().sp;
+        Word answer = service(kRunProgram);
+        m.regs().sp = static_cast<Word>(m.regs().sp + 8);
+        return answer;
+    }
+    // A DMCSR function through the entry its binding wrote, the words at SS:BP.
+    Word csr(Word code, std::initializer_list<Word> words = {}) {
+        for (auto it = std::rbegin(words); it != std::rend(words); ++it)
+            m.push(*it);
+        m.regs().bp = m.regs().sp;
+        m.regs().ax = code;
+        m.farCall(dmcsrEntry);
+        m.regs().sp = static_cast<Word>(m.regs().sp + 2 * words.size());
+        return m.regs().ax;
+    }
+    void bindDmcsr() {
+        ASSERT_NE(bind("DMCSR"), 0);
+        dmcsrEntry = m.data().farAddress(kRecord);
+    }
+
+    pc::Machine m{kData, 0xFFFE};
+    TestDirectory here, driveA, files;
+    Settings settings;
+    int screenPipe[2] = {-1, -1};
+    int errorPipe[2] = {-1, -1};
+    std::string events;
+    std::unique_ptr<StandInDesktop> desk;
+    pc::FarAddress dmcsrEntry;
+};
+
+TEST_F(DesktopTest, BindingWritesTheEntryOfAModuleThatIsThere) {
+    settings.modules = {"DMCSR", "PRGUF"};
+    start();
+    EXPECT_EQ(bind("DMCSR"), kAnswerThere);
+    EXPECT_EQ(m.data().farAddress(kRecord), desk->entryOf("DMCSR"));
+    EXPECT_TRUE(m.hasFarEntry(desk->entryOf("DMCSR")));
+
+    // DMGUF is not there: 0, the record untouched, and no entry to enter.
+    EXPECT_EQ(bind("DMGUF"), 0);
+    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0xABCD, 0xDCBA}));
+    EXPECT_FALSE(m.hasFarEntry({0x0000, 0xC400}));
+
+    // The probe answers and leaves the record as it is.
+    EXPECT_EQ(bind("PRGUF", kProbeModule), kAnswerThere);
+    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0xABCD, 0xDCBA}));
+    EXPECT_EQ(bind("DMGUF", kProbeModule), 0);
+
+    EXPECT_EQ(traceLines(),
+              "E0 0206 DMCSR -> 0001\n"
+              "E0 0206 DMGUF -> 0000\n"
+              "E0 0208 PRGUF -> 0001\n"
+              "E0 0208 DMGUF -> 0000\n");
+}
+
+TEST_F(DesktopTest, TheVersionByteDecidesWhichFormOfTheCodesIsTaken) {
+    const struct {
+        std::uint8_t version;
+        Word code;
+        Word answer;
+    } cases[] = {
+        {0x20, 0x00D5, 0x0020}, {0x20, 0x00D6, 0x0007}, {0x20, 0x20D6, 0xFFFF},
+        {0x80, 0x00D6, 0x0007}, {0x40, 0x00D5, 0x0040}, {0x40, 0x20D6, 0x0007},
+        {0x40, 0x00D6, 0xFFFF}, {0x40, 0x3000, 0xFFFF}, {0x37, 0x20D6, 0x0007},
+    };
+    for (const auto& c : cases) {
+        desk.reset();
+        settings.version = c.version;
+        settings.startUpAnswer = 7;
+        settings.tracePath.clear();
+        start();
+        bindDmcsr();
+        EXPECT_EQ(csr(c.code), c.answer) << int(c.version) << " " << std::hex << c.code;
+    }
+}
+
+TEST_F(DesktopTest, FunctionsAreTracedWithTheirArgumentsAndDrawnAtTheKeyWait) {
+    start();
+    bindDmcsr();
+    csr(0x00D5);
+    csr(0x206A);
+    csr(0x2049, {0xEE01});  // only the low byte counts
+    csr(0x2044, {100, 220});
+    m.data().setText(0x0400, "HI \xCD");
+    csr(0x2052, {0x0400});
+    EXPECT_EQ(screenBytes(), "");  // nothing reaches the terminal before the key wait
+    csr(0x20F8);
+    EXPECT_EQ(screenBytes(),
+              "\x1b[0m\x1b[?25l\x1b[H\x1b[2J"
+              "\x1b[1m\x1b[1;13HHI \u2550"
+              "\x1b[?25h");
+    csr(0x20F7);
+    csr(0x20D7);
+    EXPECT_EQ(screenBytes(), "\x1b[?25l\x1b[22m");
+    EXPECT_EQ(traceLines(),
+              "E0 0206 DMCSR -> 0001\n"
+              "CSR 00D5 -> 0040\n"
+              "CSR 206A -> 0000\n"
+              "CSR 2049 1 -> 0000\n"
+              "CSR 2044 100 220 -> 0000\n"
+              "CSR 2052 HI \\xCD -> 0000\n"
+              "CSR 20F8 -> 0000\n"
+              "CSR 20F7 -> 0000\n"
+              "CSR 20D7 -> 0000\n");
+}
+
+TEST_F(DesktopTest, AReleasedModuleDoesNothing) {
+    start();
+    bindDmcsr();
+    EXPECT_EQ(release("DMCSR"), kAnswerDone);
+    EXPECT_EQ(release("DMCSR"), kAnswerFailed);  // not bound any more
+    EXPECT_EQ(csr(0x206A), kAnswerFailed);
+    csr(0x20F8);
+    EXPECT_EQ(screenBytes(), "");
+}
+
+TEST_F(DesktopTest, FilesAreFoundIgnoringCaseOnTheirDrive) {
+    here.write("engine.pdm", "");
+    driveA.write("Other.Pdm", "");
+    start();
+    EXPECT_EQ(find("ENGINE.PDM"), kAnswerThere);
+    EXPECT_EQ(find("A:ENGINE.PDM"), 0);
+    EXPECT_EQ(find("A:OTHER.PDM"), kAnswerThere);
+    EXPECT_EQ(find("OTHER.PDM"), 0);
+    EXPECT_EQ(find("B:ENGINE.PDM"), 0);
+    EXPECT_EQ(traceLines(),
+              "E0 0604 ENGINE.PDM -> 0001\n"
+              "E0 0604 A:ENGINE.PDM -> 0000\n"
+              "E0 0604 A:OTHER.PDM -> 0001\n"
+              "E0 0604 OTHER.PDM -> 0000\n"
+              "E0 0604 B:ENGINE.PDM -> 0000\n");
+}
+
+TEST_F(DesktopTest, TheRunRequestRunsTheFirstEngineFoundWithTheTerminalLent) {
+    const char* script = "#!/bin/sh\necho \"$(basename \"$(dirname \"$0\")\") $*\" > \"$OUT\"\n";
+    const std::string out = (files.path() / "ran").string();
+    ::setenv("OUT", out.c_str(), 1);
+    driveA.write("engine.pdm", script, true);
+    start();
+    EXPECT_EQ(run("ENGINE", "/P"), kAnswerDone);
+    EXPECT_EQ(files.read("ran"), driveA.path().filename().string() + " /P\n");
+    here.write("ENGINE.PDM", script, true);
+    EXPECT_EQ(run("ENGINE", ""), kAnswerDone);
+    EXPECT_EQ(files.read("ran"), here.path().filename().string() + " \n");
+    EXPECT_EQ(events, "suspend resume suspend resume ");
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(traceLines(),
+              "E0 0204 ENGINE /P -> 0000\n"
+              "E0 0204 ENGINE  -> 0000\n");
+    ::unsetenv("OUT");
+}
+
+TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine) {
+    start();
+    EXPECT_EQ(run("ENGINE", ""), kAnswerFailed);
+    EXPECT_EQ(errors(),
+              "desktop: cannot run ENGINE: no ENGINE.PDM in the working directory or "
+              "on drive A (" +
+                  driveA.path().string() + ")\n");
+    std::filesystem::path plain = here.write("ENGINE.PDM", "#!/bin/sh\n", false);
+    EXPECT_EQ(run("ENGINE", ""), kAnswerFailed);
+    EXPECT_EQ(errors(), "desktop: cannot run " + plain.string() + ": Permission denied\n");
+    // The line is written while the terminal is in its normal modes.
+    EXPECT_EQ(events, "suspend resume suspend resume ");
+}
+
+TEST_F(DesktopTest, AnUnknownRequestAnswersMinusOne) {
+    start();
+    EXPECT_EQ(service(0x0999), kAnswerFailed);
+    EXPECT_EQ(traceLines(), "E0 0999 -> FFFF\n");
+}
+
+TEST_F(DesktopTest, AnotherModuleHasNoFunctions) {
+    start();
+    ASSERT_NE(bind("DMGUF"), 0);
+    m.regs().ax = 0x0001;
+    m.farCall(m.data().farAddress(kRecord));
+    EXPECT_EQ(m.regs().ax, kAnswerFailed);
+    EXPECT_EQ(traceLines(), "E0 0206 DMGUF -> 0001\nDMGUF 0001 -> FFFF\n");
+}
+
+}  // namespace
+}  // namespace desktop
