@@ -243,6 +243,7 @@ void Session::start(const Options& options) {
     auto closeAll = [&] {
         closeFd(stdinFd);
         closeFd(slave);
+        closeFd(master_);
         for (int* p : {outPipe, errPipe, execPipe}) {
             closeFd(p[0]);
             closeFd(p[1]);
@@ -305,7 +306,11 @@ void Session::start(const Options& options) {
     StartFailure failure{};
     ssize_t got = -1;
     pollfd p{execPipe[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(kDefaultTimeout.count())) == 1) {
+    int ready;
+    do {
+        ready = ::poll(&p, 1, static_cast<int>(kDefaultTimeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 1) {
         do {
             got = ::read(execPipe[0], &failure, sizeof failure);
         } while (got < 0 && errno == EINTR);
@@ -330,9 +335,11 @@ void Session::start(const Options& options) {
 }
 
 Session::~Session() {
-    if (!status_ && pid_ > 0) {
-        // The program and whatever it started in its process group.
-        ::kill(-pid_, SIGKILL);
+    // The program, and what it started in its process group while something still holds the
+    // terminal. (Until the program is reaped, or while a member of its group lives, no other
+    // process can have its number as a group id.)
+    if (pid_ > 0 && (!status_ || !masterEnded_)) ::kill(-pid_, SIGKILL);
+    if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);
         reap(true);
     }

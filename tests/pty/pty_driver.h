@@ -10,9 +10,12 @@
 //     ASSERT_TRUE(s.waitForExit());
 //     EXPECT_EQ(s.exitStatus(), ptytest::ExitStatus::code(0));
 //     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+//     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 //
 // Every wait is bounded (kDefaultTimeout unless given) and returns false when its time is up,
 // or as soon as the program has ended and nothing more can arrive: a test fails, never hangs.
+// (When the program has ended but something it started still holds the terminal open, waits
+// give up a second after the end.)
 // While waiting, everything the program writes is taken in. The destructor kills what is still
 // running (SIGKILL to the program's process group) and reaps it.
 //
@@ -32,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pty/control_bytes.h"
 #include "tests/pty/keys.h"
 #include "tests/pty/screen.h"
 

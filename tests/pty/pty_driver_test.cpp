@@ -90,6 +90,34 @@ TEST(PtyDriver, AWaitOnAnEndedProgramGivesUpOnceNothingMoreCanCome) {
     EXPECT_FALSE(s.waitForText("more", std::chrono::hours(1)));
 }
 
+// Whether the process is gone or a zombie (whoever reaps orphans may not have come yet).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+}
+
+TEST(PtyDriver, AProgramThatLeavesAChildHoldingTheTerminalStillEnds) {
+    pid_t orphan = 0;
+    {
+        // Ignoring SIGHUP, the child outlives the end of the session's leader.
+        Session s(shell("trap '' HUP; sleep 60 & echo \"child $!\""));
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        ASSERT_TRUE(s.screen().find("child ").has_value()) << s.screen().dump();
+        orphan = std::stoi(s.screen().row(1).substr(6));
+        EXPECT_FALSE(ended(orphan));
+    }
+    // The destructor kills the program's process group; the kill lands at once, the reaping
+    // of the orphan is up to its new parent.
+    const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+    while (!ended(orphan) && std::chrono::steady_clock::now() < deadline)
+        ::usleep(10000);
+    EXPECT_TRUE(ended(orphan));
+}
+
 TEST(PtyDriver, SendsSignalsAndClosesTheTerminal) {
     {
         Session s({.argv = {"sleep", "60"}});

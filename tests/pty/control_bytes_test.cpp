@@ -1,0 +1,51 @@
+// Which bytes of terminal output count as stray controls.
+#include "tests/pty/control_bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace ptytest {
+namespace {
+
+TEST(ControlBytes, AcceptsTextCsiSequencesAndTheAllowedControls) {
+    const char* clean[] = {
+        "plain text\r\n",
+        "\x1b[2J\x1b[1;1H\x1b[0;5;38;2;255;255;85;48;5;1m\x1b[?25l\x1b[?25h",
+        "\xe2\x96\x91\xc3\xa9 \xe2\x94\x80\xf0\x9f\x98\x80",  // UTF-8 of every length
+        "\a",
+        "\x1b[ q",  // a CSI with an intermediate byte
+    };
+    for (const char* bytes : clean)
+        EXPECT_EQ(unexpectedControls(bytes).size(), 0u) << bytes;
+}
+
+TEST(ControlBytes, ReportsEveryOtherControl) {
+    struct Case {
+        std::string bytes;
+        std::string allowed;
+        std::string first;  // the first finding
+    };
+    const Case cases[] = {
+        {"a\x1b]0;title\a", "\r\n\a", "offset 1: escape outside a CSI sequence \"\\x1B]\""},
+        {"\x1b", "", "offset 0: escape outside a CSI sequence \"\\x1B\""},
+        {"\x1b[12", "", "offset 0: escape outside a CSI sequence \"\\x1B[\""},
+        {"x\a", "\r\n", "offset 1: control byte \"\\x07\""},
+        {std::string("\0", 1), "\r\n", "offset 0: control byte \"\\x00\""},
+        {"\x7f", "\r\n", "offset 0: control byte \"\\x7F\""},
+        {"ab\xc2\x9b"
+         "2J",
+         "", "offset 2: C1 control \"\\xC2\\x9B\""},
+        {"\x9b"
+         "2J",
+         "", "offset 0: invalid UTF-8 \"\\x9B\""},
+        {"\xc0\xaf", "", "offset 0: invalid UTF-8 \"\\xC0\""},  // overlong
+        {"\xe2\x96", "", "offset 0: invalid UTF-8 \"\\xE2\""},  // cut short
+    };
+    for (const Case& c : cases) {
+        auto found = unexpectedControls(c.bytes, c.allowed);
+        ASSERT_FALSE(found.empty()) << c.first;
+        EXPECT_EQ(found.front(), c.first);
+    }
+}
+
+}  // namespace
+}  // namespace ptytest
