@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -262,8 +261,7 @@ void Console::setTextWindow(int top, int bottom) {
     if (!outputIsScreen_) {
         // Printing does not reach the screen, and the window stays as it is; the arguments
         // are still checked.
-        ScreenModel check;
-        check.setTextWindow(top, bottom);
+        checkTextWindow(top, bottom);
         return;
     }
     model_.setTextWindow(top, bottom);

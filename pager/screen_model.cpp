@@ -23,6 +23,10 @@ bool atTabStop(int column) {
 
 }  // namespace
 
+void checkTextWindow(int top, int bottom) {
+    if (top < 1 || top > bottom || bottom > kScreenRows) illegalFunctionCall();
+}
+
 ScreenModel::ScreenModel(int cursorRow, int cursorColumn)
     : cursorRow_(cursorRow), cursorColumn_(cursorColumn) {}
 
@@ -48,7 +52,7 @@ void ScreenModel::touchScreen() {
 }
 
 void ScreenModel::setTextWindow(int top, int bottom) {
-    if (top < 1 || top > bottom || bottom > kScreenRows) illegalFunctionCall();
+    checkTextWindow(top, bottom);
     touchScreen();
     windowTop_ = top;
     windowBottom_ = bottom;

@@ -47,6 +47,9 @@ constexpr std::uint8_t attributeFor(int foreground, int background) {
                                      (foreground >= 16 ? kBlinkBit : 0));
 }
 
+// The check of Set the text window: error 5 unless 1 <= top <= bottom <= 25.
+void checkTextWindow(int top, int bottom);
+
 class ScreenModel {
   public:
     // Called for byte 7 in a printed text, at its place among the other bytes.
