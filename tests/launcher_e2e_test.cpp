@@ -1,0 +1,329 @@
+// The real launcher on the stand-in desktop, end to end: run in a pseudo-terminal with the
+// desktop's settings, its prompt read back from the screen cell by cell, keys typed at it, its
+// trace compared line for line, its exit and the terminal's modes checked on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = ptytest::keys;
+using ptytest::ExitStatus;
+using ptytest::Options;
+using ptytest::Session;
+using Lines = std::vector<std::string>;
+
+// An engine that says it ran, with its arguments, and leaves its path in $ENGINE_MARK.
+const char* const kTestEngine =
+    "#!/bin/sh\n"
+    "echo \"$0\" > \"$ENGINE_MARK\"\n"
+    "echo \"ENGINE RAN [$*]\"\n";
+
+const std::string kPromptEnd = "Press any key when ready to go on...";
+
+// The trace lines of the services' start-up, of the prompt and of the end, under a version
+// class whose codes go out in full (new) or as their low twelve bits (old).
+std::string csr(const char* code, bool old) {
+    std::string c = code;
+    if (old) c[0] = '0';
+    return "CSR " + c;
+}
+Lines startLines(bool old = false) {
+    return {"E0 0206 DMCSR -> 0001", std::string("CSR 00D5 -> ") + (old ? "0020" : "0040"),
+            csr("20D6", old) + " -> 0000", "E0 0206 DMGUF -> 0001", "E0 0208 PRGUF -> 0001"};
+}
+Lines promptLines(bool old = false) {
+    std::string rule;
+    for (int i = 0; i < 56; ++i)
+        rule += "\\xCD";
+    Lines lines;
+    for (const char* l : {"206A", "2049 1", "2044 100 220",
+                          "2052 PLEASE INSERT THE QUILLEX SYSTEM DISK", "2049 0", "2044 100 440"})
+        lines.push_back(csr(l, old) + " -> 0000");
+    lines.push_back(csr("2052 ", old) + rule + " -> 0000");
+    for (const char* l :
+         {"2044 100 880", "2052 Please remove the DeskMate STARTUP disk from ", "2044 100 1100",
+          "2052 drive A. Insert the Quillex SYSTEM disk in its", "2044 100 1320", "2052 place.",
+          "2049 1", "2044 100 2640", "2052 Press any key when ready to go on...", "20F8", "20F7"})
+        lines.push_back(csr(l, old) + " -> 0000");
+    return lines;
+}
+Lines stopLines(bool old = false) {
+    return {"E0 0207 DMGUF -> 0000", csr("20D7", old) + " -> 0000", "E0 0207 DMCSR -> 0000"};
+}
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A working directory, a drive-A directory and a trace file of the test's own.
+class LauncherE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = "/tmp/launchere2eXXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        root_ = name;
+        fs::create_directories(workDir());
+        fs::create_directories(driveA());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path workDir() const { return root_ / "work"; }
+    fs::path driveA() const { return root_ / "floppy"; }
+    fs::path tracePath() const { return root_ / "trace"; }
+    fs::path markPath() const { return root_ / "mark"; }
+
+    static void writeEngine(const fs::path& path, const std::string& script = kTestEngine,
+                            bool executable = true) {
+        std::ofstream(path, std::ios::binary) << script;
+        ::chmod(path.c_str(), executable ? 0755 : 0644);
+    }
+
+    Options options() const {
+        Options o;
+        o.argv = {ptytest::programPath("launcher")};
+        o.cwd = workDir().string();
+        o.setEnv("DESKTOP_DRIVE_A", driveA().string());
+        o.setEnv("DESKTOP_TRACE", tracePath().string());
+        o.setEnv("ENGINE_MARK", markPath().string());
+        return o;
+    }
+
+    static std::string readFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Lines trace() const {
+        Lines lines;
+        std::istringstream in(readFile(tracePath()));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    int traceCount(const std::string& line) const {
+        Lines t = trace();
+        return static_cast<int>(std::count(t.begin(), t.end(), line));
+    }
+
+    // The program has ended with the code and left the terminal's modes as they were.
+    static void expectEnded(Session& s, ExitStatus status) {
+        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+        EXPECT_EQ(s.exitStatus(), status);
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+            << ptytest::describeModes(s.modes());
+        EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
+    }
+
+    fs::path root_;
+};
+
+TEST_F(LauncherE2eTest, EngineInTheWorkingDirectoryRunsWithoutAPromptInNormalModes) {
+    // The sample engine, which shows its parameter text and waits for Enter.
+    fs::copy_file(fs::path(LAUNCHER_SAMPLES_DIR) / "ENGINE.PDM", workDir() / "engine.pdm");
+    ::chmod((workDir() / "engine.pdm").c_str(), 0755);
+    Session s(options());
+    ASSERT_TRUE(s.waitForText("Press Enter to go back to the desktop.")) << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("Parameter text: none"));
+    // While the engine runs it has the terminal in its normal modes.
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+        << ptytest::describeModes(s.modes());
+    EXPECT_FALSE(s.screen().contains("PLEASE INSERT"));
+    s.send(keys::kEnter);
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(trace(), (Lines{
+                           "E0 0206 DMCSR -> 0001",
+                           "CSR 00D5 -> 0040",
+                           "CSR 20D6 -> 0000",
+                           "E0 0206 DMGUF -> 0001",
+                           "E0 0208 PRGUF -> 0001",
+                           "E0 0604 ENGINE.PDM -> 0001",
+                           "CSR 206A -> 0000",
+                           "E0 0204 ENGINE  -> 0000",
+                           "E0 0207 DMGUF -> 0000",
+                           "CSR 20D7 -> 0000",
+                           "E0 0207 DMCSR -> 0000",
+                       }));
+}
+
+TEST_F(LauncherE2eTest, EngineOnlyOnDriveARunsFromThereUnderItsPlainName) {
+    writeEngine(driveA() / "ENGINE.PDM");
+    Session s(options());
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
+    EXPECT_EQ(readFile(markPath()), (driveA() / "ENGINE.PDM").string() + "\n");
+    EXPECT_EQ(trace(), joined({startLines(),
+                               {"E0 0604 ENGINE.PDM -> 0000", "CSR 206A -> 0000",
+                                "E0 0604 A:ENGINE.PDM -> 0001", "E0 0204 ENGINE  -> 0000"},
+                               stopLines()}));
+}
+
+// The prompt under a desktop of the new and of the old version class: the same screen.
+TEST_F(LauncherE2eTest, ThePromptStandsInItsRowsAndTheEngineRunsAfterTheKey) {
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old version" : "new version");
+        fs::remove(tracePath());
+        fs::remove(driveA() / "ENGINE.PDM");
+        Options o = options();
+        o.setEnv("DESKTOP_VERSION", old ? "0x20" : "0x40");
+        Session s(o);
+        ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        const ptytest::Screen& screen = s.screen();
+        const struct {
+            int row;
+            std::string text;
+            bool bold;
+        } rows[] = {
+            {1, "PLEASE INSERT THE QUILLEX SYSTEM DISK", true},
+            {2, "", false},  // the rule, below
+            {4, "Please remove the DeskMate STARTUP disk from ", false},
+            {5, "drive A. Insert the Quillex SYSTEM disk in its", false},
+            {6, "place.", false},
+            {12, kPromptEnd, true},
+        };
+        std::string rule;
+        for (int i = 0; i < 56; ++i)
+            rule += "\u2550";
+        for (const auto& r : rows) {
+            std::string expected = r.row == 2 ? rule : r.text;
+            int width = r.row == 2 ? 56 : static_cast<int>(r.text.size());
+            EXPECT_EQ(screen.text(r.row, 13, width), expected) << "row " << r.row;
+            EXPECT_EQ(screen.text(r.row, 1, 12), std::string(12, ' ')) << "row " << r.row;
+            EXPECT_EQ(screen.cell(r.row, 13).bold, r.bold) << "row " << r.row;
+        }
+        for (int row : {3, 7, 8, 9, 10, 11, 13})
+            EXPECT_EQ(screen.row(row), std::string(80, ' ')) << "row " << row;
+
+        // The disk goes in, then a key: its echo stands after the last text.
+        writeEngine(driveA() / "ENGINE.PDM");
+        s.send("x");
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(s.screen().text(12, 49, 1), "x") << s.screen().dump();
+        EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
+        EXPECT_EQ(trace(), joined({startLines(old),
+                                   {"E0 0604 ENGINE.PDM -> 0000", csr("206A", old) + " -> 0000",
+                                    "E0 0604 A:ENGINE.PDM -> 0000"},
+                                   promptLines(old),
+                                   {"E0 0604 A:ENGINE.PDM -> 0001", "E0 0204 ENGINE  -> 0000"},
+                                   stopLines(old)}));
+    }
+}
+
+TEST_F(LauncherE2eTest, AFunctionKeyPassesTwoPromptsAndCtrlCIsAnOrdinaryKey) {
+    Session s(options());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    // F1 gives 0 to the first wait and its scan code 59 (";") to the second.
+    s.send(keys::kF1);
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F8 -> 0000") == 3; }));
+    ASSERT_TRUE(s.waitForText(kPromptEnd));
+    EXPECT_EQ(traceCount("CSR 20F7 -> 0000"), 2);
+    EXPECT_EQ(traceCount("E0 0604 A:ENGINE.PDM -> 0000"), 3);
+    EXPECT_NE(s.output().find(";"), std::string::npos);
+
+    s.send(keys::ctrl('c'));
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F8 -> 0000") == 4; }));
+    EXPECT_TRUE(s.running());
+    EXPECT_NE(s.output().find("\u2665"), std::string::npos);  // byte 3 echoed as its glyph
+
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send(keys::kEnter);
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(traceCount("CSR 206A -> 0000"), 5);  // the run phase and four prompts
+    EXPECT_EQ(traceCount("E0 0604 ENGINE.PDM -> 0000"), 1);
+}
+
+TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
+    std::ofstream(root_ / "empty");
+    Options o = options();
+    o.stdinFile = (root_ / "empty").string();
+    Session s(o);
+    expectEnded(s, ExitStatus::code(1));
+    EXPECT_TRUE(s.screen().contains(kPromptEnd));
+    EXPECT_EQ(
+        trace(),
+        joined({startLines(),
+                {"E0 0604 ENGINE.PDM -> 0000", "CSR 206A -> 0000", "E0 0604 A:ENGINE.PDM -> 0000"},
+                promptLines(),
+                stopLines()}));
+}
+
+TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing) {
+    const struct {
+        const char* variable;
+        const char* value;
+        Lines trace;
+    } cases[] = {
+        {"DESKTOP_STARTUP",
+         "-1",
+         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> FFFF"}},
+        {"DESKTOP_MODULES",
+         "DMCSR,PRGUF",
+         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> 0000", "E0 0206 DMGUF -> 0000",
+          "CSR 20D7 -> 0000", "E0 0207 DMCSR -> 0000"}},
+        {"DESKTOP_MODULES", "DMGUF,PRGUF", {"E0 0206 DMCSR -> 0000"}},
+    };
+    writeEngine(workDir() / "ENGINE.PDM");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        fs::remove(tracePath());
+        Options o = options();
+        o.setEnv(c.variable, c.value);
+        Session s(o);
+        expectEnded(s, ExitStatus::code(1));
+        EXPECT_EQ(trace(), c.trace);
+        EXPECT_FALSE(fs::exists(markPath()));
+        EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
+        EXPECT_EQ(s.countInOutput("\x1b[2J"), 0u);
+    }
+}
+
+TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
+    writeEngine(workDir() / "ENGINE.PDM", kTestEngine, false);
+    Options o = options();
+    o.stderrToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(s.stderrText(), "desktop: cannot run " + (workDir() / "ENGINE.PDM").string() +
+                                  ": Permission denied\n");
+    Lines t = trace();
+    ASSERT_EQ(t.size(), 11u);
+    EXPECT_EQ(t[7], "E0 0204 ENGINE  -> FFFF");
+}
+
+TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminal) {
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        Session s(options());
+        ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.signal(signalNumber);
+        expectEnded(s, ExitStatus::bySignal(signalNumber));
+    }
+}
+
+TEST_F(LauncherE2eTest, ASettingThatCannotBeUsedIsReportedBeforeAnythingStarts) {
+    Options o = options();
+    o.setEnv("DESKTOP_VERSION", "new");
+    o.stderrToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(1));
+    EXPECT_EQ(s.stderrText(), "desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n");
+    EXPECT_FALSE(fs::exists(tracePath()));
+}
+
+}  // namespace
