@@ -237,12 +237,14 @@ void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
 pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
     std::string fileName(program);
-    std::size_t nameStart = fileName.find(':') == std::string::npos ? 0 : fileName.find(':') + 1;
-    if (fileName.find('.', nameStart) == std::string::npos) fileName += kProgramExtension;
+    std::size_t colon = fileName.find(':');
+    bool driveNamed = colon != std::string::npos;
+    if (fileName.find('.', driveNamed ? colon + 1 : 0) == std::string::npos)
+        fileName += kProgramExtension;
     // A name without a drive is looked for in the working directory, then on drive A.
     std::optional<std::filesystem::path> file =
         findDosFile(fileName, settings_.workingDirectory, settings_.driveA);
-    if (!file && nameStart == 0)
+    if (!file && !driveNamed)
         file = findDosFile("A:" + fileName, settings_.workingDirectory, settings_.driveA);
 
     if (terminal_.suspend) terminal_.suspend();
@@ -250,10 +252,11 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
     if (file)
         outcome = runChild(*file, parameters);
     else
-        outcome.reason = "no " + fileName + " in the working directory or on drive A (" +
+        outcome.reason = "no " + traceText(fileName) +
+                         (driveNamed ? "" : " in the working directory or") + " on drive A (" +
                          settings_.driveA.string() + ")";
     if (!outcome.ran)
-        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
+        report("desktop: cannot run " + (file ? file->string() : traceText(program)) + ": " +
                outcome.reason);
     if (terminal_.resume) terminal_.resume();
     return outcome.ran ? kAnswerDone : kAnswerFailed;
