@@ -1,0 +1,434 @@
+// The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
+// cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = ptytest::keys;
+using ptytest::ExitStatus;
+using ptytest::Options;
+using ptytest::Session;
+
+// PC colours.
+constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15;
+
+const std::string kKeyBar =
+    " [PgUp] = Previous Page \u2502 [PgDn] = Next Page \u2502 [Home] = Beginning \u2502 [End] = "
+    "End";
+
+// A working directory of the test's own, holding the files the pager is to show.
+class PagerE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = "/tmp/pagere2eXXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    // "Line 1" .. "Line n", CR LF.
+    void writeLines(const std::string& name, int count) {
+        std::string bytes;
+        for (int i = 1; i <= count; ++i)
+            bytes += "Line " + std::to_string(i) + "\r\n";
+        writeFile(name, bytes);
+    }
+
+    Options options(std::vector<std::string> arguments) {
+        Options o;
+        o.argv = {ptytest::programPath("pager")};
+        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
+        o.cwd = dir_.string();
+        return o;
+    }
+
+    // Starts the pager on T.TXT and waits for the first page's last row of text to show.
+    std::unique_ptr<Session> startOn(int lines, Options o) {
+        writeLines("T.TXT", lines);
+        auto s = std::make_unique<Session>(std::move(o));
+        EXPECT_TRUE(s->waitUntil([&] {
+            return showsPage(*s, lines > 0 ? 1 : 0, lines < 21 ? lines : 21);
+        })) << s->screen().dump();
+        return s;
+    }
+    std::unique_ptr<Session> startOn(int lines) {
+        return startOn(lines, options({"/X:", "t.txt"}));
+    }
+
+    static std::string trimmed(std::string row) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        return row;
+    }
+
+    // Rows 4 onward hold lines first..last and the rest of the page window is blank.
+    static bool showsPage(const Session& s, int first, int last) {
+        int row = 4;
+        for (int i = first; first > 0 && i <= last; ++i, ++row) {
+            if (trimmed(s.screen().row(row)) != "Line " + std::to_string(i)) return false;
+        }
+        for (; row <= 25; ++row) {
+            if (!trimmed(s.screen().row(row)).empty()) return false;
+        }
+        return true;
+    }
+
+    // Sends one key and waits until the screen shows lines first..last and the bells rung
+    // so far are `bells`. A redraw of the page already shown writes nothing, so the state it
+    // leads to is the only sign that a key was handled.
+    static void press(Session& s, std::string_view key, int first, int last, int bells) {
+        s.send(key);
+        EXPECT_TRUE(s.waitUntil([&] {
+            return showsPage(s, first, last) && s.screen().bellCount() == bells;
+        })) << "bells "
+            << s.screen().bellCount() << "\n"
+            << s.screen().dump();
+    }
+
+    static void quit(Session& s) {
+        s.send(keys::kEscape);
+        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+            << ptytest::describeModes(s.modes());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PagerE2eTest, HeaderAndFirstPageCellForCellInBothColourModes) {
+    for (bool trueColour : {false, true}) {
+        SCOPED_TRACE(trueColour ? "24-bit colour" : "16 colours");
+        Options o = options({"/X:", "t.txt"});
+        if (trueColour) o.setEnv("COLORTERM", "truecolor");
+        auto s = startOn(30, std::move(o));
+        const ptytest::Screen& screen = s->screen();
+
+        EXPECT_EQ(screen.text(1, 1, 79), kKeyBar);
+        for (int col = 1; col <= 80; ++col) {
+            const ptytest::Cell c = screen.cell(1, col);
+            EXPECT_EQ(c.fg.pc(), col <= 79 ? kRed : kBlue) << col;
+            EXPECT_EQ(c.bg.pc(), kLightGrey) << col;
+            EXPECT_EQ(c.fg.indexed, !trueColour);
+        }
+        EXPECT_EQ(trimmed(screen.text(2, 1, 60)), " Viewing file:  T.TXT");
+        EXPECT_EQ(screen.text(2, 61, 20), "Press [Esc] to Quit ");
+        for (int row = 2; row <= 3; ++row) {
+            for (int col = 1; col <= 80; ++col) {
+                EXPECT_EQ(screen.cell(row, col).fg.pc(), kBlue) << row << "," << col;
+                EXPECT_EQ(screen.cell(row, col).bg.pc(), kLightGrey) << row << "," << col;
+            }
+        }
+        for (int row = 4; row <= 25; ++row) {
+            for (int col = 1; col <= 80; ++col) {
+                EXPECT_EQ(screen.cell(row, col).fg.pc(), kBrightWhite) << row << "," << col;
+                EXPECT_EQ(screen.cell(row, col).bg.pc(), kBlue) << row << "," << col;
+            }
+        }
+        EXPECT_FALSE(s->cursor().visible);
+        EXPECT_TRUE(ptytest::isRawMode(s->modes()));
+        quit(*s);
+    }
+}
+
+TEST_F(PagerE2eTest, PageKeys) {
+    struct Step {
+        std::string_view key;
+        int first, last;  // the lines shown after it
+        int bells;        // bells rung so far
+    };
+    struct Case {
+        const char* name;
+        int lines;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"1 line",
+         1,
+         {{keys::kPageDown, 1, 1, 1},
+          {keys::kPageUp, 1, 1, 2},
+          {keys::kHome, 1, 1, 3},
+          {keys::kEnd, 1, 1, 4}}},
+        {"21 lines",
+         21,
+         {{keys::kPageDown, 1, 21, 1},
+          {keys::kPageUp, 1, 21, 2},
+          {keys::kHomeVt, 1, 21, 3},
+          {keys::kEndVt, 1, 21, 4}}},
+        {"22 lines",
+         22,
+         {{keys::kPageDown, 20, 22, 0},
+          {keys::kPageDown, 20, 22, 1},
+          {keys::kPageUp, 1, 21, 1},
+          {keys::kEnd, 20, 22, 1},
+          {keys::kHome, 1, 21, 1},
+          {keys::kHome, 1, 21, 1}}},
+        {"41 lines", 41, {{keys::kEnd, 21, 41, 0}, {keys::kEnd, 21, 41, 0}}},
+        {"42 lines", 42, {{keys::kPageDown, 22, 42, 0}, {keys::kEnd, 22, 42, 0}}},
+        {"43 lines",
+         43,
+         {{keys::kPageDown, 22, 42, 0},
+          {keys::kPageDown, 41, 43, 0},
+          {keys::kPageUp, 22, 42, 0},
+          {keys::kPageUp, 1, 21, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = startOn(c.lines);
+        for (const Step& step : c.steps) {
+            press(*s, step.key, step.first, step.last, step.bells);
+        }
+        quit(*s);
+    }
+}
+
+TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
+    auto s = startOn(43);
+    const std::vector<std::string> beeping = {"a",
+                                              "Q",
+                                              "I",
+                                              "G",
+                                              "O",
+                                              "\r",
+                                              "\t",
+                                              std::string(keys::kUp),
+                                              std::string(keys::kDown),
+                                              std::string(keys::kLeft),
+                                              std::string(keys::kRight),
+                                              std::string(keys::kF1),
+                                              std::string(keys::kF12),
+                                              std::string(keys::kInsert),
+                                              keys::withModifiers(keys::kPageDown, keys::kCtrl),
+                                              keys::ctrl('c')};
+    int expected = 0;
+    for (const std::string& key : beeping) {
+        SCOPED_TRACE(::testing::PrintToString(key));
+        press(*s, key, 1, 21, ++expected);
+    }
+    quit(*s);
+}
+
+TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
+    auto s = startOn(43);
+    press(*s, keys::kPageDown, 22, 42, 0);
+    quit(*s);
+    const ptytest::Screen& screen = s->screen();
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_EQ(screen.cell(row, col).text, " ") << row << "," << col;
+            ASSERT_EQ(screen.cell(row, col).bg.pc(), kBlack) << row << "," << col;
+        }
+    }
+    EXPECT_EQ(s->cursor().row, 1);
+    EXPECT_EQ(s->cursor().col, 1);
+    EXPECT_TRUE(s->cursor().visible);
+    EXPECT_NE(s->output().rfind("\x1b[0m"), std::string::npos);  // colours reset at the end
+}
+
+TEST_F(PagerE2eTest, CommandTails) {
+    writeLines("README.TXT", 3);
+    fs::create_directory(dir_ / "docs");
+    writeLines("docs/notes.markdown", 3);
+    writeLines("longfilename", 3);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* header;  // the name as the header shows it; nullptr: not found
+        const char* notFound;
+    };
+    const Case cases[] = {
+        {{" /X:", "readme.txt"}, "README.TXT", nullptr},
+        {{"/X:", "README.TXT", "OLD"}, "README.TXT", nullptr},
+        {{"/X: readme.txt.bak"}, "README.TXT", nullptr},
+        {{"1234docs/notes.markdown"}, "DOCS/NOTES.MAR", nullptr},
+        {{"1234longfilename"}, "LONGFILENAME", nullptr},
+        {{"/X:", "missing.txt"}, nullptr, "MISSING.TXT NOT FOUND!"},
+        {{"AB"}, nullptr, " NOT FOUND!"},
+        {{"1234C:\\NOTES.V2\\READ.ME"}, nullptr, "C:\\NOTES.V2\\ NOT FOUND!"},
+        {{"1234", "A*.TXT"}, nullptr, " A*.TXT NOT FOUND!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        Session s(options(c.arguments));
+        if (c.header != nullptr) {
+            ASSERT_TRUE(s.waitForText("Line 3")) << s.screen().dump();
+            EXPECT_EQ(trimmed(s.screen().text(2, 1, 60)),
+                      std::string(" Viewing file:  ") + c.header);
+            quit(s);
+            continue;
+        }
+        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        EXPECT_EQ(trimmed(s.screen().row(1)), c.notFound);
+        EXPECT_EQ(trimmed(s.screen().row(2)), "Make sure you have file name correct.");
+        for (int row = 3; row <= 25; ++row)
+            EXPECT_EQ(trimmed(s.screen().row(row)), "") << row;
+        EXPECT_EQ(s.screen().cell(1, 1).fg.pc(), kLightGrey);
+        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
+        EXPECT_EQ(s.cursor().row, 3);
+        EXPECT_EQ(s.cursor().col, 1);
+        EXPECT_TRUE(s.cursor().visible);
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    }
+}
+
+TEST_F(PagerE2eTest, EmptyTailClearsTheScreenAndEnds) {
+    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"   "}}) {
+        Session s(options(arguments));
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));  // 25 blank rows
+        EXPECT_EQ(s.cursor().row, 1);
+        EXPECT_EQ(s.cursor().col, 1);
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    }
+}
+
+// A name of exactly `length` characters that the pager can open: directories of at most eight
+// characters and a file T.TXT (TT.TXT where one character is left over).
+std::string nameOfLength(int length) {
+    std::string file = "T.TXT";
+    int rest = length - static_cast<int>(file.size());
+    if (rest == 1) {
+        file = "TT.TXT";
+        rest = 0;
+    }
+    std::string name;
+    char letter = 'A';
+    while (rest > 0) {
+        int part = std::min(8, rest - 1);
+        if (rest - (part + 1) == 1) part -= 1;
+        name += std::string(part, letter++) + "/";
+        rest -= part + 1;
+    }
+    return name + file;
+}
+
+TEST_F(PagerE2eTest, HeaderWithLongNames) {
+    for (int length : {44, 45, 64, 65, 81}) {
+        SCOPED_TRACE(length);
+        const std::string name = nameOfLength(length);
+        ASSERT_EQ(name.size(), static_cast<size_t>(length));
+        fs::create_directories((dir_ / name).parent_path());
+        writeLines(name, 2);
+        Session s(options({"1234" + name}));
+        ASSERT_TRUE(s.waitForText("Line 2")) << s.screen().dump();
+        const ptytest::Screen& screen = s.screen();
+        const std::string hint = "Press [Esc] to Quit";
+        if (length <= 44) {
+            EXPECT_EQ(trimmed(screen.row(2)), " Viewing file:  " + name + hint);
+        } else if (length <= 64) {
+            // The hint covers the name's 45th to 63rd characters; a 64th stays in column 80.
+            EXPECT_EQ(trimmed(screen.row(2)), " Viewing file:  " + name.substr(0, 44) + hint +
+                                                  (length == 64 ? name.substr(63) : ""));
+        } else if (length <= 80) {
+            EXPECT_EQ(trimmed(screen.row(2)), " Viewing file:  " + std::string(44, ' ') + hint);
+            EXPECT_EQ(trimmed(screen.row(3)), name);
+        } else {
+            // Past the end of row 3 the header window scrolled: the key bar is gone.
+            EXPECT_EQ(trimmed(screen.row(1)), " Viewing file:");
+            EXPECT_EQ(screen.row(2), name.substr(0, 60) + hint + name.substr(79, 1));
+            EXPECT_EQ(trimmed(screen.row(3)), name.substr(80));
+        }
+        quit(s);
+    }
+}
+
+TEST_F(PagerE2eTest, ControlBytesLongLinesAndHostileBytes) {
+    std::string bytes = "A\tB\r\n";
+    bytes += std::string(100, 'x') + "\r\n";
+    bytes += "bell\x07here\r\n";
+    bytes += "esc\x1b]0;TITLE\x07\x1b[31mred\x1b[2J\r\n";
+    bytes += "glyphs \xB3\xCD\xC9\x01\r\n";
+    writeFile("T.TXT", bytes);
+    Session s(options({"/X:", "t.txt"}));
+    ASSERT_TRUE(s.waitForText("glyphs")) << s.screen().dump();
+    const ptytest::Screen& screen = s.screen();
+    EXPECT_EQ(trimmed(screen.row(4)), "A       B");
+    EXPECT_EQ(screen.row(5), std::string(80, 'x'));
+    EXPECT_EQ(trimmed(screen.row(6)), std::string(20, 'x'));
+    EXPECT_EQ(trimmed(screen.row(7)), "bellhere");  // the bell byte rings, it is not drawn
+    // Escape bytes of the file are drawn as their glyphs, never sent as controls.
+    EXPECT_EQ(trimmed(screen.row(8)), "esc\u2190]0;TITLE\u2190[31mred\u2190[2J");
+    EXPECT_EQ(trimmed(screen.row(9)), "glyphs \u2502\u2550\u2554\u263A");
+    EXPECT_EQ(screen.bellCount(), 2);  // the bell byte of line 3 and the one inside the OSC
+    EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+    quit(s);
+}
+
+TEST_F(PagerE2eTest, KeysTypedBeforeTheFirstPageComeOutInOrder) {
+    writeLines("T.TXT", 64);
+    Session s(options({"/X:", "t.txt"}));
+    // Typed at once, before the pager has drawn anything.
+    s.send(std::string(keys::kPageDown) + std::string(keys::kPageDown) +
+           std::string(keys::kPageUp) + "x" + std::string(keys::kPageDown) +
+           std::string(keys::kPageDown));
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 62, 64) && s.screen().bellCount() == 1; }))
+        << s.screen().dump();
+    quit(s);
+}
+
+TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
+    // 1,000 lines of 60 bytes do not fit in the data area: the second pass runs out of room.
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", bytes);
+    Session s(options({"/X:", "big.txt"}));
+    ASSERT_TRUE(s.waitForText("Hit any key to return to system")) << s.screen().dump();
+    const auto at = s.screen().find("Out of string space in line 0 of module PAGER    at address ");
+    ASSERT_TRUE(at.has_value()) << s.screen().dump();
+    const std::string location = s.screen().text(at->row, at->col + 60, 9);
+    EXPECT_TRUE(location.size() == 9 && location[4] == ':') << location;
+    EXPECT_EQ(s.screen().text(1, 1, 79), kKeyBar);  // the header stays under the report
+    // The key is awaited after a short pause that empties the type-ahead: keep pressing.
+    ASSERT_TRUE(s.waitUntil([&] {
+        s.send("k");
+        return !s.running();
+    }));
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    EXPECT_TRUE(s.cursor().visible);
+}
+
+TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        auto s = startOn(43);
+        s->signal(signal);
+        ASSERT_TRUE(s->waitForExit());
+        EXPECT_EQ(s->exitStatus(), ExitStatus::bySignal(signal));
+        EXPECT_TRUE(ptytest::sameModes(s->modes(), s->initialModes()));
+        EXPECT_TRUE(s->cursor().visible);
+    }
+}
+
+TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
+    auto s = startOn(43);
+    ::usleep(1000 * 1000);
+    std::ifstream stat("/proc/" + std::to_string(s->pid()) + "/stat");
+    std::string field;
+    std::vector<std::string> fields;
+    while (stat >> field)
+        fields.push_back(field);
+    ASSERT_GT(fields.size(), 15u);
+    const long ticks = std::stol(fields[13]) + std::stol(fields[14]);  // utime + stime
+    // A poll loop would have used about a second (100 ticks); the whole run takes a few.
+    EXPECT_LT(ticks, 20);
+    quit(*s);
+}
+
+}  // namespace
