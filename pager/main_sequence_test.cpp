@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pager/test_directory.h"
+#include "pager/files_test_support.h"
 
 namespace pager {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pager/file_channel.h"
+#include "pager/files_test_support.h"
 #include "pager/line_store.h"
-#include "pager/test_directory.h"
 
 namespace pager {
 namespace {
