@@ -9,7 +9,6 @@
 namespace pager {
 namespace {
 
-
 // PC text colour numbers.
 enum Colour : int { kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15 };
 
