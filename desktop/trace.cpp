@@ -8,16 +8,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/hex_word.h"
+
 namespace desktop {
-namespace {
-
-std::string hex4(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", unsigned{value});
-    return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string traceText(std::string_view bytes) {
     std::string out;
@@ -36,17 +30,17 @@ std::string traceText(std::string_view bytes) {
 
 std::string serviceTraceLine(std::uint16_t request, std::string_view argument,
                              std::uint16_t answer) {
-    std::string line = "E0 " + hex4(request);
+    std::string line = "E0 " + pc::hexWord(request);
     if (!argument.empty()) line += " " + std::string(argument);
-    return line + " -> " + hex4(answer);
+    return line + " -> " + pc::hexWord(answer);
 }
 
 std::string moduleTraceLine(std::string_view caller, std::uint16_t code,
                             const std::vector<std::string>& arguments, std::uint16_t answer) {
-    std::string line = std::string(caller) + " " + hex4(code);
+    std::string line = std::string(caller) + " " + pc::hexWord(code);
     for (const std::string& a : arguments)
         line += " " + a;
-    return line + " -> " + hex4(answer);
+    return line + " -> " + pc::hexWord(answer);
 }
 
 TraceFile::TraceFile(const std::filesystem::path& path) : path_(path) {

@@ -1,18 +1,11 @@
 // The scripted desktop of the launcher's unit tests.
 #include "launcher/scripted_desktop.h"
 
-#include <cstdio>
-
 #include "launcher/services.h"
+#include "platform/hex_word.h"
 
 namespace launcher {
 namespace {
-
-std::string hex4(pc::Word value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", unsigned{value});
-    return text;
-}
 
 // The DMCSR function a code stands for under either form (with or without the top bits).
 pc::Word functionOf(pc::Word code) {
@@ -39,12 +32,12 @@ std::string RecordedRequest::summary() const {
         case Kind::KeyWait:
             return "KEY";
         case Kind::Service: {
-            std::string s = "E0 " + hex4(registers.ax);
+            std::string s = "E0 " + pc::hexWord(registers.ax);
             if (registers.ax == kRunProgramRequest) return s + " " + name + " '" + parameters + "'";
             return s + " " + name;
         }
         case Kind::ModuleCall: {
-            std::string s = (module == "DMCSR" ? "CSR" : module) + " " + hex4(registers.ax);
+            std::string s = (module == "DMCSR" ? "CSR" : module) + " " + pc::hexWord(registers.ax);
             if (functionOf(registers.ax) == 0x052) return s + " " + text;
             for (pc::Word w : words)
                 s += " " + std::to_string(functionOf(registers.ax) == 0x049 ? w & 0xFF : w);

@@ -1,18 +1,10 @@
 // The error report's line, built from the one table of messages.
 #include "pager/error_report.h"
 
-#include <cstdio>
+#include "platform/hex_word.h"
 
 namespace pager {
-namespace {
-
-std::string hex4(std::uint16_t value) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
-    return digits;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string errorReportText(int number, CodeLocation where) {
     std::string text;
@@ -25,9 +17,9 @@ std::string errorReportText(int number, CodeLocation where) {
     text += kReportModule;
     text += kReportModuleName;
     text += kReportAtAddress;
-    text += hex4(where.segment);
+    text += pc::hexWord(where.segment);
     text += ':';
-    text += hex4(where.offset);
+    text += pc::hexWord(where.offset);
     text += kReportNewLine;
     return text;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/hex_word.h"
+
 namespace pc {
 
 Word DataSegment::word(Word offset) const {
@@ -54,9 +56,7 @@ Machine::Machine(Word dataSegment, Word stackTop) : data_(dataSegment) {
 
 DataSegment& Machine::segment(Word number) {
     if (number != data_.number()) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", unsigned{number});
-        throw MachineFault(std::string("no memory at segment ") + hex);
+        throw MachineFault("no memory at segment " + hexWord(number));
     }
     return data_;
 }
@@ -105,10 +105,7 @@ void Machine::farCall(FarAddress address) {
 }
 
 std::string formatFarAddress(FarAddress address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X:%04X", unsigned{address.segment},
-                  unsigned{address.offset});
-    return text;
+    return hexWord(address.segment) + ":" + hexWord(address.offset);
 }
 
 }  // namespace pc
