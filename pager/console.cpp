@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "pager/error_report.h"
 #include "pager/renderer.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_guard.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr char kBellByte = 7;
 constexpr std::string_view kNewLine = "\r\n";
-constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 // The report's pause before its key wait, so that a key still held down is not taken.
 constexpr auto kReportPause = std::chrono::milliseconds(500);
 constexpr std::size_t kStreamChunk = 512;
@@ -379,13 +379,12 @@ void Console::endWithErrorReport(std::string_view report) {
         writeStandardOutput(report);
     }
     if (promptForKey_) {
-        model_.writeTeletype(kNewLine);
-        model_.writeTeletype(kHitAnyKey);
+        model_.writeTeletype(kReportKeyPrompt);
         render();
         std::this_thread::sleep_for(kReportPause);
         devices_->keyboard->discardTypeAhead();
         devices_->keyboard->readKey();  // any key, or the end of input
-        model_.writeTeletype(kNewLine);
+        model_.writeTeletype(kReportAfterKey);
     }
     finish();
 }
