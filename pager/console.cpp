@@ -133,8 +133,8 @@ class TerminalKeys final : public KeyInput {
         return {Poll::Kind::Key, std::move(key)};
     }
     bool pollBlocks() const override { return false; }
-    // Whatever ended the wait (a key, a signal, the end), the next poll tells.
-    void wait() override { keyboard_.wait(); }
+    // Whatever ended the wait (a key, a resize, the end), the next poll tells.
+    void wait() override { keyboard_.wait(pc::TerminalGuard::resizeFd()); }
 
   private:
     pc::Keyboard& keyboard_;

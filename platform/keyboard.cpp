@@ -63,7 +63,7 @@ std::string Keyboard::poll() {
     return text;
 }
 
-Keyboard::Wait Keyboard::wait() {
+Keyboard::Wait Keyboard::wait(int wakeFd) {
     for (;;) {
         readAvailable();
         if (decode()) return Wait::kKeyReady;
@@ -77,11 +77,13 @@ Keyboard::Wait Keyboard::wait() {
         // (A full buffer that is not one unfinished sequence holds a key for the next poll.)
         const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_) > 0;
         if (!canRead && !left) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
-        pollfd descriptor{fd_, POLLIN, 0};
-        if (::poll(&descriptor, canRead ? 1 : 0, timeout) < 0) {
+        // poll(2) skips a negative descriptor.
+        pollfd descriptors[2] = {{canRead ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (::poll(descriptors, 2, timeout) < 0) {
             if (errno == EINTR) return Wait::kInterrupted;
             ended_ = true;
         }
+        if (wakeFd >= 0 && descriptors[1].revents != 0) return Wait::kInterrupted;
         // Readable, hung up or timed out: the next round reads, or forces the sequence out.
     }
 }

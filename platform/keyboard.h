@@ -57,7 +57,9 @@ class Keyboard {
     // Blocks until a poll would give the next key, a signal arrives, or the input has ended.
     // An unfinished sequence is given its wait time first. Without a descriptor nothing more
     // can arrive during the wait: it then ends at once, with kEnded when nothing is left.
-    Wait wait();
+    // A readable `wakeFd` (such as the terminal guard's resize pipe) also ends the wait, as
+    // kInterrupted, so that a signal that came just before the wait is not missed.
+    Wait wait(int wakeFd = -1);
 
     // The next key text that is not empty, waiting for it (through signals); none when the
     // input ends first.

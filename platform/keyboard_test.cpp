@@ -78,6 +78,19 @@ TEST(Keyboard, KeysTypedWhileBusyComeOutOnePerPollInOrder) {
     EXPECT_FALSE(keyboard.inputEnded());
 }
 
+// A wake descriptor that is readable before the wait (a resize that came just before it) ends
+// the wait at once; a key typed afterwards is still there.
+TEST(Keyboard, ReadableWakeDescriptorEndsTheWait) {
+    Pipe keys;
+    Pipe wake;
+    Keyboard keyboard(keys.reader(), "xterm");
+    wake.write("x");
+    EXPECT_EQ(keyboard.wait(wake.reader()), Keyboard::Wait::kInterrupted);
+    keys.write("a");
+    EXPECT_EQ(keyboard.wait(-1), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), "a");
+}
+
 TEST(Keyboard, MoreTypeAheadThanTermkeyHoldsLosesNothing) {
     Pipe pipe;
     Keyboard keyboard(pipe.reader(), "xterm");
