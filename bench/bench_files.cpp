@@ -1,0 +1,124 @@
+// Making the benchmark's files.
+#include "bench/bench_files.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace bench {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kCheckedLines = 30;  // lines kept to check pages against
+
+// Words for the text lines, so that consecutive lines (and pages) differ cell by cell as
+// prose does, not only in a line number.
+constexpr std::string_view kWords[] = {
+    "the", "pager", "shows",   "a",    "plain",  "text", "file", "on",
+    "an",  "exact", "replica", "of",   "screen", "with", "its",  "colours",
+    "and", "key",   "bar",     "page", "lines",  "each", "row",
+};
+
+std::string textLine(std::size_t number, std::size_t width) {
+    std::string line = "Line " + std::to_string(number) + ":";
+    std::size_t word = number * 7;
+    while (line.size() < width) {
+        line += ' ';
+        line += kWords[word++ % std::size(kWords)];
+    }
+    line.resize(width);
+    return line;
+}
+
+// Lines split at CR (a LF after it belongs to the line end), as the pager reads a file.
+std::vector<std::string> firstLines(const std::string& bytes, std::size_t& count) {
+    std::vector<std::string> lines;
+    std::string line;
+    count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (lines.size() < kCheckedLines) lines.push_back(line);
+            line.clear();
+            ++count;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) {
+        if (lines.size() < kCheckedLines) lines.push_back(line);
+        ++count;
+    }
+    return lines;
+}
+
+void writeAll(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+BenchFiles::BenchFiles() {
+    std::string name = (std::filesystem::temp_directory_path() / "pagerbenchXXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
+    }
+    dir_ = name;
+}
+
+BenchFiles::~BenchFiles() {
+    std::error_code ignored;  // a directory that cannot be removed is left behind, no more
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+BenchFile BenchFiles::writeText(const std::string& name, std::size_t count, std::size_t width,
+                                const std::string& description) {
+    std::string bytes;
+    for (std::size_t i = 1; i <= count; ++i) {
+        bytes += textLine(i, width);
+        bytes += kLineEnd;
+    }
+    writeAll(dir_ / name, bytes);
+    BenchFile file{name, description, {}, 0, bytes.size()};
+    file.lines = firstLines(bytes, file.lineCount);
+    return file;
+}
+
+BenchFile BenchFiles::copy(const std::filesystem::path& from, const std::string& name,
+                           const std::string& description) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + from.string());
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    writeAll(dir_ / name, bytes);
+    BenchFile file{name, description, {}, 0, bytes.size()};
+    file.lines = firstLines(bytes, file.lineCount);
+    return file;
+}
+
+BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes,
+                                      const std::string& description) {
+    constexpr std::size_t kLineBytes = 10;
+    constexpr std::size_t kBlock = 1 << 20;
+    const std::size_t count = bytes / kLineBytes;
+    std::ofstream out(dir_ / name, std::ios::binary);
+    std::string block;
+    block.reserve(kBlock + kLineBytes);
+    char line[kLineBytes + 1];
+    for (std::size_t i = 1; i <= count; ++i) {
+        std::snprintf(line, sizeof line, "%08zu\r\n", i % 100000000);
+        block.append(line, kLineBytes);
+        if (block.size() >= kBlock || i == count) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+    }
+    if (!out) throw std::runtime_error("cannot write " + (dir_ / name).string());
+    return BenchFile{name, description, {}, count, count * kLineBytes};
+}
+
+}  // namespace bench

@@ -1,0 +1,42 @@
+// The files the benchmark shows: made fresh in a directory of its own, removed at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct BenchFile {
+    std::string name;                // 8.3, as both programs are given it
+    std::string description;         // for the table
+    std::vector<std::string> lines;  // the first lines, to check a page against (may be empty)
+    std::size_t lineCount = 0;
+    std::size_t bytes = 0;
+};
+
+class BenchFiles {
+  public:
+    // A new directory under the system's temporary directory.
+    BenchFiles();
+    ~BenchFiles();
+    BenchFiles(const BenchFiles&) = delete;
+    BenchFiles& operator=(const BenchFiles&) = delete;
+
+    const std::filesystem::path& directory() const { return dir_; }
+
+    // `count` lines of ordinary prose-like text, each `width` bytes before its CR LF.
+    BenchFile writeText(const std::string& name, std::size_t count, std::size_t width,
+                        const std::string& description);
+    // A copy of an existing file (the bundled sample).
+    BenchFile copy(const std::filesystem::path& from, const std::string& name,
+                   const std::string& description);
+    // About `bytes` bytes of short numbered lines ("00000001" CR LF, 10 bytes each).
+    BenchFile writeShortLines(const std::string& name, std::size_t bytes,
+                              const std::string& description);
+
+  private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace bench

@@ -1,0 +1,429 @@
+// pager_bench: the pager against less, side by side. Both run in the same 80x25
+// pseudo-terminal set-up (TERM=xterm, LANG=C.UTF-8, the same files and working directory, LESS
+// unset), one after the other, alternating, and every figure is the min, median and max of
+// several runs; the ratio of the medians is what the goals judge, since a shared machine's
+// noise moves both programs alike.
+//
+//     pager_bench [--runs N] [--smoke] [--only PART,...]
+//
+// --smoke: one run on small files and a short idle wait, for CI: it only proves that every
+// measurement can still be made (a failed one exits 1); no figure is judged.
+// --only: some of the parts start-up, page, memory, idle, load.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/byte_floor.h"
+#include "bench/pty_trial.h"
+#include "bench/report_table.h"
+#include "bench/statistics.h"
+#include "tests/pty/keys.h"
+
+#ifndef BENCH_SAMPLE_FILE
+#error "BENCH_SAMPLE_FILE must name the bundled sample text"
+#endif
+#ifndef BENCH_BUILD_TYPE
+#define BENCH_BUILD_TYPE "unknown"
+#endif
+
+namespace bench {
+namespace {
+
+using std::chrono::milliseconds;
+
+// No output for this long: what a program drew is all in.
+constexpr milliseconds kQuiet{100};
+// The same, while learning what a program's pages look like (no clock runs then).
+constexpr milliseconds kLearningQuiet{400};
+
+constexpr std::size_t kLargestLines = 900;  // about the most the pager's data area holds
+constexpr std::size_t kLargestWidth = 60;
+constexpr std::size_t kSmallLines = 30;
+constexpr std::size_t kSmallWidth = 50;
+constexpr std::size_t kBigBytes = 100'000'000;
+constexpr std::size_t kSmokeBigBytes = 400'000;  // still more than 32767 lines: the same end
+constexpr int kPagerFirstRow = 4;                // the page window's top row
+constexpr int kLessFirstRow = 1;
+constexpr std::size_t kPagerPageLines = 21;
+constexpr std::size_t kLessPageLines = 24;
+
+// What the figures are, printed under the table.
+constexpr const char* kDefinitions =
+    "Start-up: from just before the program is started until the terminal emulator, fed\n"
+    "everything the program wrote, shows its whole first page (less: 24 lines and its prompt,\n"
+    "on its alternate screen). Page change: from sending PgDn until the next page is complete;\n"
+    "bytes: all that the program wrote for it. Floor: the bytes that the changed cells need at\n"
+    "least: each one's glyph in UTF-8, one cursor position (CUP) per run of changed cells in a\n"
+    "row, and an SGR with the parameters that differ wherever the look changes from one changed\n"
+    "cell to the next (the first one sets both colours). CPU: user and system time of the\n"
+    "process. Peak resident size: VmHWM once the first page is shown. Load: the pager from its\n"
+    "start until its first page or its error report, wc -l until it has ended.\n";
+
+enum Measure : unsigned { kStartUp = 1, kPageChange = 2, kMemory = 4, kIdle = 8, kLoad = 16 };
+
+// The parts that --only names.
+struct Part {
+    const char* name;
+    unsigned measures;
+};
+constexpr Part kParts[] = {
+    // name       measures
+    {"start-up", kStartUp}, {"page", kPageChange}, {"memory", kMemory},
+    {"idle", kIdle},        {"load", kLoad},
+};
+
+struct Settings {
+    unsigned parts = kStartUp | kPageChange | kMemory | kIdle | kLoad;
+    bool smoke = false;
+    int runs = 5;
+    milliseconds idle{3000};
+    std::size_t bigBytes = kBigBytes;
+};
+
+struct Program {
+    std::string label;
+    std::string path;
+    bool isPager = false;
+
+    std::vector<std::string> argv(const BenchFile& file) const {
+        // The pager skips the first four characters of its command tail.
+        if (isPager) return {path, "/X:", file.name};
+        return {path, file.name};
+    }
+};
+
+ptytest::Options optionsFor(std::vector<std::string> argv, const BenchFiles& files) {
+    ptytest::Options o;
+    o.argv = std::move(argv);
+    o.cwd = files.directory().string();
+    // less reads and writes its history file there, not in the user's home.
+    o.setEnv("HOME", files.directory().string());
+    for (const char* name : {"LESS", "LESSOPEN", "LESSCLOSE", "COLORTERM"})
+        o.unsetEnv(name);
+    return o;
+}
+
+// A line's leading printable ASCII (at most 40 bytes), to recognise it on a screen.
+std::string printablePrefix(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c < 0x20 || c > 0x7E || out.size() == 40) break;
+        out += c;
+    }
+    return out;
+}
+
+// What a program's screen shows at start and after one PgDn.
+struct Screens {
+    Snapshot firstPage;
+    Snapshot nextPage;
+};
+
+void expectRow(const Snapshot& screen, int row, const std::string& line, const std::string& what) {
+    if (!screen.row(row).starts_with(printablePrefix(line))) {
+        throw TrialFailure(what + ": row " + std::to_string(row) + " does not show \"" + line +
+                           "\"; the screen:\n" + screen.dump());
+    }
+}
+
+// Learns the two screens from a run of the program (its output settled, no clock), and checks
+// that they are the pages they should be.
+Screens learnScreens(const Program& program, const BenchFile& file, const BenchFiles& files) {
+    Trial trial(optionsFor(program.argv(file), files));
+    trial.settle(kLearningQuiet);
+    Screens screens{trial.snapshot(), {}};
+    const std::string what = program.label + " on " + file.name;
+    const int firstRow = program.isPager ? kPagerFirstRow : kLessFirstRow;
+    expectRow(screens.firstPage, firstRow, file.lines.at(0), what + ", first page");
+    if (program.isPager) expectRow(screens.firstPage, 1, " [PgUp]", what + ", key bar");
+
+    trial.send(ptytest::keys::kPageDown);
+    trial.settle(kLearningQuiet);
+    screens.nextPage = trial.snapshot();
+    if (screens.nextPage == screens.firstPage) {
+        throw TrialFailure(what + ": PgDn changed nothing; the screen:\n" +
+                           screens.nextPage.dump());
+    }
+    // Where the second page is a whole one: the pager shows lines 22 on (the last line of the
+    // page before scrolls out), less the 25th on.
+    const std::size_t next = program.isPager ? kPagerPageLines : kLessPageLines;
+    if (file.lineCount >= 2 * next + 2 && file.lines.size() > next) {
+        expectRow(screens.nextPage, firstRow, file.lines[next], what + ", second page");
+    }
+    return screens;
+}
+
+struct Figures {
+    std::vector<double> startUpMs, pageChangeMs, pageChangeBytes, peakKib, idleCpuSeconds;
+};
+
+void timedRun(const Program& program, const BenchFile& file, const Screens& screens,
+              const BenchFiles& files, unsigned measures, milliseconds idle, Figures& out) {
+    const std::string what = program.label + " on " + file.name;
+    Trial trial(optionsFor(program.argv(file), files));
+    out.startUpMs.push_back(1000 * trial.waitForScreen(screens.firstPage, what + ", first page"));
+    if (measures & kMemory) out.peakKib.push_back(static_cast<double>(trial.peakResidentKib()));
+    if (measures & (kPageChange | kIdle)) {
+        trial.settle(kQuiet);
+        const std::size_t before = trial.outputBytes();
+        out.pageChangeMs.push_back(
+            1000 * trial.sendAndWait(ptytest::keys::kPageDown, screens.nextPage, what + ", PgDn"));
+        trial.settle(kQuiet);
+        out.pageChangeBytes.push_back(static_cast<double>(trial.outputBytes() - before));
+    }
+    if (measures & kIdle) {
+        const double cpuBefore = trial.cpuSeconds();
+        trial.pass(idle);
+        out.idleCpuSeconds.push_back(trial.cpuSeconds() - cpuBefore);
+    }
+}
+
+// The pager until its report of the Overflow after the first pass, or until its first page.
+double pagerLoadMs(const Program& pager, const BenchFile& file, const BenchFiles& files,
+                   const Screens* firstPage) {
+    Trial trial(optionsFor(pager.argv(file), files));
+    if (firstPage != nullptr) {
+        return 1000 * trial.waitForScreen(firstPage->firstPage, "pager on " + file.name);
+    }
+    return 1000 *
+           trial.waitForText("Overflow in line 0", "pager's Overflow report on " + file.name);
+}
+
+double wcMs(const BenchFile& file, const BenchFiles& files) {
+    Trial trial(optionsFor({"wc", "-l", file.name}, files));
+    const double ms = 1000 * trial.waitForExit("wc -l on " + file.name);
+    const std::string expected = std::to_string(file.lineCount) + " " + file.name;
+    if (!trial.snapshot().dump().starts_with(expected)) {
+        throw TrialFailure("wc -l on " + file.name + " did not count " +
+                           std::to_string(file.lineCount) + " lines:\n" + trial.snapshot().dump());
+    }
+    return ms;
+}
+
+TableRow compared(std::string figure, std::string unit, int decimals,
+                  const std::vector<double>& pager, std::string otherName,
+                  const std::vector<double>& other, std::optional<double> goalRatio,
+                  std::string goal) {
+    TableRow row;
+    row.figure = std::move(figure);
+    row.unit = std::move(unit);
+    row.decimals = decimals;
+    row.pager = summarize(pager);
+    row.other = summarize(other);
+    row.ratio = ratio(row.pager.median, row.other->median);
+    row.ratioOf = "pager/" + otherName;
+    row.otherName = std::move(otherName);
+    row.goal = std::move(goal);
+    if (goalRatio && row.ratio) row.met = *row.ratio <= *goalRatio;
+    return row;
+}
+
+std::string lessVersion() {
+    std::string version = "less";
+    if (FILE* p = ::popen("less --version 2>/dev/null", "r")) {
+        std::array<char, 256> line{};
+        if (std::fgets(line.data(), line.size(), p) != nullptr) {
+            version = line.data();
+            if (!version.empty() && version.back() == '\n') version.pop_back();
+        }
+        ::pclose(p);
+    }
+    return version;
+}
+
+int run(const Settings& settings) {
+    const Program pager{"pager", ptytest::programPath("pager"), true};
+    const Program less{"less", "less", false};
+    const auto bothOrders = [&](int run) {
+        return run % 2 == 0 ? std::array<const Program*, 2>{&pager, &less}
+                            : std::array<const Program*, 2>{&less, &pager};
+    };
+
+    BenchFiles files;
+    const BenchFile small = files.writeText("SMALL.TXT", kSmallLines, kSmallWidth,
+                                            std::to_string(kSmallLines) + " lines");
+    const BenchFile sample = files.copy(BENCH_SAMPLE_FILE, "GUIDE.TXT", "the sample");
+    const BenchFile largest = files.writeText(
+        "LARGEST.TXT", kLargestLines, kLargestWidth,
+        std::to_string(kLargestLines) + " lines of " + std::to_string(kLargestWidth) + " bytes");
+
+    struct FileCase {
+        const BenchFile* file;
+        unsigned measures;
+        Screens pagerScreens, lessScreens;
+        Figures pagerFigures, lessFigures;
+    };
+    std::vector<FileCase> cases;
+    for (auto [file, measures] :
+         {std::pair{&small, unsigned{kStartUp}},
+          std::pair{&sample, unsigned{kStartUp | kPageChange | kIdle}},
+          std::pair{&largest, unsigned{kStartUp | kPageChange | kMemory}}}) {
+        if ((measures & settings.parts) != 0) {
+            cases.push_back({file, measures & settings.parts, {}, {}, {}, {}});
+        }
+    }
+
+    if (!cases.empty()) std::cerr << "pager_bench: learning the pages\n";
+    for (FileCase& c : cases) {
+        c.pagerScreens = learnScreens(pager, *c.file, files);
+        c.lessScreens = learnScreens(less, *c.file, files);
+    }
+    for (int r = 0; r < settings.runs && !cases.empty(); ++r) {
+        std::cerr << "pager_bench: run " << r + 1 << " of " << settings.runs << "\n";
+        for (FileCase& c : cases) {
+            for (const Program* p : bothOrders(r)) {
+                const bool isPager = p == &pager;
+                timedRun(*p, *c.file, isPager ? c.pagerScreens : c.lessScreens, files, c.measures,
+                         settings.idle, isPager ? c.pagerFigures : c.lessFigures);
+            }
+        }
+    }
+
+    std::vector<TableRow> rows;
+    for (const FileCase& c : cases) {
+        if (!(c.measures & kStartUp)) continue;
+        const std::string on = c.file->name + " (" + c.file->description + ")";
+        rows.push_back(compared("start-up to the first page, " + on, "ms", 2,
+                                c.pagerFigures.startUpMs, "less", c.lessFigures.startUpMs, 0.7,
+                                "<= 0.70"));
+    }
+    for (const FileCase& c : cases) {
+        if (!(c.measures & kPageChange)) continue;
+        const std::string on = c.file->name;
+        rows.push_back(compared("page change (PgDn) to the new page, " + on, "ms", 2,
+                                c.pagerFigures.pageChangeMs, "less", c.lessFigures.pageChangeMs,
+                                1.0, "<= 1.00"));
+        rows.push_back(compared("page change, bytes written, " + on, "bytes", 0,
+                                c.pagerFigures.pageChangeBytes, "less",
+                                c.lessFigures.pageChangeBytes, std::nullopt, ""));
+        const ByteFloor pagerFloor = byteFloor(c.pagerScreens.firstPage, c.pagerScreens.nextPage);
+        const ByteFloor lessFloor = byteFloor(c.lessScreens.firstPage, c.lessScreens.nextPage);
+        const auto constant = [](const ByteFloor& f) {
+            const double bytes = static_cast<double>(f.total());
+            return Summary{bytes, bytes, bytes};
+        };
+        TableRow floor{.figure = "page change, floor of bytes for the changed cells (" +
+                                 std::to_string(pagerFloor.changedCells) + " cells, " +
+                                 std::to_string(pagerFloor.runs) + " runs), " + on,
+                       .unit = "bytes",
+                       .decimals = 0,
+                       .pager = constant(pagerFloor),
+                       .otherName = "less's floor",
+                       .other = constant(lessFloor),
+                       .ratio = ratio(summarize(c.pagerFigures.pageChangeBytes).median,
+                                      static_cast<double>(pagerFloor.total())),
+                       .ratioOf = "pager bytes/floor",
+                       .goal = "<= 1.10",
+                       .met = std::nullopt};
+        if (floor.ratio) floor.met = *floor.ratio <= 1.10;
+        rows.push_back(floor);
+    }
+    for (const FileCase& c : cases) {
+        if (!(c.measures & kIdle)) continue;
+        TableRow idle = compared(
+            "CPU while waiting " +
+                std::to_string(static_cast<double>(settings.idle.count()) / 1000).substr(0, 4) +
+                " s for a key, " + c.file->name,
+            "s", 3, c.pagerFigures.idleCpuSeconds, "less", c.lessFigures.idleCpuSeconds,
+            std::nullopt, "0.00 s");
+        idle.met = idle.pager.median < 0.005;
+        rows.push_back(idle);
+    }
+    for (const FileCase& c : cases) {
+        if (!(c.measures & kMemory)) continue;
+        rows.push_back(compared("peak resident size, " + c.file->name, "KiB", 0,
+                                c.pagerFigures.peakKib, "less", c.lessFigures.peakKib, 1.0,
+                                "<= 1.00"));
+    }
+
+    if (settings.parts & kLoad) {
+        const BenchFile big = files.writeShortLines(
+            "BIG.TXT", settings.bigBytes,
+            std::to_string(static_cast<double>(settings.bigBytes) / 1e6).substr(0, 5) +
+                " MB of 8-byte lines");
+        const Screens largestScreens = learnScreens(pager, largest, files);
+        std::vector<double> pagerBig, wcBig, pagerLargest, wcLargest;
+        for (int r = 0; r < settings.runs; ++r) {
+            std::cerr << "pager_bench: load run " << r + 1 << " of " << settings.runs << "\n";
+            for (const Program* p : bothOrders(r)) {
+                if (p == &pager) {
+                    pagerLargest.push_back(pagerLoadMs(pager, largest, files, &largestScreens));
+                    pagerBig.push_back(pagerLoadMs(pager, big, files, nullptr));
+                } else {
+                    wcLargest.push_back(wcMs(largest, files));
+                    wcBig.push_back(wcMs(big, files));
+                }
+            }
+        }
+        rows.push_back(compared(
+            "load: start to the first page, " + largest.name + " (" + largest.description + ")",
+            "ms", 2, pagerLargest, "wc -l", wcLargest, std::nullopt, ""));
+        rows.push_back(compared("load: start to the Overflow report after the first pass, " +
+                                    big.name + " (" + big.description + ")",
+                                "ms", 1, pagerBig, "wc -l", wcBig, std::nullopt, ""));
+    }
+
+    std::cout << "pager (" << BENCH_BUILD_TYPE << " build) against " << lessVersion() << ", "
+              << settings.runs << (settings.runs == 1 ? " run" : " alternating runs")
+              << " each, 80x25 pseudo-terminal, TERM=xterm"
+              << (settings.smoke ? ", smoke mode" : "") << "\n\n"
+              << formatTable(rows) << "\n"
+              << kDefinitions;
+    return 0;
+}
+
+int usage() {
+    std::cerr
+        << "usage: pager_bench [--runs N] [--smoke] [--only start-up,page,memory,idle,load]\n";
+    return 2;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    bench::Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--smoke") {
+            settings.smoke = true;
+            settings.runs = 1;
+            settings.idle = std::chrono::milliseconds(200);
+            settings.bigBytes = bench::kSmokeBigBytes;
+        } else if (arg == "--only" && i + 1 < argc) {
+            settings.parts = 0;
+            std::string list = argv[++i];
+            for (std::size_t at = 0; at <= list.size();) {
+                std::size_t comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                const std::string name = list.substr(at, comma - at);
+                bool known = false;
+                for (const bench::Part& part : bench::kParts) {
+                    if (name == part.name) {
+                        settings.parts |= part.measures;
+                        known = true;
+                    }
+                }
+                if (!known) return bench::usage();
+                at = comma + 1;
+            }
+        } else if (arg == "--runs" && i + 1 < argc) {
+            settings.runs = std::atoi(argv[++i]);
+            if (settings.runs < 1) return bench::usage();
+        } else {
+            return bench::usage();
+        }
+    }
+    try {
+        return bench::run(settings);
+    } catch (const std::exception& failure) {
+        std::cerr << "pager_bench: " << failure.what() << "\n";
+        return 1;
+    }
+}

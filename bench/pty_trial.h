@@ -1,0 +1,62 @@
+// One timed run of a program in the 80x25 pseudo-terminal of the end-to-end tests: its clock
+// starts just before the program is started, and every figure is read from what the program
+// wrote (decoded by the terminal emulator) or from the kernel's accounts of the process, never
+// from a sleep.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "bench/screen_snapshot.h"
+#include "tests/pty/pty_driver.h"
+
+namespace bench {
+
+// A measurement that could not be made (the program showed something else, or nothing).
+struct TrialFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The longest any step may take before the trial fails (a 100 MB load included).
+inline constexpr std::chrono::seconds kStepTimeout{120};
+
+class Trial {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Trial(ptytest::Options options);
+
+    // Seconds from the start until the screen shows `expected`.
+    double waitForScreen(const Snapshot& expected, std::string_view what);
+    // Seconds from the start until the text stands within one row of the screen.
+    double waitForText(std::string_view text, std::string_view what);
+    // Seconds from the start until the program has ended and its output is all in.
+    double waitForExit(std::string_view what);
+    void send(std::string_view keys) { session_.send(keys); }
+    // Sends keys; seconds from the send until the screen shows `expected`.
+    double sendAndWait(std::string_view keys, const Snapshot& expected, std::string_view what);
+    // Takes in output until none has come for `quiet` (at most kStepTimeout); when the
+    // program has written nothing yet, waits for its first bytes first.
+    void settle(std::chrono::milliseconds quiet);
+    // Takes in whatever comes while `time` passes.
+    void pass(std::chrono::milliseconds time);
+
+    std::size_t outputBytes() const { return session_.output().size(); }
+    // The CPU time the program has used so far, user and system, in seconds.
+    double cpuSeconds() const;
+    // The program's peak resident set so far, in KiB.
+    long peakResidentKib() const;
+    Snapshot snapshot() const { return Snapshot::of(session_.screen()); }
+    const ptytest::Session& session() const { return session_; }
+
+  private:
+    double since(Clock::time_point start) const;
+    [[noreturn]] void fail(std::string_view what) const;
+
+    Clock::time_point start_;
+    ptytest::Session session_;
+};
+
+}  // namespace bench
