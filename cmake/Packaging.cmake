@@ -1,0 +1,31 @@
+# Packaging: CPack makes a Debian package of what `cmake --install` installs (the two programs,
+# their manual pages and the examples). Its dependencies are the runtime libraries alone, found
+# by dpkg-shlibdeps in the programs themselves (from dpkg-dev; CPack also needs file(1)).
+#
+#     cpack --config build-release/CPackConfig.cmake -B build-release/package
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quillex")
+set(CPACK_PACKAGE_CONTACT "Quillex maintainers <maintainers@quillex.invalid>"
+    CACHE STRING "The Debian package's maintainer, name and address")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "PC text-screen file viewer and engine launcher for Linux terminals")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+Two programs of the Quillex educational product, made native for Linux terminals.
+quillex-pager shows a plain text file on an exact replica of the PC's 80x25
+colour text screen, 21 lines a page, paged with PgDn, PgUp, Home and End.
+launcher finds the product's engine file ENGINE.PDM, asking for a disk swap
+until it is there, and runs it on a small stand-in desktop.")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The programs go in stripped, as Debian ships them; the build directory keeps its symbols.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+include(CPack)
