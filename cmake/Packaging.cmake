@@ -11,13 +11,13 @@ set(CPACK_PACKAGE_CONTACT "Quillex maintainers <maintainers@quillex.invalid>"
     CACHE STRING "The Debian package's maintainer, name and address")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "PC text-screen file viewer and engine launcher for Linux terminals")
+# The long description, below the summary; lines of at most 79 characters.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Two programs of the Quillex educational product, made native for Linux terminals.
-quillex-pager shows a plain text file on an exact replica of the PC's 80x25
-colour text screen, 21 lines a page, paged with PgDn, PgUp, Home and End.
-launcher finds the product's engine file ENGINE.PDM, asking for a disk swap
-until it is there, and runs it on a small stand-in desktop.")
+    "Two programs of the Quillex educational product, made native for Linux
+terminals. quillex-pager shows a plain text file on an exact replica of the
+PC's 80x25 colour text screen, 21 lines a page, paged with PgDn, PgUp, Home
+and End. launcher finds the product's engine file ENGINE.PDM, asking for a
+disk swap until it is there, and has a small stand-in desktop run it.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

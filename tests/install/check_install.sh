@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Checks what an install gives, in one of two ways:
+#
+#   check_install.sh prefix  CMAKE CPACK BUILD_DIR PREFIX  PAGER_COMMAND
+#       `cmake --install` into a fresh PREFIX, then checks the tree there. The installed
+#       programs are then run from PREFIX by install_e2e_tests.
+#   check_install.sh package CMAKE CPACK BUILD_DIR OUT_DIR PAGER_COMMAND
+#       CPack builds the Debian package into a fresh OUT_DIR; checks its control fields (the
+#       dependencies are runtime libraries only), its file list, and the tree it unpacks to.
+#
+# The tree must hold exactly the two commands (the pager under its own name, so that no
+# `pager` shadows the system's), their manual pages, which man renders without a warning, and
+# the examples. Prints what is wrong and fails; silent when all is well.
+set -euo pipefail
+
+mode=$1 cmake=$2 cpack=$3 build=$4 out=$5 pager=$6
+failures=0
+fail() {
+    echo "check_install: $*" >&2
+    failures=$((failures + 1))
+}
+
+# What any install puts under its prefix, one path a line, sorted.
+expected_files() {
+    printf '%s\n' \
+        bin/launcher \
+        "bin/$pager" \
+        share/doc/quillex/examples/ENGINE.PDM \
+        share/doc/quillex/examples/GUIDE.TXT \
+        share/man/man1/launcher.1.gz \
+        "share/man/man1/$pager.1.gz" | LC_ALL=C sort
+}
+
+# Checks the installed tree under one prefix directory.
+check_tree() {
+    local root=$1
+    local found
+    found=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+    if [ "$found" != "$(expected_files)" ]; then
+        fail "$root holds other files than expected:"
+        diff <(expected_files) <(printf '%s\n' "$found") >&2 || true
+    fi
+    for program in "bin/$pager" bin/launcher share/doc/quillex/examples/ENGINE.PDM; do
+        [ -x "$root/$program" ] || fail "$root/$program is not executable"
+    done
+    for data in share/doc/quillex/examples/GUIDE.TXT share/man/man1/launcher.1.gz; do
+        [ -f "$root/$data" ] && [ ! -x "$root/$data" ] || fail "$root/$data: not a plain data file"
+    done
+
+    local page name rendered warnings
+    for name in "$pager" launcher; do
+        page="$root/share/man/man1/$name.1.gz"
+        [ -f "$page" ] || continue
+        gzip -t "$page" || fail "$page is not gzip data"
+        warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1 || true)
+        [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
+        # man -l renders the page file itself; with standard output not a terminal, no pager.
+        rendered=$(MANWIDTH=80 man -l "$page" 2>&1) || fail "man -l $page failed: $rendered"
+        local upper=${name^^}
+        grep -q "^${upper}(1)" <<<"$rendered" || fail "$page: no ${upper}(1) heading"
+        grep -Eq "^ *$name +- " <<<"$rendered" || fail "$page: its NAME line does not name $name"
+        grep -q "^EXIT STATUS" <<<"$rendered" || fail "$page: no EXIT STATUS section"
+    done
+}
+
+case "$mode" in
+    prefix)
+        rm -rf "$out"
+        "$cmake" --install "$build" --prefix "$out" >/dev/null
+        check_tree "$out"
+        ;;
+    package)
+        rm -rf "$out"
+        mkdir -p "$out"
+        "$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
+            cat "$out/cpack.log" >&2
+            fail "cpack failed"
+            exit 1
+        }
+        debs=("$out"/*.deb)
+        [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "not one .deb in $out"; exit 1; }
+        deb=${debs[0]}
+
+        [ "$(dpkg-deb -f "$deb" Package)" = quillex ] || fail "the package is not named quillex"
+        depends=$(dpkg-deb -f "$deb" Depends)
+        # Found by dpkg-shlibdeps in the programs: the C and C++ runtimes and libtermkey.
+        for library in libc6 libstdc++6 libgcc-s1 libtermkey1; do
+            grep -Eq "(^|, )${library//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+        done
+        # Nothing that only building or testing needs.
+        if grep -Eq -- '-dev( |,|$)|vterm|gtest|gmock|cmake|ninja' <<<"$depends"; then
+            fail "Depends names a build or test package: $depends"
+        fi
+
+        # The file list as dpkg will unpack it: everything under /usr.
+        listed=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr/||' |
+            LC_ALL=C sort)
+        [ "$listed" = "$(expected_files)" ] || {
+            fail "the package lists other files than expected:"
+            diff <(expected_files) <(printf '%s\n' "$listed") >&2 || true
+        }
+        dpkg-deb -x "$deb" "$out/unpacked"
+        check_tree "$out/unpacked/usr"
+        for program in "$pager" launcher; do
+            file "$out/unpacked/usr/bin/$program" | grep -q ', stripped' ||
+                fail "usr/bin/$program is not stripped in the package"
+        done
+        ;;
+    *)
+        echo "usage: check_install.sh prefix|package CMAKE CPACK BUILD_DIR DIR PAGER_COMMAND" >&2
+        exit 2
+        ;;
+esac
+
+[ "$failures" -eq 0 ]
