@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "pager/canonical_path.h"
@@ -16,6 +18,13 @@ constexpr unsigned char kNul = 0x00;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: the end of a disk file
+
+// A byte that the line reading stores as it stands, whatever the state: every byte but CR, LF
+// and NUL, and, in a disk file, the end mark 1Ah.
+constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
+    return byte > kEndOfFileMark || (byte != kNul && byte != kLineFeed && byte != kCarriageReturn &&
+                                     (byte != kEndOfFileMark || !endMarkCounts));
+}
 
 bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
@@ -102,12 +111,39 @@ bool FileLayer::endOfFile(int number) {
 // Joins the piece buffer to the line so far as a new text; the old text gives its room back
 // once the new one exists, so a long line is held twice for a moment.
 void FileLayer::joinPiece(StoredText& line) {
+    if (line.empty()) {
+        line = StoredText::store(area_, std::string(piece_.data(), pieceFill_));
+        pieceFill_ = 0;
+        return;
+    }
     std::string joined;
     joined.reserve(line.size() + pieceFill_);
     joined.append(line.view());
     joined.append(piece_.data(), pieceFill_);
     pieceFill_ = 0;
     line = StoredText::store(area_, std::move(joined));
+}
+
+// Takes the plain bytes that follow in the channel's buffer and stores them, as the line
+// reading would one by one (joining each full piece); stops before any other byte and at the
+// buffer's end. True when it took any.
+bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
+    const unsigned char* const data = channel.readBuffer.data();
+    const bool endMarkCounts = !channel.isDevice;
+    const std::size_t start = channel.readPosition;
+    std::size_t at = start;
+    while (at < channel.bufferFill) {
+        const std::size_t stop = std::min(channel.bufferFill, at + (kPieceSize - pieceFill_));
+        const std::size_t from = at;
+        while (at < stop && plainByte(data[at], endMarkCounts))
+            ++at;
+        std::memcpy(piece_.data() + pieceFill_, data + from, at - from);
+        pieceFill_ += at - from;
+        channel.readPosition = at;
+        if (pieceFill_ == kPieceSize) joinPiece(line);
+        if (at < stop) break;  // a byte that is not plain
+    }
+    return at != start;
 }
 
 void FileLayer::readLine(int number, StoredText& target) {
@@ -138,6 +174,8 @@ void FileLayer::readLine(int number, StoredText& target) {
             keep(byte);
             state = byte == kLineFeed ? State::AfterLineFeed : State::Plain;
         }
+        // The plain bytes after it, in bulk: each is stored and leads to Plain.
+        if (keepPlainRun(channel, line)) state = State::Plain;
         if (nextByte(channel, byte) == Fetch::End) break;
     }
     // A LF right after the ending CR goes with it; any other byte begins the next line.

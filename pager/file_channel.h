@@ -75,6 +75,7 @@ class FileLayer {
     enum class Fetch : std::uint8_t { Byte, End };
     FileChannel& openChannel(int number, std::source_location where);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
+    bool keepPlainRun(FileChannel& channel, StoredText& line);
     void joinPiece(StoredText& line);
 
     std::shared_ptr<DataArea> area_;

@@ -96,6 +96,11 @@ TEST_F(FileChannelTest, ContentsAndTheLinesTheyGive) {
          {std::string(510, 'p'), std::string(256, 'q')}},
         {std::string(300, 'x') + "\r\n"s, {std::string(300, 'x')}},
         {std::string(20000, 'y') + "\r\n"s, {std::string(20000, 'y')}},
+        // the bytes that are not plain, amid long runs, at a piece's and a block's end
+        {std::string(254, 'a') + "\0bbb\r\n"s, {std::string(254, 'a') + "bbb"}},
+        {std::string(300, 'c') + "\n\r" + std::string(300, 'd') + "\r"s,
+         {std::string(300, 'c') + "\n\r" + std::string(300, 'd')}},
+        {std::string(511, 'e') + "\n\rf\r"s, {std::string(511, 'e') + "\n\rf"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(linesOf(c.contents), c.lines)
