@@ -20,6 +20,35 @@
 
 namespace pager {
 
+// The process's terminal: the descriptors the console opened, its raw mode and the renderer.
+struct ConsoleDevices {
+    int keyboardFd = -1;  // standard input when it is a terminal, else -1
+    int screenFd = -1;    // standard output, or an owned /dev/tty, or -1: the model alone
+    bool ownsScreenFd = false;
+    bool screenIsStandardOutput = false;
+    std::unique_ptr<pc::TerminalGuard> guard;
+    std::unique_ptr<Renderer> renderer;
+    std::optional<std::string> term;  // $TERM: the terminfo entry for the key sequences
+
+    // The keyboard (standard input is a terminal), set up at its first use: termkey then reads
+    // the terminfo entry, a good part of the program's start-up, and the first screen is shown
+    // before that.
+    pc::Keyboard& keyboard() {
+        if (keyboardReader == nullptr) {
+            keyboardReader =
+                std::make_unique<pc::Keyboard>(keyboardFd, term ? term->c_str() : nullptr);
+        }
+        return *keyboardReader;
+    }
+    std::unique_ptr<pc::Keyboard> keyboardReader;  // none until keyboard() is first called
+
+    ~ConsoleDevices() {
+        keyboardReader.reset();
+        guard.reset();  // restores before the descriptors close
+        if (ownsScreenFd) ::close(screenFd);
+    }
+};
+
 // Where key texts come from: the terminal, redirected standard input, or a script.
 class KeyInput {
   public:
@@ -126,18 +155,20 @@ class StreamKeys final : public KeyInput {
 // The terminal's keys through the PC key table.
 class TerminalKeys final : public KeyInput {
   public:
-    explicit TerminalKeys(pc::Keyboard& keyboard) : keyboard_(keyboard) {}
+    explicit TerminalKeys(ConsoleDevices& devices) : devices_(devices) {}
     Poll poll() override {
-        Text key = keyboard_.poll();
-        if (key.empty() && keyboard_.inputEnded()) return {Poll::Kind::Ended, {}};
+        pc::Keyboard& keyboard = devices_.keyboard();
+        Text key = keyboard.poll();
+        if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::Ended, {}};
         return {Poll::Kind::Key, std::move(key)};
     }
-    bool pollBlocks() const override { return false; }
+    // The first poll sets the keyboard up, which takes a moment: the screen is shown before.
+    bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
     // Whatever ended the wait (a key, a resize, the end), the next poll tells.
-    void wait() override { keyboard_.wait(pc::TerminalGuard::resizeFd()); }
+    void wait() override { devices_.keyboard().wait(pc::TerminalGuard::resizeFd()); }
 
   private:
-    pc::Keyboard& keyboard_;
+    ConsoleDevices& devices_;
 };
 
 bool isTerminal(int fd) {
@@ -145,23 +176,6 @@ bool isTerminal(int fd) {
 }
 
 }  // namespace
-
-// The process's terminal: the descriptors the console opened, its raw mode and the renderer.
-struct ConsoleDevices {
-    int keyboardFd = -1;  // standard input when it is a terminal, else -1
-    int screenFd = -1;    // standard output, or an owned /dev/tty, or -1: the model alone
-    bool ownsScreenFd = false;
-    bool screenIsStandardOutput = false;
-    std::unique_ptr<pc::TerminalGuard> guard;
-    std::unique_ptr<pc::Keyboard> keyboard;  // when standard input is a terminal
-    std::unique_ptr<Renderer> renderer;
-
-    ~ConsoleDevices() {
-        keyboard.reset();
-        guard.reset();  // restores before the descriptors close
-        if (ownsScreenFd) ::close(screenFd);
-    }
-};
 
 Console::Console() = default;
 Console::Console(Console&&) noexcept = default;
@@ -202,9 +216,8 @@ Console Console::forProcess(int argc, char** argv) {
             devices->screenFd, pc::colourModeFromEnv(std::getenv("COLORTERM")));
     }
     if (devices->keyboardFd >= 0) {
-        devices->keyboard =
-            std::make_unique<pc::Keyboard>(devices->keyboardFd, std::getenv("TERM"));
-        console.keys_ = std::make_unique<TerminalKeys>(*devices->keyboard);
+        if (const char* term = std::getenv("TERM")) devices->term = term;
+        console.keys_ = std::make_unique<TerminalKeys>(*devices);
     } else {
         console.keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
     }
@@ -382,8 +395,8 @@ void Console::endWithErrorReport(std::string_view report) {
         model_.writeTeletype(kReportKeyPrompt);
         render();
         std::this_thread::sleep_for(kReportPause);
-        devices_->keyboard->discardTypeAhead();
-        devices_->keyboard->readKey();  // any key, or the end of input
+        devices_->keyboard().discardTypeAhead();
+        devices_->keyboard().readKey();  // any key, or the end of input
         model_.writeTeletype(kReportAfterKey);
     }
     finish();
