@@ -33,6 +33,11 @@ void appendCursorPosition(std::string& out, int row, int column) {
     out += 'H';
 }
 
+// The bytes of CUP to (row, column).
+std::size_t cursorPositionBytes(int row, int column) {
+    return 4 + std::to_string(row).size() + std::to_string(column).size();
+}
+
 bool tooSmall(TerminalSize size) {
     return size.rows < kScreenRows || size.columns < kScreenColumns;
 }
@@ -63,6 +68,28 @@ void Renderer::eraseDisplay(std::string& out) {
     out += kEraseDisplay;
     attribute_.reset();
     invalidate();
+}
+
+// Before a changed cell further along the cursor's row: the unchanged cells in between are
+// written again, as the terminal shows them, where that takes fewer bytes than a cursor
+// position. Each must be one the program wrote and the terminal shows, in the colours now set,
+// so that writing it changes nothing on the screen.
+void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int column) {
+    if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
+    const std::size_t limit = cursorPositionBytes(row, column);
+    std::size_t bytes = 0;
+    for (int c = cursorColumn_; c < column; ++c) {
+        const Shown& shown = shown_[row - 1][c - 1];
+        if (!shown.known || !model.written(row, c) || shown.cell != model.cell(row, c) ||
+            shown.cell.attribute != *attribute_) {
+            return;
+        }
+        bytes += pc::glyphUtf8(shown.cell.character).size();
+        if (bytes >= limit) return;
+    }
+    for (int c = cursorColumn_; c < column; ++c)
+        out += pc::glyphUtf8(shown_[row - 1][c - 1].cell.character);
+    cursorColumn_ = column;
 }
 
 void Renderer::drawCell(std::string& out, int row, int column, Cell cell) {
@@ -115,7 +142,10 @@ std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
                 if (!model.written(row, column)) continue;
                 const Cell cell = model.cell(row, column);
                 const Shown& shown = shown_[row - 1][column - 1];
-                if (!shown.known || shown.cell != cell) drawCell(out, row, column, cell);
+                if (!shown.known || shown.cell != cell) {
+                    bridgeGap(out, model, row, column);
+                    drawCell(out, row, column, cell);
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // The renderer: the only code that writes the screen to the terminal. It keeps what the
-// terminal shows and sends only the cells of the model that differ, each update built in one
-// buffer and written at once, with standard sequences only: cursor position (CUP), colours
+// terminal shows and sends only the cells of the model that differ (and a few unchanged ones
+// between them, where writing them again is shorter than moving the cursor), each update built
+// in one buffer and written at once, with standard sequences only: cursor position (CUP), colours
 // (SGR, sent only when the attribute changes), erase in display (ED) and cursor visibility
 // (DECTCEM). Every character byte goes out as its code page 437 glyph, so no byte of a file
 // ever reaches the terminal as a control. A terminal smaller than 80x25 shows a one-line
@@ -51,6 +52,7 @@ class Renderer {
         bool known = false;
     };
 
+    void bridgeGap(std::string& out, const ScreenModel& model, int row, int column);
     void drawCell(std::string& out, int row, int column, Cell cell);
     void moveTo(std::string& out, int row, int column);
     void eraseDisplay(std::string& out);

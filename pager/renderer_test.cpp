@@ -174,6 +174,62 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     EXPECT_EQ(withoutOwnSequences(again), "   ");  // only the three written cells change
 }
 
+TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJumped) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();  // blanks in 07h
+    model.moveCursor(5, 1);
+    model.print("abcdefghij", false, {});
+    model.setColours(15, 1);
+    model.moveCursor(7, 1);
+    model.print("q", false, {});
+    model.moveCursor(7, 3);
+    model.print("r", false, {});  // (7, 2) stays a blank in 07h between two cells in 1Fh
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Emulator terminal;
+    terminal.feed(renderer.update(model, kPcSize));
+
+    // Two changed cells with two unchanged ones between: "cd" (2 bytes) instead of ESC[5;5H.
+    model.setColours(7, 0);
+    model.moveCursor(5, 2);
+    model.print("B", false, {});
+    model.moveCursor(5, 5);
+    model.print("E", false, {});
+    std::string out = renderer.update(model, kPcSize);
+    EXPECT_EQ(out, "\x1b[5;2HBcdE");
+    terminal.feed(out);
+
+    // A gap as long as the cursor position is jumped.
+    model.moveCursor(5, 1);
+    model.print("A", false, {});
+    model.moveCursor(5, 8);
+    model.print("H", false, {});
+    out = renderer.update(model, kPcSize);
+    EXPECT_EQ(out, "\x1b[5;1HA\x1b[5;8HH");
+    terminal.feed(out);
+
+    // So is a gap in other colours than those set.
+    model.setColours(15, 1);
+    model.moveCursor(7, 1);
+    model.print("Q", false, {});
+    model.moveCursor(7, 3);
+    model.print("R", false, {});
+    out = renderer.update(model, kPcSize);
+    EXPECT_EQ(out, "\x1b[7;1H\x1b[25;97;44mQ\x1b[7;3HR");
+    terminal.feed(out);
+
+    // The terminal shows the model, cell for cell.
+    for (int row : {5, 7}) {
+        for (int column = 1; column <= 12; ++column) {
+            const VTermScreenCell cell = terminal.cell(row, column);
+            EXPECT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0],
+                      static_cast<char32_t>(model.cell(row, column).character))
+                << row << "," << column;
+            expectColour(cell.bg, model.cell(row, column).attribute >> 4, pc::ColourMode::Ansi16);
+        }
+    }
+}
+
 TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
     ScreenModel model;
     model.moveCursor(2, 5);
