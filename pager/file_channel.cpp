@@ -26,6 +26,13 @@ constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
                                      (byte != kEndOfFileMark || !endMarkCounts));
 }
 
+// Whether any of the 8 bytes of a word is below 1Bh (the carry trick of "Bit Twiddling Hacks",
+// hasless): none is, and all 8 are plain bytes, far the most common case in a text.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr bool hasByteBelowEscape(std::uint64_t word) {
+    return ((word - kEveryByte * 0x1B) & ~word & (kEveryByte * 0x80)) != 0;
+}
+
 bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
 }
@@ -76,21 +83,26 @@ void FileLayer::openForReading(int number, std::string_view name) {
     channels_[static_cast<std::size_t>(number)] = std::move(channel);
 }
 
+// Reads the next block into the buffer; false at the file's end (the channel is then at its
+// end for good).
+bool FileLayer::refill(FileChannel& channel) {
+    ssize_t got = 0;
+    do {
+        got = ::read(channel.handle.get(), channel.readBuffer.data(), kChannelBufferSize);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
+    if (got == 0) {
+        channel.moreData = false;
+        return false;
+    }
+    channel.bufferFill = static_cast<std::size_t>(got);
+    channel.readPosition = 0;
+    return true;
+}
+
 FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) {
     if (!channel.moreData) return Fetch::End;
-    if (channel.readPosition == channel.bufferFill) {
-        ssize_t got = 0;
-        do {
-            got = ::read(channel.handle.get(), channel.readBuffer.data(), kChannelBufferSize);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
-        if (got == 0) {
-            channel.moreData = false;
-            return Fetch::End;
-        }
-        channel.bufferFill = static_cast<std::size_t>(got);
-        channel.readPosition = 0;
-    }
+    if (channel.readPosition == channel.bufferFill && !refill(channel)) return Fetch::End;
     byte = channel.readBuffer[channel.readPosition++];
     if (!channel.isDevice && byte == kEndOfFileMark) {
         --channel.readPosition;  // stays unread
@@ -133,12 +145,26 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
     const std::size_t start = channel.readPosition;
     std::size_t at = start;
     while (at < channel.bufferFill) {
+        // Up to the piece's end: the bytes are copied as they are looked at, 8 at a time
+        // while all of them are plain.
         const std::size_t stop = std::min(channel.bufferFill, at + (kPieceSize - pieceFill_));
-        const std::size_t from = at;
-        while (at < stop && plainByte(data[at], endMarkCounts))
-            ++at;
-        std::memcpy(piece_.data() + pieceFill_, data + from, at - from);
-        pieceFill_ += at - from;
+        char* const piece = piece_.data();
+        std::size_t fill = pieceFill_;
+        while (at < stop) {
+            std::uint64_t word = 0;
+            if (stop - at >= sizeof word) {
+                std::memcpy(&word, data + at, sizeof word);
+                if (!hasByteBelowEscape(word)) {
+                    std::memcpy(piece + fill, &word, sizeof word);
+                    fill += sizeof word;
+                    at += sizeof word;
+                    continue;
+                }
+            }
+            if (!plainByte(data[at], endMarkCounts)) break;
+            piece[fill++] = static_cast<char>(data[at++]);
+        }
+        pieceFill_ = fill;
         channel.readPosition = at;
         if (pieceFill_ == kPieceSize) joinPiece(line);
         if (at < stop) break;  // a byte that is not plain
@@ -151,12 +177,9 @@ void FileLayer::readLine(int number, StoredText& target) {
     unsigned char byte = 0;
     if (nextByte(channel, byte) == Fetch::End) raiseError(ErrorNumber::InputPastEndOfFile);
 
+    --channel.readPosition;  // given back: the bytes are gathered below
     pieceFill_ = 0;
     StoredText line;
-    auto keep = [&](unsigned char stored) {
-        piece_[pieceFill_++] = static_cast<char>(stored);
-        if (pieceFill_ == kPieceSize) joinPiece(line);
-    };
 
     // Plain: a CR ends the line. AfterLF (after one or more LFs): a CR is kept in the text and
     // does not end it. NUL is skipped in both and leads back to Plain; LF leads to AfterLF,
@@ -164,19 +187,21 @@ void FileLayer::readLine(int number, StoredText& target) {
     enum class State { Plain, AfterLineFeed } state = State::Plain;
     bool endedByCarriageReturn = false;
     for (;;) {
+        // The plain bytes in the buffer, in bulk: each is stored and leads to Plain.
+        if (keepPlainRun(channel, line)) state = State::Plain;
+        // Then one byte: one that is not plain, or the first of the next block.
+        if (nextByte(channel, byte) == Fetch::End) break;
         if (state == State::Plain && byte == kCarriageReturn) {
             endedByCarriageReturn = true;
             break;
         }
         if (byte == kNul) {
             state = State::Plain;
-        } else {
-            keep(byte);
-            state = byte == kLineFeed ? State::AfterLineFeed : State::Plain;
+            continue;
         }
-        // The plain bytes after it, in bulk: each is stored and leads to Plain.
-        if (keepPlainRun(channel, line)) state = State::Plain;
-        if (nextByte(channel, byte) == Fetch::End) break;
+        piece_[pieceFill_++] = static_cast<char>(byte);
+        if (pieceFill_ == kPieceSize) joinPiece(line);
+        state = byte == kLineFeed ? State::AfterLineFeed : State::Plain;
     }
     // A LF right after the ending CR goes with it; any other byte begins the next line.
     if (endedByCarriageReturn && nextByte(channel, byte) == Fetch::Byte && byte != kLineFeed) {
