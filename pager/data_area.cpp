@@ -49,6 +49,14 @@ StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string 
     return text;
 }
 
+void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
+                         std::source_location where) {
+    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::IllegalFunctionCall, where);
+    Room room = Room::take(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
+    bytes_.assign(bytes);
+    room_ = std::move(room);  // gives the old value's room back
+}
+
 LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound,
                             std::source_location where) {
     const int n = toInteger16(upperBound);

@@ -94,6 +94,12 @@ class StoredText {
     static StoredText store(const std::shared_ptr<DataArea>& area, std::string bytes,
                             std::source_location where = std::source_location::current());
 
+    // Replaces the value by `bytes`, as assigning store(area, bytes) would: the new room is
+    // taken before the old value's is given back (errors 5 and 14 leave the value as it was),
+    // but the old value's memory is used again where it is large enough.
+    void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
+                 std::source_location where = std::source_location::current());
+
     std::string_view view() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }

@@ -46,6 +46,28 @@ TEST(DataArea, TextsTakeRoomAndGiveItBackWhenReplaced) {
     EXPECT_EQ(area->used(), 0u);
 }
 
+TEST(DataArea, ReplacingATextTakesTheNewRoomBeforeTheOldComesBack) {
+    auto area = std::make_shared<DataArea>(100);
+    StoredText text;
+    text.replace(area, std::string(40, 'a'));
+    EXPECT_EQ(text.view(), std::string(40, 'a'));
+    EXPECT_EQ(area->used(), 42u);
+    text.replace(area, "bc");
+    EXPECT_EQ(text.view(), "bc");
+    EXPECT_EQ(area->used(), 4u);
+    // 60 bytes need 62 while the old 42 are still held: like assigning a stored text, no room.
+    text.replace(area, std::string(40, 'a'));
+    EXPECT_EQ(errorOf([&] { text.replace(area, std::string(60, 'd')); }),
+              ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(text.view(), std::string(40, 'a'));  // the value as it was
+    EXPECT_EQ(area->used(), 42u);
+    EXPECT_EQ(errorOf([&] { text.replace(area, std::string(32768, 'e')); }),
+              ErrorNumber::IllegalFunctionCall);
+    text.replace(area, "");
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(area->used(), 0u);
+}
+
 TEST(DataArea, ARequestThatFitsIsNeverRefused) {
     auto area = std::make_shared<DataArea>();
     // Fill to the last byte, free a text in the middle, then take exactly what is free.

@@ -33,6 +33,25 @@ constexpr bool hasByteBelowEscape(std::uint64_t word) {
     return ((word - kEveryByte * 0x1B) & ~word & (kEveryByte * 0x80)) != 0;
 }
 
+// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Checked 8
+// at a time while all of them are plain.
+std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
+                        bool endMarkCounts) {
+    while (at < stop) {
+        std::uint64_t word = 0;
+        if (stop - at >= sizeof word) {
+            std::memcpy(&word, data + at, sizeof word);
+            if (!hasByteBelowEscape(word)) {
+                at += sizeof word;
+                continue;
+            }
+        }
+        if (!plainByte(data[at], endMarkCounts)) break;
+        ++at;
+    }
+    return at;
+}
+
 bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
 }
@@ -145,26 +164,11 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
     const std::size_t start = channel.readPosition;
     std::size_t at = start;
     while (at < channel.bufferFill) {
-        // Up to the piece's end: the bytes are copied as they are looked at, 8 at a time
-        // while all of them are plain.
         const std::size_t stop = std::min(channel.bufferFill, at + (kPieceSize - pieceFill_));
-        char* const piece = piece_.data();
-        std::size_t fill = pieceFill_;
-        while (at < stop) {
-            std::uint64_t word = 0;
-            if (stop - at >= sizeof word) {
-                std::memcpy(&word, data + at, sizeof word);
-                if (!hasByteBelowEscape(word)) {
-                    std::memcpy(piece + fill, &word, sizeof word);
-                    fill += sizeof word;
-                    at += sizeof word;
-                    continue;
-                }
-            }
-            if (!plainByte(data[at], endMarkCounts)) break;
-            piece[fill++] = static_cast<char>(data[at++]);
-        }
-        pieceFill_ = fill;
+        const std::size_t end = plainRunEnd(data, at, stop, endMarkCounts);
+        std::memcpy(piece_.data() + pieceFill_, data + at, end - at);
+        pieceFill_ += end - at;
+        at = end;
         channel.readPosition = at;
         if (pieceFill_ == kPieceSize) joinPiece(line);
         if (at < stop) break;  // a byte that is not plain
@@ -178,6 +182,21 @@ void FileLayer::readLine(int number, StoredText& target) {
     if (nextByte(channel, byte) == Fetch::End) raiseError(ErrorNumber::InputPastEndOfFile);
 
     --channel.readPosition;  // given back: the bytes are gathered below
+
+    // Most lines stand whole in the buffer: plain bytes, at most a piece of them, then the CR,
+    // with the byte after it in the buffer too. Such a line is kept at once, as the gathering
+    // below would keep it, with its CR and a LF after it.
+    const unsigned char* const data = channel.readBuffer.data();
+    const std::size_t from = channel.readPosition;
+    const std::size_t end =
+        plainRunEnd(data, from, std::min(channel.bufferFill, from + kPieceSize), !channel.isDevice);
+    if (end + 1 < channel.bufferFill && data[end] == kCarriageReturn) {
+        channel.readPosition = end + 1;
+        if (nextByte(channel, byte) == Fetch::Byte && byte != kLineFeed) --channel.readPosition;
+        target.replace(area_, {reinterpret_cast<const char*>(data) + from, end - from});
+        return;
+    }
+
     pieceFill_ = 0;
     StoredText line;
 
