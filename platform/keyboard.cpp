@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/pc_keys.h"
 
@@ -20,6 +22,13 @@ using Clock = std::chrono::steady_clock;
 // never stops sending cannot hold it forever.
 constexpr int kMaxDiscardRounds = 64;
 
+constexpr char kEsc = '\x1b';
+constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
+// The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
+// 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
+constexpr std::string_view kCursorKeyFinals = "ABCDEFHPQRSZ";
+constexpr std::size_t npos = std::string_view::npos;
+
 // A termkey instance that only decodes bytes pushed into it.
 TermKey* newDecoder(const char* term) {
     // UTF-8 is passed explicitly: termkey's own guess reads the locale variables in the wrong
@@ -31,16 +40,53 @@ TermKey* newDecoder(const char* term) {
     return tk;
 }
 
+// libtermkey 0.22 reads outside its table of cursor keys, and may crash, on a complete CSI
+// sequence with a cursor key's final byte whose command it has widened by a private marker
+// (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
+// B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
+// has a handler of its own. No key sends such a sequence, but typed or pasted bytes can.
+// Returns the length of one at the start of `bytes` (with the Esc bytes of Alt before it), 0
+// when there is none there or it is not complete yet.
+std::size_t brokenSequenceLength(std::string_view bytes) {
+    std::size_t at = 0;
+    // Alt: termkey parses what follows an Esc as a key of its own.
+    while (at + 1 < bytes.size() && bytes[at] == kEsc &&
+           (bytes[at + 1] == kEsc || static_cast<unsigned char>(bytes[at + 1]) == kCsi8Bit)) {
+        ++at;
+    }
+    if (bytes.substr(at).starts_with("\x1b[")) {
+        at += 2;
+    } else if (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == kCsi8Bit) {
+        at += 1;
+    } else {
+        return 0;
+    }
+    char marker = 0;
+    if (at < bytes.size() && bytes[at] >= '<' && bytes[at] <= '?') marker = bytes[at++];
+    bool intermediate = false;
+    for (; at < bytes.size(); ++at) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        if (b >= 0x40 && b <= 0x7F) {
+            const bool cursorKey = kCursorKeyFinals.find(static_cast<char>(b)) != npos;
+            const bool positionReport = b == 'R' && marker == '?' && !intermediate;
+            return cursorKey && (intermediate || marker != 0) && !positionReport ? at + 1 : 0;
+        }
+        if (b >= 0x20 && b <= 0x2F) intermediate = true;
+    }
+    return 0;
+}
+
 }  // namespace
 
-Keyboard::Keyboard(int fd, const char* term) : tk_(newDecoder(term)), fd_(fd) {
+Keyboard::Keyboard(int fd, const char* term)
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd) {
     if (fd < 0) {
         termkey_destroy(tk_);
         throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
     }
 }
 
-Keyboard::Keyboard(const char* term) : tk_(newDecoder(term)) {}
+Keyboard::Keyboard(const char* term) : term_(term != nullptr ? term : ""), tk_(newDecoder(term)) {}
 
 Keyboard::~Keyboard() {
     termkey_destroy(tk_);
@@ -100,14 +146,14 @@ void Keyboard::discardTypeAhead() {
     for (int round = 0; round < kMaxDiscardRounds; ++round) {
         next_.reset();
         TermKeyKey key{};
-        while (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) {
+        while (nextKey(key, true) == TERMKEY_RES_KEY) {
         }
         partialSince_.reset();
         if (readAvailable() == 0) break;
     }
     next_.reset();
     TermKeyKey key{};
-    while (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) {
+    while (nextKey(key, true) == TERMKEY_RES_KEY) {
     }
 }
 
@@ -156,20 +202,74 @@ std::size_t Keyboard::readAvailable() {
 void Keyboard::push(const char* bytes, std::size_t count) {
     if (count == 0) return;
     termkey_push_bytes(tk_, bytes, count);  // fits: never more than the buffer's room
-    partialSince_.reset();                  // new bytes: an unfinished sequence waits anew
+    held_.append(bytes, count);
+    partialSince_.reset();  // new bytes: an unfinished sequence waits anew
+}
+
+TermKeyResult Keyboard::nextKey(TermKeyKey& key, bool force) {
+    dropBrokenSequences();
+    const TermKeyResult result =
+        force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
+    // An unknown CSI sequence leaves its bytes after "ESC [" in the buffer, for
+    // termkey_interpret_csi(); termkey skips them when it is next asked for a key.
+    // (The type is read as an integer: termkey leaves it unwritten for some malformed keys.)
+    std::underlying_type_t<TermKeyType> type = 0;
+    std::memcpy(&type, &key.type, sizeof type);
+    csiBodyPending_ = result == TERMKEY_RES_KEY && type == TERMKEY_TYPE_UNKNOWN_CSI;
+    return result;
+}
+
+void Keyboard::dropBrokenSequences() {
+    // termkey takes bytes from the front of its buffer only: what it holds is the end of what
+    // was pushed.
+    const std::size_t count = termkey_get_buffer_size(tk_) - termkey_get_buffer_remaining(tk_);
+    if (held_.size() > count) held_.erase(0, held_.size() - count);
+    if (csiBodyPending_) {
+        // The rest of the unknown sequence, up to its final byte, which termkey skips next.
+        const auto final = std::find_if(held_.begin(), held_.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7F;
+        });
+        held_.erase(held_.begin(), final == held_.end() ? final : final + 1);
+        csiBodyPending_ = false;
+    }
+    for (;;) {
+        const std::size_t length = brokenSequenceLength(held_);
+        if (length == 0 || terminfoKeyFirst(std::string_view(held_).substr(0, length - 1))) {
+            return;
+        }
+        // termkey cannot drop bytes from its buffer: a new decoder gets the bytes after the
+        // sequence. The sequence is no PC key; it goes as keys without a PC code go.
+        std::string rest = held_.substr(length);
+        termkey_destroy(tk_);
+        tk_ = newDecoder(term_.c_str());
+        held_.clear();
+        push(rest.data(), rest.size());
+    }
+}
+
+// Whether termkey finds a whole key at the start of `prefix`, the bytes of a broken sequence
+// before its final byte: its terminfo entry's keys come before the CSI parser ("ESC [ 3 $" is
+// rxvt's Shift-Delete), and then the sequence never reaches the parser.
+bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
+    TermKey* probe = newDecoder(term_.c_str());
+    termkey_push_bytes(probe, prefix.data(), prefix.size());
+    TermKeyKey key{};
+    const bool found = termkey_getkey(probe, &key) == TERMKEY_RES_KEY;
+    termkey_destroy(probe);
+    return found;
 }
 
 bool Keyboard::decode() {
     if (next_) return true;
     TermKeyKey key{};
-    TermKeyResult result = termkey_getkey(tk_, &key);
+    TermKeyResult result = nextKey(key, false);
     if (result == TERMKEY_RES_AGAIN) {
         // The bytes so far begin a longer sequence (a lone Esc begins them all). It stands as
         // it is once its wait time has passed with nothing more, or when nothing more can come.
         if (!partialSince_) partialSince_ = Clock::now();
         const auto left = escTimeLeft();
         if (!ended_ && left && *left > Clock::duration::zero()) return false;
-        result = termkey_getkey_force(tk_, &key);
+        result = nextKey(key, true);
     }
     partialSince_.reset();
     if (result != TERMKEY_RES_KEY) return false;

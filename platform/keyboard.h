@@ -74,10 +74,19 @@ class Keyboard {
   private:
     std::size_t readAvailable();  // takes in what has arrived, without waiting; the count
     void push(const char* bytes, std::size_t count);
+    // termkey_getkey (or, forced, termkey_getkey_force), after dropBrokenSequences().
+    TermKeyResult nextKey(TermKeyKey& key, bool force);
+    // Takes out of termkey's buffer the sequences at its start that would crash libtermkey
+    // 0.22 (see keyboard.cpp).
+    void dropBrokenSequences();
+    bool terminfoKeyFirst(std::string_view prefix) const;
     bool decode();  // fills next_ with the next key, if termkey has one complete
     std::optional<std::chrono::steady_clock::duration> escTimeLeft() const;
 
+    std::string term_;  // the terminfo entry's name, for a new decoder
     TermKey* tk_ = nullptr;
+    std::string held_;             // the bytes termkey's buffer holds, in order
+    bool csiBodyPending_ = false;  // held_ starts with the rest of an unknown CSI sequence
     int fd_ = -1;
     std::string fed_;  // without a descriptor: bytes fed and not yet taken in
     bool fedEnded_ = false;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,52 @@ TEST(Keyboard, DroppedKeyIsConsumedAndThePollIsEmpty) {
     EXPECT_EQ(keyboard.poll(), "q");
     keyboard.feed("\x1b\x7fz");
     EXPECT_EQ(keyboard.readKey(), "z");  // a read skips the dropped key
+}
+
+// A CSI sequence with a private marker or an intermediate byte and a cursor key's final byte
+// is no key, and libtermkey 0.22 would read outside its tables (and crash) on it: it is dropped,
+// and the keys around it come through, also when it arrives in pieces, after Alt, or as an 8-bit
+// CSI.
+TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
+    struct Case {
+        const char* term;
+        std::vector<std::string> pieces;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"xterm", {"a\x1b[1 Ab"}, {"a", "b"}},
+        {"xterm", {"\x1b[/A\x1b[6~"}, {kPgDn}},
+        {"xterm", {"\x1b[", "1;2", " ", "H", "x"}, {"x"}},
+        {"xterm", {"\x1b\x1b[ Z\x1b\x1b\x1b[$P", "q"}, {"q"}},
+        {"xterm", {"\x9b!Q", "\x9b?1$S", "\x1b\x9b/B", "w"}, {"w"}},
+        {"xterm", {"\x1b[?1B\x1b[>2;3Z\x1b[=A\x1b[<H", "\x1b[?12;40R", "y"}, {"y"}},
+        {"linux", {"\x1b[3$B\x1b[5~"}, {kPgUp}},
+        {nullptr, {"\x1b[1 C", "\x1b[1 D", "\r"}, {"\r"}},
+        // rxvt's Shift-Delete is "ESC [ 3 $": its terminfo key comes first, then the letter.
+        {"rxvt", {"\x1b[3$A"}, {scanKeyText(kScanDel), "A"}},
+        // After a sequence termkey does not know (a terminal's answer), which it takes in two
+        // steps.
+        {"xterm", {"\x1b[?5;2c\x1b[%12;40Rk"}, {"k"}},
+        {"xterm", {"\x1b[?5;2c", "\x1b[", "%R", "k"}, {"k"}},
+        // Other sequences with intermediates are unknown to termkey and give no key as well.
+        {"xterm", {"\x1b[1 q\x1b[ @z"}, {"z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.pieces));
+        Keyboard keyboard(c.term);
+        std::vector<std::string> keys;
+        for (const std::string& piece : c.pieces) {
+            keyboard.feed(piece);
+            for (int i = 0; i < 20; ++i) {
+                std::string text = keyboard.poll();
+                if (!text.empty()) keys.push_back(text);
+            }
+        }
+        keyboard.endInput();
+        while (std::optional<std::string> key = keyboard.readKey())
+            keys.push_back(*key);
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 TEST(Keyboard, LoneEscComesOutAfterTheWaitTime) {

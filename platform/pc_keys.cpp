@@ -2,6 +2,8 @@
 #include "platform/pc_keys.h"
 
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/cp437.h"
 
@@ -202,13 +204,21 @@ std::string pcKeyText(TermKeyType type, long code, int modifiers) {
 }
 
 std::string pcKeyText(TermKey* tk, const TermKeyKey& key) {
-    switch (key.type) {
+    // libtermkey 0.22 gives some malformed sequences ("ESC [ u", "ESC 9Bh u") as keys whose
+    // fields it never wrote: the type and the code are read as plain integers, so that such a
+    // value is never loaded as an enum, and a type no row knows gives no key.
+    std::underlying_type_t<TermKeyType> type = 0;
+    std::memcpy(&type, &key.type, sizeof type);
+    switch (type) {
         case TERMKEY_TYPE_UNICODE:
-            return pcKeyText(key.type, key.code.codepoint, key.modifiers);
-        case TERMKEY_TYPE_KEYSYM:
-            return pcKeyText(key.type, key.code.sym, key.modifiers);
+            return pcKeyText(TERMKEY_TYPE_UNICODE, key.code.codepoint, key.modifiers);
+        case TERMKEY_TYPE_KEYSYM: {
+            std::underlying_type_t<TermKeySym> sym = 0;
+            std::memcpy(&sym, &key.code, sizeof sym);
+            return pcKeyText(TERMKEY_TYPE_KEYSYM, sym, key.modifiers);
+        }
         case TERMKEY_TYPE_FUNCTION:
-            return pcKeyText(key.type, key.code.number, key.modifiers);
+            return pcKeyText(TERMKEY_TYPE_FUNCTION, key.code.number, key.modifiers);
         case TERMKEY_TYPE_UNKNOWN_CSI: {
             // Of these only rxvt's Ctrl-keys, "ESC [ n ^", are keys the PC has.
             std::array<long, 4> args{};
@@ -219,7 +229,7 @@ std::string pcKeyText(TermKey* tk, const TermKeyKey& key) {
                 argCount != 1 || command != '^') {
                 return {};
             }
-            return pcKeyText(key.type, args[0], key.modifiers | kCtrl);
+            return pcKeyText(TERMKEY_TYPE_UNKNOWN_CSI, args[0], key.modifiers | kCtrl);
         }
         default:  // mouse reports, cursor position reports and other terminal answers
             return {};
