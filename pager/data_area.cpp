@@ -18,6 +18,17 @@ Room Room::take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorN
     return room;
 }
 
+void Room::retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
+                  std::source_location where) {
+    if (area_ != area || bytes == 0) {
+        *this = take(area, bytes, whenFull, where);
+        return;
+    }
+    if (bytes > area->freeRoom()) raiseError(whenFull, where);  // the old room still held
+    area->used_ = area->used_ + bytes - bytes_;
+    bytes_ = bytes;
+}
+
 Room::Room(Room&& other) noexcept
     : area_(std::move(other.area_)), bytes_(std::exchange(other.bytes_, 0)) {}
 
@@ -52,9 +63,8 @@ StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string 
 void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                          std::source_location where) {
     if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::IllegalFunctionCall, where);
-    Room room = Room::take(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
+    room_.retake(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
     bytes_.assign(bytes);
-    room_ = std::move(room);  // gives the old value's room back
 }
 
 LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound,

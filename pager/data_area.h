@@ -78,6 +78,12 @@ class Room {
 
     std::size_t bytes() const { return bytes_; }
 
+    // Takes `bytes` anew from the area and then gives back what this room held, as assigning
+    // take(area, bytes, ...) would; when it already holds room of that area, only the count
+    // changes (no second share of the area is made and dropped).
+    void retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
+                std::source_location where = std::source_location::current());
+
   private:
     void giveBack() noexcept;
     std::shared_ptr<DataArea> area_;

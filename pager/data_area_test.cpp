@@ -68,6 +68,25 @@ TEST(DataArea, ReplacingATextTakesTheNewRoomBeforeTheOldComesBack) {
     EXPECT_EQ(area->used(), 0u);
 }
 
+TEST(DataArea, RetakingRoomTakesTheNewBeforeGivingTheOldBack) {
+    auto area = std::make_shared<DataArea>(100);
+    auto other = std::make_shared<DataArea>(100);
+    Room room = Room::take(area, 60, ErrorNumber::OutOfMemory);
+    room.retake(area, 30, ErrorNumber::OutOfMemory);
+    EXPECT_EQ(area->used(), 30u);
+    // 80 more while the 30 are held: refused, and the room stays as it was.
+    EXPECT_EQ(errorOf([&] { room.retake(area, 80, ErrorNumber::OutOfMemory); }),
+              ErrorNumber::OutOfMemory);
+    EXPECT_EQ(room.bytes(), 30u);
+    EXPECT_EQ(area->used(), 30u);
+    room.retake(other, 50, ErrorNumber::OutOfMemory);  // another area: the old one gets it back
+    EXPECT_EQ(area->used(), 0u);
+    EXPECT_EQ(other->used(), 50u);
+    room.retake(other, 0, ErrorNumber::OutOfMemory);
+    EXPECT_EQ(other->used(), 0u);
+    EXPECT_EQ(room.bytes(), 0u);
+}
+
 TEST(DataArea, ARequestThatFitsIsNeverRefused) {
     auto area = std::make_shared<DataArea>();
     // Fill to the last byte, free a text in the middle, then take exactly what is free.

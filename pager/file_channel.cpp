@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,15 +30,38 @@ constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
                                      (byte != kEndOfFileMark || !endMarkCounts));
 }
 
+// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Only bytes
+// up to 1Ah can be other than plain, so the search looks for those, 16 bytes at a time with
+// SSE2 (every x86-64 has it) or 8 at a time in a word elsewhere, and judges each one it finds.
+#if defined(__SSE2__)
+std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
+                        bool endMarkCounts) {
+    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
+    while (at < stop) {
+        if (stop - at >= sizeof(__m128i)) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            // Unsigned b <= 1Ah exactly where min(b, 1Ah) == b.
+            const int low =
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes));
+            if (low == 0) {
+                at += sizeof(__m128i);
+                continue;
+            }
+            at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
+        }
+        if (!plainByte(data[at], endMarkCounts)) break;
+        ++at;
+    }
+    return at;
+}
+#else
 // Whether any of the 8 bytes of a word is below 1Bh (the carry trick of "Bit Twiddling Hacks",
-// hasless): none is, and all 8 are plain bytes, far the most common case in a text.
+// hasless).
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 constexpr bool hasByteBelowEscape(std::uint64_t word) {
     return ((word - kEveryByte * 0x1B) & ~word & (kEveryByte * 0x80)) != 0;
 }
 
-// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Checked 8
-// at a time while all of them are plain.
 std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
                         bool endMarkCounts) {
     while (at < stop) {
@@ -51,6 +78,7 @@ std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t s
     }
     return at;
 }
+#endif
 
 bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
@@ -131,12 +159,21 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
     return Fetch::Byte;
 }
 
-bool FileLayer::endOfFile(int number) {
-    FileChannel& channel = openChannel(number, std::source_location::current());
+// The end-of-file test: the next byte is taken and given back. One in the buffer that is not
+// the end mark is looked at in place, which leaves the same state.
+bool FileLayer::atEnd(FileChannel& channel) {
+    if (channel.moreData && channel.readPosition < channel.bufferFill &&
+        (channel.isDevice || channel.readBuffer[channel.readPosition] != kEndOfFileMark)) {
+        return false;
+    }
     unsigned char byte = 0;
     if (nextByte(channel, byte) == Fetch::End) return true;
     --channel.readPosition;  // given back
     return false;
+}
+
+bool FileLayer::endOfFile(int number) {
+    return atEnd(openChannel(number, std::source_location::current()));
 }
 
 // Joins the piece buffer to the line so far as a new text; the old text gives its room back
@@ -178,10 +215,8 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
 
 void FileLayer::readLine(int number, StoredText& target) {
     FileChannel& channel = openChannel(number, std::source_location::current());
+    if (atEnd(channel)) raiseError(ErrorNumber::InputPastEndOfFile);
     unsigned char byte = 0;
-    if (nextByte(channel, byte) == Fetch::End) raiseError(ErrorNumber::InputPastEndOfFile);
-
-    --channel.readPosition;  // given back: the bytes are gathered below
 
     // Most lines stand whole in the buffer: plain bytes, at most a piece of them, then the CR,
     // with the byte after it in the buffer too. Such a line is kept at once, as the gathering
@@ -191,8 +226,14 @@ void FileLayer::readLine(int number, StoredText& target) {
     const std::size_t end =
         plainRunEnd(data, from, std::min(channel.bufferFill, from + kPieceSize), !channel.isDevice);
     if (end + 1 < channel.bufferFill && data[end] == kCarriageReturn) {
+        // Past the CR, and a LF after it goes with it; an end mark there ends the channel, as
+        // the byte fetch would.
         channel.readPosition = end + 1;
-        if (nextByte(channel, byte) == Fetch::Byte && byte != kLineFeed) --channel.readPosition;
+        if (data[end + 1] == kLineFeed) {
+            ++channel.readPosition;
+        } else if (data[end + 1] == kEndOfFileMark && !channel.isDevice) {
+            channel.moreData = false;
+        }
         target.replace(area_, {reinterpret_cast<const char*>(data) + from, end - from});
         return;
     }

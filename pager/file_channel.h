@@ -75,6 +75,7 @@ class FileLayer {
     enum class Fetch : std::uint8_t { Byte, End };
     FileChannel& openChannel(int number, std::source_location where);
     bool refill(FileChannel& channel);
+    bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
     bool keepPlainRun(FileChannel& channel, StoredText& line);
     void joinPiece(StoredText& line);

@@ -101,6 +101,10 @@ TEST_F(FileChannelTest, ContentsAndTheLinesTheyGive) {
         {std::string(300, 'c') + "\n\r" + std::string(300, 'd') + "\r"s,
          {std::string(300, 'c') + "\n\r" + std::string(300, 'd')}},
         {std::string(511, 'e') + "\n\rf\r"s, {std::string(511, 'e') + "\n\rf"}},
+        // control bytes that are plain (tab, form feed, 1Bh) amid long runs
+        {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v') +
+             "\r\n"s,
+         {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(linesOf(c.contents), c.lines)
