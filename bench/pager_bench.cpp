@@ -81,7 +81,7 @@ constexpr Part kParts[] = {
 struct Settings {
     unsigned parts = kStartUp | kPageChange | kMemory | kIdle | kLoad;
     bool smoke = false;
-    int runs = 5;
+    int runs = 9;  // alternating runs of each program; the noise of a shared machine wants several
     milliseconds idle{3000};
     std::size_t bigBytes = kBigBytes;
 };
@@ -167,7 +167,8 @@ void timedRun(const Program& program, const BenchFile& file, const Screens& scre
               const BenchFiles& files, unsigned measures, milliseconds idle, Figures& out) {
     const std::string what = program.label + " on " + file.name;
     Trial trial(optionsFor(program.argv(file), files));
-    out.startUpMs.push_back(1000 * trial.waitForScreen(screens.firstPage, what + ", first page"));
+    const double startUpMs = 1000 * trial.waitForScreen(screens.firstPage, what + ", first page");
+    if (measures & kStartUp) out.startUpMs.push_back(startUpMs);
     if (measures & kMemory) out.peakKib.push_back(static_cast<double>(trial.peakResidentKib()));
     if (measures & (kPageChange | kIdle)) {
         trial.settle(kQuiet);
@@ -274,13 +275,21 @@ int run(const Settings& settings) {
         c.pagerScreens = learnScreens(pager, *c.file, files);
         c.lessScreens = learnScreens(less, *c.file, files);
     }
-    for (int r = 0; r < settings.runs && !cases.empty(); ++r) {
-        std::cerr << "pager_bench: run " << r + 1 << " of " << settings.runs << "\n";
-        for (FileCase& c : cases) {
-            for (const Program* p : bothOrders(r)) {
-                const bool isPager = p == &pager;
-                timedRun(*p, *c.file, isPager ? c.pagerScreens : c.lessScreens, files, c.measures,
-                         settings.idle, isPager ? c.pagerFigures : c.lessFigures);
+    // Start-up trials first, one right after the other: a program started after the machine
+    // has idled for a moment (as in the trials with waits) starts slower, which would add the
+    // same time to both programs and hide their difference.
+    for (const unsigned phase : {unsigned{kStartUp}, kPageChange | kMemory | kIdle}) {
+        for (int r = 0; r < settings.runs; ++r) {
+            std::cerr << "pager_bench: " << (phase == kStartUp ? "start-up" : "page") << " run "
+                      << r + 1 << " of " << settings.runs << "\n";
+            for (FileCase& c : cases) {
+                if ((c.measures & phase) == 0) continue;
+                for (const Program* p : bothOrders(r)) {
+                    const bool isPager = p == &pager;
+                    timedRun(*p, *c.file, isPager ? c.pagerScreens : c.lessScreens, files,
+                             c.measures & phase, settings.idle,
+                             isPager ? c.pagerFigures : c.lessFigures);
+                }
             }
         }
     }
