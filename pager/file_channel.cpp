@@ -130,19 +130,29 @@ void FileLayer::openForReading(int number, std::string_view name) {
     channels_[static_cast<std::size_t>(number)] = std::move(channel);
 }
 
-// Reads the next block into the buffer; false at the file's end (the channel is then at its
-// end for good).
+// Reads the next block of up to 512 bytes into the buffer, as a read of the file would give
+// it; false at the file's end (the channel is then at its end for good). The blocks come from
+// the read-ahead, which is filled by one host read when it is used up.
 bool FileLayer::refill(FileChannel& channel) {
-    ssize_t got = 0;
-    do {
-        got = ::read(channel.handle.get(), channel.readBuffer.data(), kChannelBufferSize);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
-    if (got == 0) {
-        channel.moreData = false;
-        return false;
+    if (channel.readAheadPosition == channel.readAheadFill) {
+        ssize_t got = 0;
+        do {
+            got = ::read(channel.handle.get(), channel.readAhead.data(), channel.readAhead.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
+        if (got == 0) {
+            channel.moreData = false;
+            return false;
+        }
+        channel.readAheadFill = static_cast<std::size_t>(got);
+        channel.readAheadPosition = 0;
     }
-    channel.bufferFill = static_cast<std::size_t>(got);
+    const std::size_t block =
+        std::min(kChannelBufferSize, channel.readAheadFill - channel.readAheadPosition);
+    std::memcpy(channel.readBuffer.data(), channel.readAhead.data() + channel.readAheadPosition,
+                block);
+    channel.readAheadPosition += block;
+    channel.bufferFill = block;
     channel.readPosition = 0;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pager/data_area.h"
 #include "pager/host_files.h"
@@ -18,6 +19,7 @@ namespace pager {
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
 constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
+constexpr std::size_t kReadAheadSize = 64 * 1024;  // the host's reads under the channel's
 
 // One open channel.
 struct FileChannel {
@@ -31,6 +33,11 @@ struct FileChannel {
     std::array<unsigned char, kChannelBufferSize> readBuffer{};
     std::size_t bufferFill = 0;
     std::size_t readPosition = 0;
+    // Below the channel's reads of 512 bytes, the host reads ahead in larger blocks, so that
+    // each of them is a copy instead of a system call. Host memory, not the channel's room.
+    std::vector<unsigned char> readAhead = std::vector<unsigned char>(kReadAheadSize);
+    std::size_t readAheadFill = 0;
+    std::size_t readAheadPosition = 0;
     std::string path;  // the canonical path
     Room room;         // the record's room in the data area
 };

@@ -113,6 +113,24 @@ TEST_F(FileChannelTest, ContentsAndTheLinesTheyGive) {
     }
 }
 
+TEST_F(FileChannelTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
+    // 700 lines of 100 bytes: lines and blocks of 512 bytes cross the host's 64 KiB reads.
+    std::string contents;
+    Lines expected;
+    for (int i = 1; i <= 700; ++i) {
+        std::string line = "line " + std::to_string(i);
+        line.resize(98, i % 2 == 0 ? '.' : '\t');
+        contents += line + "\r\n";
+        expected.push_back(line);
+    }
+    EXPECT_EQ(linesOf(contents), expected);
+    // An end mark past the first 64 KiB, in the middle of line 661, ends the file there.
+    contents.insert(66050, "\x1a");
+    Lines upToTheMark(expected.begin(), expected.begin() + 661);
+    upToTheMark.back().resize(50);
+    EXPECT_EQ(linesOf(contents), upToTheMark);
+}
+
 TEST_F(FileChannelTest, AfterTheEndEveryReadIsInputPastEnd) {
     dir.write("t.txt",
               "A\r\x1a"
