@@ -1,0 +1,501 @@
+// The programs under faults, end to end: the pager's file changed between its two passes, a
+// file it may not read, a directory, a FIFO and a character device, signals while it loads,
+// in its key loop and at the error report's key wait, the terminal closed under it, and files
+// full of hostile bytes; the launcher's engine missing, failing, and its drive-A directory
+// missing. Each ends as the programs are meant to end, writes nothing into the directories it
+// was given, and leaves the terminal in its modes as they were.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/pty/pty_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = ptytest::keys;
+using ptytest::ExitStatus;
+using ptytest::Options;
+using ptytest::Session;
+
+const std::string kHitAnyKey = "Hit any key to return to system";
+
+std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+// "<prefix> 1" .. "<prefix> n", CR LF.
+std::string numberedLines(const std::string& prefix, int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += prefix + " " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+// Rows 4 onward hold the texts, the rest of the page window is blank.
+bool showsRows(const Session& s, const std::vector<std::string>& texts) {
+    int row = 4;
+    for (const std::string& text : texts) {
+        if (trimmed(s.screen().row(row++)) != text) return false;
+    }
+    for (; row <= 25; ++row) {
+        if (!trimmed(s.screen().row(row)).empty()) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> numbered(const std::string& prefix, int first, int last) {
+    std::vector<std::string> texts;
+    for (int i = first; i <= last; ++i)
+        texts.push_back(prefix + " " + std::to_string(i));
+    return texts;
+}
+
+// Every file and directory under `root`, with its kind, size and modification time.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path& p = it->path();
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) continue;
+        entries[fs::relative(p, root).string()] = std::to_string(st.st_mode) + " " +
+                                                  std::to_string(st.st_size) + " " +
+                                                  std::to_string(st.st_mtim.tv_sec) + "." +
+                                                  std::to_string(st.st_mtim.tv_nsec);
+    }
+    return entries;
+}
+
+// The descriptor under which the program has `path` open, once it has (bounded wait).
+std::optional<int> waitForOpenFile(Session& s, const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + ptytest::kDefaultTimeout;
+    const fs::path fds = "/proc/" + std::to_string(s.pid()) + "/fd";
+    while (std::chrono::steady_clock::now() < deadline && s.running()) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fds, error)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(entry.path(), unreadable) == path) {
+                return std::stoi(entry.path().filename().string());
+            }
+        }
+        s.pump(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+// Where the program's read position in the open file stands.
+long long filePosition(const Session& s, int fd) {
+    std::ifstream info("/proc/" + std::to_string(s.pid()) + "/fdinfo/" + std::to_string(fd));
+    std::string key;
+    long long value = -1;
+    while (info >> key) {
+        if (key == "pos:") {
+            info >> value;
+            break;
+        }
+    }
+    return value;
+}
+
+class FaultsE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = "/tmp/faultse2eXXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+        ::chmod(dir_.c_str(), 0755);  // also for a program run as another user
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+
+    Options pagerOptions(std::vector<std::string> arguments) {
+        Options o;
+        o.argv = {ptytest::programPath("pager")};
+        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
+        o.cwd = dir_.string();
+        return o;
+    }
+
+    // The program has ended so, and left the terminal's modes and cursor as they were.
+    static void expectEnded(Session& s, ExitStatus status) {
+        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+        EXPECT_EQ(s.exitStatus(), status) << s.screen().dump();
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+            << ptytest::describeModes(s.modes());
+        EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
+    }
+
+    static void quit(Session& s) {
+        s.send(keys::kEscape);
+        expectEnded(s, ExitStatus::code(0));
+    }
+
+    // The error report's key wait: it empties the type-ahead after a pause, so keep pressing.
+    static void answerTheReport(Session& s) {
+        ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+        ASSERT_TRUE(s.waitUntil([&] {
+            s.send("k");
+            return !s.running();
+        }));
+        expectEnded(s, ExitStatus::code(0));
+    }
+
+    fs::path dir_;
+};
+
+// The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
+// second pass reads what the name leads to then. A long run of NUL bytes (dropped from the
+// first line, and a hole in the file that takes no disk) keeps the first pass busy meanwhile.
+TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
+    constexpr off_t kHole = 8 << 20;
+    enum class Change { kDeleted, kTruncated, kGrown };
+    for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        const fs::path file = dir_ / "T.TXT";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.seekp(kHole);
+            out << numberedLines("Old", 30);
+        }
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        const std::optional<int> fd = waitForOpenFile(s, file);
+        ASSERT_TRUE(fd.has_value()) << s.screen().dump();
+        switch (change) {
+            case Change::kDeleted:
+                fs::remove(file);
+                break;
+            case Change::kTruncated:
+            case Change::kGrown:
+                writeFile("T.NEW", numberedLines("New", change == Change::kTruncated ? 10 : 50));
+                fs::rename(dir_ / "T.NEW", file);
+                break;
+        }
+        const long long position = filePosition(s, *fd);
+        ASSERT_TRUE(position >= 0 && position < kHole)
+            << "the first pass had read " << position << " bytes already";
+        const auto before = snapshot(dir_);
+
+        switch (change) {
+            case Change::kDeleted:
+                // The second open fails: the error report, over the header.
+                ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+                EXPECT_TRUE(s.screen().contains(
+                    "File not found in line 0 of module PAGER    at address "))
+                    << s.screen().dump();
+                EXPECT_TRUE(s.screen().contains("Viewing file:  T.TXT"));
+                answerTheReport(s);
+                break;
+            case Change::kTruncated:
+                // 30 lines counted, 10 read: the entries after them stay empty.
+                ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("New", 1, 10)); }))
+                    << s.screen().dump();
+                s.send(keys::kPageDown);  // the last page, lines 20 to 30: all empty
+                ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, {}); })) << s.screen().dump();
+                EXPECT_EQ(s.screen().bellCount(), 0);
+                quit(s);
+                break;
+            case Change::kGrown:
+                // Only the 30 lines counted are kept; the 20 more are never shown.
+                ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("New", 1, 21)); }))
+                    << s.screen().dump();
+                s.send(keys::kEnd);
+                ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("New", 20, 30)); }))
+                    << s.screen().dump();
+                s.send(keys::kPageDown);
+                ASSERT_TRUE(s.waitUntil([&] { return s.screen().bellCount() == 1; }));
+                EXPECT_TRUE(showsRows(s, numbered("New", 20, 30)));
+                quit(s);
+                break;
+        }
+        EXPECT_EQ(snapshot(dir_), before) << "the pager wrote into its directory";
+        fs::remove(file);
+    }
+}
+
+// A name that leads to no file the pager can read gives the not-found screen.
+TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
+    writeFile("SECRET.TXT", numberedLines("Secret", 3));
+    ::chmod((dir_ / "SECRET.TXT").c_str(), 0);
+    fs::create_directory(dir_ / "DOCS");
+    writeFile("DOCS/A.TXT", "A\r\n");
+    const auto before = snapshot(dir_);
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (const Case c : {Case{"secret.txt", "SECRET.TXT NOT FOUND!"}, Case{"docs", "DOCS NOT FOUND!"},
+                         Case{"docs\\", "DOCS\\ NOT FOUND!"}}) {
+        SCOPED_TRACE(c.name);
+        Options o = pagerOptions({"/X:", c.name});
+        if (::geteuid() == 0) {
+            // Root reads every file: the pager runs as nobody, for whom the file has no
+            // permission.
+            if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to leave root";
+            o.argv.insert(o.argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups"});
+        }
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(trimmed(s.screen().row(1)), c.message);
+        EXPECT_EQ(trimmed(s.screen().row(2)), "Make sure you have file name correct.");
+        EXPECT_FALSE(s.screen().contains("Secret"));
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+}
+
+// A FIFO that no program writes to and the null device read as empty files: an empty page,
+// and the pager still answers its keys.
+TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
+    ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+    const auto before = snapshot(dir_);
+    for (const char* name : {"pipe", "1234\\dev\\null"}) {
+        SCOPED_TRACE(name);
+        Session s(pagerOptions(std::string(name).starts_with("1234")
+                                   ? std::vector<std::string>{name}
+                                   : std::vector<std::string>{"/X:", name}));
+        ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.send(keys::kPageUp);  // no page before the first
+        ASSERT_TRUE(s.waitUntil([&] { return s.screen().bellCount() == 1; }));
+        EXPECT_TRUE(showsRows(s, {}));
+        quit(s);
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+}
+
+// SIGTERM, SIGHUP and SIGINT from outside: the terminal is given back, then the pager ends by
+// the same signal. While it loads (the zero device never ends), in the key loop, and while the
+// error report waits for its key.
+TEST_F(FaultsE2eTest, SignalsEndThePagerAndRestoreTheTerminal) {
+    std::string big;
+    for (int i = 0; i < 1000; ++i)
+        big += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", big);
+    writeFile("T.TXT", numberedLines("Line", 43));
+    const auto before = snapshot(dir_);
+    enum class Place { kLoading, kKeyLoop, kErrorReport };
+    for (Place place : {Place::kLoading, Place::kKeyLoop, Place::kErrorReport}) {
+        for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(place)) + " signal " +
+                         std::to_string(signalNumber));
+            const char* tail = place == Place::kLoading    ? "1234\\dev\\zero"
+                               : place == Place::kKeyLoop ? "1234t.txt"
+                                                           : "1234big.txt";
+            Session s(pagerOptions({tail}));
+            switch (place) {
+                case Place::kLoading:
+                    ASSERT_TRUE(waitForOpenFile(s, "/dev/zero").has_value());
+                    break;
+                case Place::kKeyLoop:
+                    ASSERT_TRUE(s.waitForText("Line 21")) << s.screen().dump();
+                    break;
+                case Place::kErrorReport:
+                    ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+                    break;
+            }
+            ASSERT_TRUE(s.waitForRawMode());
+            s.signal(signalNumber);
+            expectEnded(s, ExitStatus::bySignal(signalNumber));
+        }
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+}
+
+// The terminal goes away (its window closed): the pager ends, wherever it was, and does not
+// stay behind.
+TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
+    writeFile("T.TXT", numberedLines("Line", 43));
+    std::string big;
+    for (int i = 0; i < 1000; ++i)
+        big += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", big);
+    const auto before = snapshot(dir_);
+    for (const char* tail : {"1234t.txt", "1234\\dev\\zero", "1234big.txt"}) {
+        SCOPED_TRACE(tail);
+        Session s(pagerOptions({tail}));
+        if (std::string(tail).ends_with("zero")) {
+            ASSERT_TRUE(waitForOpenFile(s, "/dev/zero").has_value());
+        } else {
+            ASSERT_TRUE(s.waitForText(std::string(tail).starts_with("1234t") ? "Line 21"
+                                                                            : kHitAnyKey))
+                << s.screen().dump();
+        }
+        ASSERT_TRUE(s.waitForRawMode());
+        s.closeMaster();
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::bySignal(SIGHUP));
+    }
+    EXPECT_EQ(snapshot(dir_), before);
+}
+
+// Files of hostile bytes: the terminal gets nothing but the renderer's own sequences (and the
+// bells of the files' bell bytes): no title, no clipboard, no query it would answer.
+TEST_F(FaultsE2eTest, HostileFilesReachTheTerminalOnlyAsGlyphs) {
+    std::string everyByte;
+    for (int round = 0; round < 4; ++round) {
+        for (int b = 0; b < 256; ++b) {
+            if (b != 0x1A) everyByte += static_cast<char>(b);  // 1Ah would end the file
+        }
+    }
+    std::string escapes;
+    for (int i = 0; i < 300; ++i) {
+        escapes += "\x1b]52;c;SGVsbG8sIHdvcmxk\x07\x1b]0;PWNED\x07\x1b]2;title\x1b\\";
+        escapes += "\x1b[6n\x1b[c\x1b[>c\x1bP$q\"p\x1b\\\x1b[?1049h\x1b[?1000h\x1b[2J\x1b[31m";
+        escapes += "\x9b" "6n\x9d" "0;c1\x9c\r\n";
+    }
+    std::string invalid;
+    for (int i = 0; i < 200; ++i)
+        invalid += "\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc\xf8\xa1\xa1\xa1\xa1\xff\xfe\xc0\xaf\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool report;  // ends with the error report
+    };
+    const Case cases[] = {
+        {"every byte value", everyByte, false},
+        {"escape sequences", escapes, false},
+        {"invalid UTF-8", invalid, false},
+        {"a line of 60 KB", std::string(60 * 1024, 'L') + "\x1b]0;END\x07\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("H.TXT", c.bytes);
+        Session s(pagerOptions({"/X:", "h.txt"}));
+        if (c.report) {
+            ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+            EXPECT_TRUE(s.screen().contains("Out of string space in line 0"));
+            answerTheReport(s);
+        } else {
+            ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+            ASSERT_TRUE(s.waitForRawMode());
+            for (int i = 0; i < 8; ++i)
+                s.send(keys::kPageDown);
+            s.send(keys::kEnd);
+            s.send(keys::kHome);
+            quit(s);  // after every page before it was drawn
+        }
+        // The report's own lines end with CR LF; the page view writes none.
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), c.report ? "\r\n\a" : "\a"),
+                  std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+        EXPECT_EQ(s.output().find("\x1bP"), std::string::npos);
+        EXPECT_EQ(s.replies(), "") << "the terminal was asked something";
+    }
+}
+
+// The launcher on the stand-in desktop.
+class LauncherFaultsE2eTest : public FaultsE2eTest {
+  protected:
+    void SetUp() override {
+        FaultsE2eTest::SetUp();
+        fs::create_directories(work());
+    }
+    fs::path work() const { return dir_ / "work"; }
+    fs::path driveA() const { return dir_ / "floppy"; }
+    fs::path trace() const { return dir_ / "trace"; }
+
+    Options launcherOptions() const {
+        Options o;
+        o.argv = {ptytest::programPath("launcher")};
+        o.cwd = work().string();
+        o.setEnv("DESKTOP_DRIVE_A", driveA().string());
+        o.setEnv("DESKTOP_TRACE", trace().string());
+        return o;
+    }
+    static void writeEngine(const fs::path& path, const std::string& script) {
+        std::ofstream(path, std::ios::binary) << script;
+        ::chmod(path.c_str(), 0755);
+    }
+    int traceCount(const std::string& line) const {
+        std::ifstream in(trace());
+        int count = 0;
+        for (std::string l; std::getline(in, l);)
+            count += l == line ? 1 : 0;
+        return count;
+    }
+    // Everything but the desktop's trace.
+    std::map<std::string, std::string> written() const {
+        auto entries = snapshot(dir_);
+        entries.erase("trace");
+        return entries;
+    }
+};
+
+const std::string kPromptEnd = "Press any key when ready to go on...";
+
+// No engine anywhere and no drive-A directory: the prompt comes back after every key; once
+// the directory holds the engine, the next key runs it.
+TEST_F(LauncherFaultsE2eTest, DriveADirectoryMissingUntilTheEngineComes) {
+    Session s(launcherOptions());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.send("a");
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 206A -> 0000") == 3; }))
+        << s.screen().dump();
+    EXPECT_EQ(traceCount("E0 0604 A:ENGINE.PDM -> 0000"), 2);
+    fs::create_directories(driveA());
+    writeEngine(driveA() / "ENGINE.PDM", "#!/bin/sh\necho ENGINE RAN\n");
+    const auto before = written();
+    s.send("b");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
+    EXPECT_EQ(written(), before);
+}
+
+// An engine that ends with an error, or by a signal, or leaves the terminal in other modes:
+// the launcher stops its services and ends with 0, with the terminal's modes as they were.
+TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
+    const char* const engines[] = {
+        "#!/bin/sh\necho FAILING\nexit 7\n",
+        "#!/bin/sh\nkill -KILL $$\n",
+        "#!/bin/sh\nstty raw -echo\nexit 0\n",
+    };
+    for (const char* engine : engines) {
+        SCOPED_TRACE(engine);
+        writeEngine(work() / "ENGINE.PDM", engine);
+        fs::remove(trace());
+        const auto before = written();
+        Session s(launcherOptions());
+        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);  // the services were stopped
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+            << ptytest::describeModes(s.modes());
+        EXPECT_EQ(written(), before);
+    }
+}
+
+// The terminal goes away while the launcher waits at its prompt: it ends.
+TEST_F(LauncherFaultsE2eTest, TerminalClosedAtThePrompt) {
+    Session s(launcherOptions());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    const auto before = written();
+    s.closeMaster();
+    ASSERT_TRUE(s.waitForExit());
+    const std::optional<ExitStatus> status = s.exitStatus();
+    EXPECT_TRUE(status == ExitStatus::bySignal(SIGHUP) || status == ExitStatus::code(1))
+        << status;
+    EXPECT_EQ(written(), before);
+}
+
+}  // namespace
