@@ -196,6 +196,12 @@ double pagerLoadMs(const Program& pager, const BenchFile& file, const BenchFiles
            trial.waitForText("Overflow in line 0", "pager's Overflow report on " + file.name);
 }
 
+// true(1) from its start to its end: what starting any program in this set-up costs.
+double trueMs(const BenchFiles& files) {
+    Trial trial(optionsFor({"true"}, files));
+    return 1000 * trial.waitForExit("true");
+}
+
 double wcMs(const BenchFile& file, const BenchFiles& files) {
     Trial trial(optionsFor({"wc", "-l", file.name}, files));
     const double ms = 1000 * trial.waitForExit("wc -l on " + file.name);
@@ -275,6 +281,7 @@ int run(const Settings& settings) {
         c.pagerScreens = learnScreens(pager, *c.file, files);
         c.lessScreens = learnScreens(less, *c.file, files);
     }
+    std::vector<double> setUpMs;
     // Start-up trials first, one right after the other: a program started after the machine
     // has idled for a moment (as in the trials with waits) starts slower, which would add the
     // same time to both programs and hide their difference.
@@ -282,6 +289,7 @@ int run(const Settings& settings) {
         for (int r = 0; r < settings.runs; ++r) {
             std::cerr << "pager_bench: " << (phase == kStartUp ? "start-up" : "page") << " run "
                       << r + 1 << " of " << settings.runs << "\n";
+            if (phase == kStartUp && !cases.empty()) setUpMs.push_back(trueMs(files));
             for (FileCase& c : cases) {
                 if ((c.measures & phase) == 0) continue;
                 for (const Program* p : bothOrders(r)) {
@@ -382,8 +390,13 @@ int run(const Settings& settings) {
               << settings.runs << (settings.runs == 1 ? " run" : " alternating runs")
               << " each, 80x25 pseudo-terminal, TERM=xterm"
               << (settings.smoke ? ", smoke mode" : "") << "\n\n"
-              << formatTable(rows) << "\n"
-              << kDefinitions;
+              << formatTable(rows) << "\n";
+    if (!setUpMs.empty()) {
+        std::cout << "Starting a program that does nothing, true(1), and seeing it end in the same "
+                     "set-up: "
+                  << formatSummary(summarize(setUpMs), 2) << " ms.\n\n";
+    }
+    std::cout << kDefinitions;
     return 0;
 }
 
