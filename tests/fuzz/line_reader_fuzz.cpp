@@ -3,8 +3,11 @@
 // reading of the same bytes: the lines, the room the data area accounts for, and the error
 // where the room runs out.
 //
-// Input: one byte that chooses the data area (below 80h the full 60,768 bytes; from 80h a
-// small area, so that the limits come within reach of short files), then the file's bytes.
+// Input: one byte of choices, then the file's bytes. Bit 80h: a small data area (560 bytes and
+// 48 more for each step of the low six bits), so that the limits come within reach of short
+// files; else the full 60,768 bytes. Bit 40h: the bytes come after nearly 64 KiB of NUL bytes
+// (dropped from the first line; the low six bits move the end of the run), so that they cross
+// the boundaries of large reads.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -25,8 +28,13 @@
 namespace {
 
 constexpr std::string_view kFileName = "F.TXT";
+constexpr std::uint8_t kSmallAreaBit = 0x80;
+constexpr std::uint8_t kPaddingBit = 0x40;
+constexpr std::uint8_t kStepBits = 0x3F;
 constexpr std::size_t kSmallAreaBase = 560;
-constexpr std::size_t kSmallAreaStep = 24;
+constexpr std::size_t kSmallAreaStep = 48;
+constexpr std::size_t kPaddingBase = 65535;
+constexpr std::size_t kPaddingStep = 7;
 
 // The lines of the bytes, read the plain way: a CR ends a line unless a LF came just before it,
 // a LF right after that CR goes with it, NUL bytes are dropped, 1Ah ends the file.
@@ -162,9 +170,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
     const std::uint8_t choice = input.byte();
-    const std::size_t areaSize =
-        choice < 0x80 ? pager::kDataAreaSize : kSmallAreaBase + (choice - 0x80) * kSmallAreaStep;
-    const std::string_view contents = input.rest();
+    const std::size_t step = choice & kStepBits;
+    const std::size_t areaSize = (choice & kSmallAreaBit) != 0
+                                     ? kSmallAreaBase + step * kSmallAreaStep
+                                     : pager::kDataAreaSize;
+    std::string padded;
+    if ((choice & kPaddingBit) != 0) padded.assign(kPaddingBase - step * kPaddingStep, '\0');
+    padded += input.rest();
+    const std::string_view contents = padded;
     {
         std::ofstream out(std::string(kFileName), std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
