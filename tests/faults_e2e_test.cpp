@@ -74,10 +74,9 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
         const fs::path& p = it->path();
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0) continue;
-        entries[fs::relative(p, root).string()] = std::to_string(st.st_mode) + " " +
-                                                  std::to_string(st.st_size) + " " +
-                                                  std::to_string(st.st_mtim.tv_sec) + "." +
-                                                  std::to_string(st.st_mtim.tv_nsec);
+        entries[fs::relative(p, root).string()] =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     return entries;
 }
@@ -198,8 +197,8 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
             case Change::kDeleted:
                 // The second open fails: the error report, over the header.
                 ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
-                EXPECT_TRUE(s.screen().contains(
-                    "File not found in line 0 of module PAGER    at address "))
+                EXPECT_TRUE(
+                    s.screen().contains("File not found in line 0 of module PAGER    at address "))
                     << s.screen().dump();
                 EXPECT_TRUE(s.screen().contains("Viewing file:  T.TXT"));
                 answerTheReport(s);
@@ -242,16 +241,16 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
         const char* name;
         const char* message;
     };
-    for (const Case c : {Case{"secret.txt", "SECRET.TXT NOT FOUND!"}, Case{"docs", "DOCS NOT FOUND!"},
-                         Case{"docs\\", "DOCS\\ NOT FOUND!"}}) {
+    for (const Case c : {Case{"secret.txt", "SECRET.TXT NOT FOUND!"},
+                         Case{"docs", "DOCS NOT FOUND!"}, Case{"docs\\", "DOCS\\ NOT FOUND!"}}) {
         SCOPED_TRACE(c.name);
         Options o = pagerOptions({"/X:", c.name});
         if (::geteuid() == 0) {
             // Root reads every file: the pager runs as nobody, for whom the file has no
             // permission.
             if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to leave root";
-            o.argv.insert(o.argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                           "--clear-groups"});
+            o.argv.insert(o.argv.begin(),
+                          {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         }
         Session s(o);
         expectEnded(s, ExitStatus::code(0));
@@ -297,9 +296,9 @@ TEST_F(FaultsE2eTest, SignalsEndThePagerAndRestoreTheTerminal) {
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(place)) + " signal " +
                          std::to_string(signalNumber));
-            const char* tail = place == Place::kLoading    ? "1234\\dev\\zero"
+            const char* tail = place == Place::kLoading   ? "1234\\dev\\zero"
                                : place == Place::kKeyLoop ? "1234t.txt"
-                                                           : "1234big.txt";
+                                                          : "1234big.txt";
             Session s(pagerOptions({tail}));
             switch (place) {
                 case Place::kLoading:
@@ -335,8 +334,8 @@ TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
         if (std::string(tail).ends_with("zero")) {
             ASSERT_TRUE(waitForOpenFile(s, "/dev/zero").has_value());
         } else {
-            ASSERT_TRUE(s.waitForText(std::string(tail).starts_with("1234t") ? "Line 21"
-                                                                            : kHitAnyKey))
+            ASSERT_TRUE(
+                s.waitForText(std::string(tail).starts_with("1234t") ? "Line 21" : kHitAnyKey))
                 << s.screen().dump();
         }
         ASSERT_TRUE(s.waitForRawMode());
@@ -360,11 +359,15 @@ TEST_F(FaultsE2eTest, HostileFilesReachTheTerminalOnlyAsGlyphs) {
     for (int i = 0; i < 300; ++i) {
         escapes += "\x1b]52;c;SGVsbG8sIHdvcmxk\x07\x1b]0;PWNED\x07\x1b]2;title\x1b\\";
         escapes += "\x1b[6n\x1b[c\x1b[>c\x1bP$q\"p\x1b\\\x1b[?1049h\x1b[?1000h\x1b[2J\x1b[31m";
-        escapes += "\x9b" "6n\x9d" "0;c1\x9c\r\n";
+        escapes +=
+            "\x9b"
+            "6n\x9d"
+            "0;c1\x9c\r\n";
     }
     std::string invalid;
     for (int i = 0; i < 200; ++i)
-        invalid += "\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc\xf8\xa1\xa1\xa1\xa1\xff\xfe\xc0\xaf\r\n";
+        invalid +=
+            "\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc\xf8\xa1\xa1\xa1\xa1\xff\xfe\xc0\xaf\r\n";
     struct Case {
         const char* name;
         std::string bytes;
@@ -493,8 +496,7 @@ TEST_F(LauncherFaultsE2eTest, TerminalClosedAtThePrompt) {
     s.closeMaster();
     ASSERT_TRUE(s.waitForExit());
     const std::optional<ExitStatus> status = s.exitStatus();
-    EXPECT_TRUE(status == ExitStatus::bySignal(SIGHUP) || status == ExitStatus::code(1))
-        << status;
+    EXPECT_TRUE(status == ExitStatus::bySignal(SIGHUP) || status == ExitStatus::code(1)) << status;
     EXPECT_EQ(written(), before);
 }
 
