@@ -81,7 +81,7 @@ constexpr Part kParts[] = {
 struct Settings {
     unsigned parts = kStartUp | kPageChange | kMemory | kIdle | kLoad;
     bool smoke = false;
-    int runs = 9;  // alternating runs of each program; the noise of a shared machine wants several
+    int runs = 9;  // alternating runs of each program (more of the short trials, see phasesOf)
     milliseconds idle{3000};
     std::size_t bigBytes = kBigBytes;
 };
@@ -170,8 +170,8 @@ void timedRun(const Program& program, const BenchFile& file, const Screens& scre
     const double startUpMs = 1000 * trial.waitForScreen(screens.firstPage, what + ", first page");
     if (measures & kStartUp) out.startUpMs.push_back(startUpMs);
     if (measures & kMemory) out.peakKib.push_back(static_cast<double>(trial.peakResidentKib()));
-    if (measures & (kPageChange | kIdle)) {
-        trial.settle(kQuiet);
+    if (measures & (kPageChange | kIdle)) trial.settle(kQuiet);
+    if (measures & kPageChange) {
         const std::size_t before = trial.outputBytes();
         out.pageChangeMs.push_back(
             1000 * trial.sendAndWait(ptytest::keys::kPageDown, screens.nextPage, what + ", PgDn"));
@@ -244,6 +244,30 @@ std::string lessVersion() {
     return version;
 }
 
+struct Phase {
+    const char* name;
+    unsigned measures;
+    int runs;
+};
+
+// Start-up and page-change trials take milliseconds: 3 and 2 times the runs; idle trials take
+// seconds: the runs, but at most 5.
+std::vector<Phase> phasesOf(const Settings& settings) {
+    const int runs = settings.runs;
+    return {{"start-up", kStartUp, 3 * runs},
+            {"page", kPageChange | kMemory, 2 * runs},
+            {"idle", kIdle, std::min(runs, 5)}};
+}
+
+std::string runCounts(const Settings& settings) {
+    std::string text;
+    for (const Phase& phase : phasesOf(settings)) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(phase.runs) + " " + phase.name;
+    }
+    return text;
+}
+
 int run(const Settings& settings) {
     const Program pager{"pager", ptytest::programPath("pager"), true};
     const Program less{"less", "less", false};
@@ -281,21 +305,24 @@ int run(const Settings& settings) {
         c.pagerScreens = learnScreens(pager, *c.file, files);
         c.lessScreens = learnScreens(less, *c.file, files);
     }
+    // The trials in three phases, each program and file alternating within a run. Start-up
+    // first, one trial right after the other: a program started after the machine has idled
+    // for a moment (as after the waits of the others) starts slower, which would add the same
+    // time to both programs and hide their difference. The short trials (start-up, page change)
+    // have more runs than the long idle ones: the median of a figure of a millisecond needs
+    // them on a shared machine.
     std::vector<double> setUpMs;
-    // Start-up trials first, one right after the other: a program started after the machine
-    // has idled for a moment (as in the trials with waits) starts slower, which would add the
-    // same time to both programs and hide their difference.
-    for (const unsigned phase : {unsigned{kStartUp}, kPageChange | kMemory | kIdle}) {
-        for (int r = 0; r < settings.runs; ++r) {
-            std::cerr << "pager_bench: " << (phase == kStartUp ? "start-up" : "page") << " run "
-                      << r + 1 << " of " << settings.runs << "\n";
-            if (phase == kStartUp && !cases.empty()) setUpMs.push_back(trueMs(files));
+    for (const Phase& phase : phasesOf(settings)) {
+        for (int r = 0; r < phase.runs; ++r) {
+            std::cerr << "pager_bench: " << phase.name << " run " << r + 1 << " of " << phase.runs
+                      << "\n";
+            if (phase.measures == kStartUp && !cases.empty()) setUpMs.push_back(trueMs(files));
             for (FileCase& c : cases) {
-                if ((c.measures & phase) == 0) continue;
+                if ((c.measures & phase.measures) == 0) continue;
                 for (const Program* p : bothOrders(r)) {
                     const bool isPager = p == &pager;
                     timedRun(*p, *c.file, isPager ? c.pagerScreens : c.lessScreens, files,
-                             c.measures & phase, settings.idle,
+                             c.measures & phase.measures, settings.idle,
                              isPager ? c.pagerFigures : c.lessFigures);
                 }
             }
@@ -387,8 +414,8 @@ int run(const Settings& settings) {
     }
 
     std::cout << "pager (" << BENCH_BUILD_TYPE << " build) against " << lessVersion() << ", "
-              << settings.runs << (settings.runs == 1 ? " run" : " alternating runs")
-              << " each, 80x25 pseudo-terminal, TERM=xterm"
+              << "alternating runs of each (" << runCounts(settings) << ", " << settings.runs
+              << " load), 80x25 pseudo-terminal, TERM=xterm"
               << (settings.smoke ? ", smoke mode" : "") << "\n\n"
               << formatTable(rows) << "\n";
     if (!setUpMs.empty()) {
