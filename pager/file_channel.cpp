@@ -127,6 +127,7 @@ void FileLayer::openForReading(int number, std::string_view name) {
     channel->readPosition = 0;
     channel->path = std::move(path.text);
     channel->room = std::move(room);
+    channel->readAhead = std::unique_ptr<unsigned char[]>(new unsigned char[kReadAheadSize]);
     channels_[static_cast<std::size_t>(number)] = std::move(channel);
 }
 
@@ -137,7 +138,7 @@ bool FileLayer::refill(FileChannel& channel) {
     if (channel.readAheadPosition == channel.readAheadFill) {
         ssize_t got = 0;
         do {
-            got = ::read(channel.handle.get(), channel.readAhead.data(), channel.readAhead.size());
+            got = ::read(channel.handle.get(), channel.readAhead.get(), kReadAheadSize);
         } while (got < 0 && errno == EINTR);
         if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
         if (got == 0) {
@@ -149,7 +150,7 @@ bool FileLayer::refill(FileChannel& channel) {
     }
     const std::size_t block =
         std::min(kChannelBufferSize, channel.readAheadFill - channel.readAheadPosition);
-    std::memcpy(channel.readBuffer.data(), channel.readAhead.data() + channel.readAheadPosition,
+    std::memcpy(channel.readBuffer.data(), channel.readAhead.get() + channel.readAheadPosition,
                 block);
     channel.readAheadPosition += block;
     channel.bufferFill = block;

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "pager/data_area.h"
 #include "pager/host_files.h"
@@ -34,8 +33,9 @@ struct FileChannel {
     std::size_t bufferFill = 0;
     std::size_t readPosition = 0;
     // Below the channel's reads of 512 bytes, the host reads ahead in larger blocks, so that
-    // each of them is a copy instead of a system call. Host memory, not the channel's room.
-    std::vector<unsigned char> readAhead = std::vector<unsigned char>(kReadAheadSize);
+    // each of them is a copy instead of a system call. Host memory, not the channel's room:
+    // kReadAheadSize bytes, left uninitialised (a small file touches only what it fills).
+    std::unique_ptr<unsigned char[]> readAhead;
     std::size_t readAheadFill = 0;
     std::size_t readAheadPosition = 0;
     std::string path;  // the canonical path
