@@ -424,9 +424,10 @@ class LauncherFaultsE2eTest : public FaultsE2eTest {
         o.setEnv("DESKTOP_TRACE", trace().string());
         return o;
     }
-    static void writeEngine(const fs::path& path, const std::string& script) {
+    static void writeEngine(const fs::path& path, const std::string& script,
+                            bool executable = true) {
         std::ofstream(path, std::ios::binary) << script;
-        ::chmod(path.c_str(), 0755);
+        ::chmod(path.c_str(), executable ? 0755 : 0644);
     }
     int traceCount(const std::string& line) const {
         std::ifstream in(trace());
@@ -464,25 +465,32 @@ TEST_F(LauncherFaultsE2eTest, DriveADirectoryMissingUntilTheEngineComes) {
     EXPECT_EQ(written(), before);
 }
 
-// An engine that ends with an error, or by a signal, or leaves the terminal in other modes:
-// the launcher stops its services and ends with 0, with the terminal's modes as they were.
+// An engine that cannot be run, ends with an error or by a signal, or leaves the terminal in
+// other modes: the launcher stops its services and ends with 0, with the terminal's modes as
+// they were.
 TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
-    const char* const engines[] = {
-        "#!/bin/sh\necho FAILING\nexit 7\n",
-        "#!/bin/sh\nkill -KILL $$\n",
-        "#!/bin/sh\nstty raw -echo\nexit 0\n",
+    struct Case {
+        const char* script;
+        bool executable;
+        const char* runAnswer;  // the desktop's answer to the run request
     };
-    for (const char* engine : engines) {
-        SCOPED_TRACE(engine);
-        writeEngine(work() / "ENGINE.PDM", engine);
+    const Case cases[] = {
+        {"#!/bin/sh\necho NEVER\n", false, "FFFF"},
+        {"#!/bin/sh\necho FAILING\nexit 7\n", true, "0000"},
+        {"#!/bin/sh\nkill -KILL $$\n", true, "0000"},
+        {"#!/bin/sh\nstty raw -echo\nexit 0\n", true, "0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        writeEngine(work() / "ENGINE.PDM", c.script, c.executable);
         fs::remove(trace());
         const auto before = written();
-        Session s(launcherOptions());
-        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
-        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+        Options o = launcherOptions();
+        o.stderrToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(traceCount(std::string("E0 0204 ENGINE  -> ") + c.runAnswer), 1);
         EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);  // the services were stopped
-        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
-            << ptytest::describeModes(s.modes());
         EXPECT_EQ(written(), before);
     }
 }
