@@ -136,20 +136,33 @@ void expectRow(const Snapshot& screen, int row, const std::string& line, const s
 // that they are the pages they should be.
 Screens learnScreens(const Program& program, const BenchFile& file, const BenchFiles& files) {
     Trial trial(optionsFor(program.argv(file), files));
-    trial.settle(kLearningQuiet);
-    Screens screens{trial.snapshot(), {}};
     const std::string what = program.label + " on " + file.name;
     const int firstRow = program.isPager ? kPagerFirstRow : kLessFirstRow;
+    // A page is complete once its first line (and less's prompt in the bottom row) is there
+    // and nothing more comes for a while, however slow a loaded machine makes the program.
+    const std::string firstLine = printablePrefix(file.lines.at(0));
+    const auto hasPrompt = [&](const ptytest::Screen& screen) {
+        return program.isPager ||
+               screen.row(screen.rows()).find_first_not_of(' ') != std::string::npos;
+    };
+    trial.waitUntil(
+        [&](const ptytest::Screen& screen) {
+            return screen.row(firstRow).starts_with(firstLine) && hasPrompt(screen);
+        },
+        what + ", first page");
+    trial.settle(kLearningQuiet);
+    Screens screens{trial.snapshot(), {}};
     expectRow(screens.firstPage, firstRow, file.lines.at(0), what + ", first page");
     if (program.isPager) expectRow(screens.firstPage, 1, " [PgUp]", what + ", key bar");
 
     trial.send(ptytest::keys::kPageDown);
+    trial.waitUntil(
+        [&](const ptytest::Screen& screen) {
+            return !screenShows(screen, screens.firstPage) && hasPrompt(screen);
+        },
+        what + ", a change after PgDn");
     trial.settle(kLearningQuiet);
     screens.nextPage = trial.snapshot();
-    if (screens.nextPage == screens.firstPage) {
-        throw TrialFailure(what + ": PgDn changed nothing; the screen:\n" +
-                           screens.nextPage.dump());
-    }
     // Where the second page is a whole one: the pager shows lines 22 on (the last line of the
     // page before scrolls out), less the 25th on.
     const std::size_t next = program.isPager ? kPagerPageLines : kLessPageLines;

@@ -59,6 +59,11 @@ void Trial::fail(std::string_view what) const {
                        session_.screen().dump());
 }
 
+void Trial::waitUntil(const std::function<bool(const ptytest::Screen&)>& done,
+                      std::string_view what) {
+    if (!session_.waitUntil([&] { return done(session_.screen()); }, kStepTimeout)) fail(what);
+}
+
 double Trial::waitForScreen(const Snapshot& expected, std::string_view what) {
     if (!session_.waitUntil([&] { return screenShows(session_.screen(), expected); },
                             kStepTimeout)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ class Trial {
 
     explicit Trial(ptytest::Options options);
 
+    // Until `done` holds for the screen (checked after every arrival of output).
+    void waitUntil(const std::function<bool(const ptytest::Screen&)>& done, std::string_view what);
     // Seconds from the start until the screen shows `expected`.
     double waitForScreen(const Snapshot& expected, std::string_view what);
     // Seconds from the start until the text stands within one row of the screen.
