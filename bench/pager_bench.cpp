@@ -6,7 +6,7 @@
 //
 //     pager_bench [--runs N] [--smoke] [--only PART,...]
 //
-// --smoke: one run on small files and a short idle wait, for CI: it only proves that every
+// --smoke: a few trials on small files and a short idle wait, for CI: it only proves that every
 // measurement can still be made (a failed one exits 1); no figure is judged.
 // --only: some of the parts start-up, page, memory, idle, load.
 #include <unistd.h>
