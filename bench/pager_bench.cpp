@@ -9,11 +9,9 @@
 // --smoke: a few trials on small files and a short idle wait, for CI: it only proves that every
 // measurement can still be made (a failed one exits 1); no figure is judged.
 // --only: some of the parts start-up, page, memory, idle, load.
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
