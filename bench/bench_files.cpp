@@ -100,6 +100,11 @@ BenchFile BenchFiles::copy(const std::filesystem::path& from, const std::string&
     return file;
 }
 
+std::string BenchFiles::writeBytes(const std::string& name, const std::string& bytes) {
+    writeAll(dir_ / name, bytes);
+    return (dir_ / name).string();
+}
+
 BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes,
                                       const std::string& description) {
     constexpr std::size_t kLineBytes = 10;

@@ -31,6 +31,8 @@ class BenchFiles {
     // A copy of an existing file (the bundled sample).
     BenchFile copy(const std::filesystem::path& from, const std::string& name,
                    const std::string& description);
+    // A file of the bytes as they are; returns its path.
+    std::string writeBytes(const std::string& name, const std::string& bytes);
     // About `bytes` bytes of short numbered lines ("00000001" CR LF, 10 bytes each).
     BenchFile writeShortLines(const std::string& name, std::size_t bytes,
                               const std::string& description);

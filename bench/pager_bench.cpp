@@ -26,6 +26,9 @@
 #ifndef BENCH_SAMPLE_FILE
 #error "BENCH_SAMPLE_FILE must name the bundled sample text"
 #endif
+#ifndef BENCH_PAINTER
+#error "BENCH_PAINTER must name the screen painter program"
+#endif
 #ifndef BENCH_BUILD_TYPE
 #define BENCH_BUILD_TYPE "unknown"
 #endif
@@ -55,13 +58,16 @@ constexpr std::size_t kLessPageLines = 24;
 constexpr const char* kDefinitions =
     "Start-up: from just before the program is started until the terminal emulator, fed\n"
     "everything the program wrote, shows its whole first page (less: 24 lines and its prompt,\n"
-    "on its alternate screen). Page change: from sending PgDn until the next page is complete;\n"
-    "bytes: all that the program wrote for it. Floor: the bytes that the changed cells need at\n"
-    "least: each one's glyph in UTF-8, one cursor position (CUP) per run of changed cells in a\n"
-    "row, and an SGR with the parameters that differ wherever the look changes from one changed\n"
-    "cell to the next (the first one sets both colours). CPU: user and system time of the\n"
-    "process. Peak resident size: VmHWM once the first page is shown. Load: the pager from its\n"
-    "start until its first page or its error report, wc -l until it has ended.\n";
+    "on its alternate screen). For comparison: a program that does nothing but write, at once,\n"
+    "the bytes the pager wrote for its first page, which is what showing that screen costs in\n"
+    "this set-up without any of the pager's work. Page change: from sending PgDn until the next\n"
+    "page is complete; bytes: all that the program wrote for it. Floor: the bytes that the\n"
+    "changed cells need at least: each one's glyph in UTF-8, one cursor position (CUP) per run\n"
+    "of changed cells in a row, and an SGR with the parameters that differ wherever the look\n"
+    "changes from one changed cell to the next (the first one sets both colours). CPU: user and\n"
+    "system time of the process. Peak resident size: VmHWM once the first page is shown. Load:\n"
+    "the pager from its start until its first page or its error report, wc -l until it has\n"
+    "ended.\n";
 
 enum Measure : unsigned { kStartUp = 1, kPageChange = 2, kMemory = 4, kIdle = 8, kLoad = 16 };
 
@@ -121,6 +127,7 @@ std::string printablePrefix(const std::string& line) {
 struct Screens {
     Snapshot firstPage;
     Snapshot nextPage;
+    std::string firstPageBytes;  // all the program wrote until its first page was complete
 };
 
 void expectRow(const Snapshot& screen, int row, const std::string& line, const std::string& what) {
@@ -149,7 +156,7 @@ Screens learnScreens(const Program& program, const BenchFile& file, const BenchF
         },
         what + ", first page");
     trial.settle(kLearningQuiet);
-    Screens screens{trial.snapshot(), {}};
+    Screens screens{trial.snapshot(), {}, trial.session().output()};
     expectRow(screens.firstPage, firstRow, file.lines.at(0), what + ", first page");
     if (program.isPager) expectRow(screens.firstPage, 1, " [PgUp]", what + ", key bar");
 
@@ -205,6 +212,13 @@ double pagerLoadMs(const Program& pager, const BenchFile& file, const BenchFiles
     }
     return 1000 *
            trial.waitForText("Overflow in line 0", "pager's Overflow report on " + file.name);
+}
+
+// The painter from its start until it shows the first page of `screens`, which it was given
+// as the bytes the program wrote for it.
+double painterMs(const std::string& screenFile, const Screens& screens, const BenchFiles& files) {
+    Trial trial(optionsFor({BENCH_PAINTER, screenFile}, files));
+    return 1000 * trial.waitForScreen(screens.firstPage, "the painter of " + screenFile);
 }
 
 // true(1) from its start to its end: what starting any program in this set-up costs.
@@ -296,10 +310,12 @@ int run(const Settings& settings) {
         std::to_string(kLargestLines) + " lines of " + std::to_string(kLargestWidth) + " bytes");
 
     struct FileCase {
-        const BenchFile* file;
-        unsigned measures;
+        const BenchFile* file = nullptr;
+        unsigned measures = 0;
         Screens pagerScreens, lessScreens;
         Figures pagerFigures, lessFigures;
+        std::string pagerScreenFile;    // the pager's first screen, for the painter
+        std::vector<double> painterMs;  // the painter showing it
     };
     std::vector<FileCase> cases;
     for (auto [file, measures] :
@@ -307,7 +323,10 @@ int run(const Settings& settings) {
           std::pair{&sample, unsigned{kStartUp | kPageChange | kIdle}},
           std::pair{&largest, unsigned{kStartUp | kPageChange | kMemory}}}) {
         if ((measures & settings.parts) != 0) {
-            cases.push_back({file, measures & settings.parts, {}, {}, {}, {}});
+            FileCase c;
+            c.file = file;
+            c.measures = measures & settings.parts;
+            cases.push_back(std::move(c));
         }
     }
 
@@ -315,6 +334,8 @@ int run(const Settings& settings) {
     for (FileCase& c : cases) {
         c.pagerScreens = learnScreens(pager, *c.file, files);
         c.lessScreens = learnScreens(less, *c.file, files);
+        c.pagerScreenFile =
+            files.writeBytes(c.file->name + ".SCREEN", c.pagerScreens.firstPageBytes);
     }
     // The trials in three phases, each program and file alternating within a run. Start-up
     // first, one trial right after the other: a program started after the machine has idled
@@ -336,6 +357,9 @@ int run(const Settings& settings) {
                              c.measures & phase.measures, settings.idle,
                              isPager ? c.pagerFigures : c.lessFigures);
                 }
+                if (phase.measures == kStartUp) {
+                    c.painterMs.push_back(painterMs(c.pagerScreenFile, c.pagerScreens, files));
+                }
             }
         }
     }
@@ -347,6 +371,12 @@ int run(const Settings& settings) {
         rows.push_back(compared("start-up to the first page, " + on, "ms", 2,
                                 c.pagerFigures.startUpMs, "less", c.lessFigures.startUpMs, 0.7,
                                 "<= 0.70"));
+        TableRow painted =
+            compared("(for comparison) a program that only writes the pager's first screen of " +
+                         c.file->name,
+                     "ms", 2, c.painterMs, "less", c.lessFigures.startUpMs, std::nullopt, "");
+        painted.ratioOf = "painter/less";
+        rows.push_back(painted);
     }
     for (const FileCase& c : cases) {
         if (!(c.measures & kPageChange)) continue;
