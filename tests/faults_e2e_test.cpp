@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
 using ptytest::Options;
 using ptytest::Session;
+using ptytest::trimmed;
 
 const std::string kHitAnyKey = "Hit any key to return to system";
-
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
 
 // "<prefix> 1" .. "<prefix> n", CR LF.
 std::string numberedLines(const std::string& prefix, int count) {
@@ -115,15 +112,11 @@ long long filePosition(const Session& s, int fd) {
 class FaultsE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string name = "/tmp/faultse2eXXXXXX";
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
         ::chmod(dir_.c_str(), 0755);  // also for a program run as another user
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        scratch_.write(name, bytes);
     }
 
     Options pagerOptions(std::vector<std::string> arguments) {
@@ -158,7 +151,8 @@ class FaultsE2eTest : public ::testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    fs::path dir_;
+    ptytest::ScratchDir scratch_{"faultse2e"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the

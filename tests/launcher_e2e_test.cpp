@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
 
 namespace {
 
@@ -74,13 +75,9 @@ Lines joined(std::initializer_list<Lines> parts) {
 class LauncherE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string name = "/tmp/launchere2eXXXXXX";
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root_ = name;
         fs::create_directories(workDir());
         fs::create_directories(driveA());
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path workDir() const { return root_ / "work"; }
     fs::path driveA() const { return root_ / "floppy"; }
@@ -130,7 +127,8 @@ class LauncherE2eTest : public ::testing::Test {
         EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
     }
 
-    fs::path root_;
+    ptytest::ScratchDir scratch_{"launchere2e"};
+    const fs::path root_ = scratch_.path();
 };
 
 TEST_F(LauncherE2eTest, EngineInTheWorkingDirectoryRunsWithoutAPromptInNormalModes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
 using ptytest::Options;
 using ptytest::Session;
+using ptytest::trimmed;
 
 // PC colours.
 constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15;
@@ -30,15 +32,8 @@ const std::string kKeyBar =
 // A working directory of the test's own, holding the files the pager is to show.
 class PagerE2eTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string name = "/tmp/pagere2eXXXXXX";
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        scratch_.write(name, bytes);
     }
     // "Line 1" .. "Line n", CR LF.
     void writeLines(const std::string& name, int count) {
@@ -67,11 +62,6 @@ class PagerE2eTest : public ::testing::Test {
     }
     std::unique_ptr<Session> startOn(int lines) {
         return startOn(lines, options({"/X:", "t.txt"}));
-    }
-
-    static std::string trimmed(std::string row) {
-        row.erase(row.find_last_not_of(' ') + 1);
-        return row;
     }
 
     // Rows 4 onward hold lines first..last and the rest of the page window is blank.
@@ -106,7 +96,8 @@ class PagerE2eTest : public ::testing::Test {
             << ptytest::describeModes(s.modes());
     }
 
-    fs::path dir_;
+    ptytest::ScratchDir scratch_{"pagere2e"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(PagerE2eTest, HeaderAndFirstPageCellForCellInBothColourModes) {

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
 
 namespace {
+
+using ptytest::trimmed;
 
 namespace fs = std::filesystem;
 namespace keys = ptytest::keys;
@@ -129,11 +132,6 @@ class PageModel {
     int bells_ = 0;
 };
 
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
-
 // Rows 4 onward hold lines first..last, the rest of the page window is blank.
 bool showsLines(const Session& s, std::pair<int, int> lines) {
     int row = 4;
@@ -148,14 +146,8 @@ bool showsLines(const Session& s, std::pair<int, int> lines) {
 
 class SoakE2eTest : public ::testing::TestWithParam<int> {
   protected:
-    void SetUp() override {
-        std::string name = "/tmp/pagersoakXXXXXX";
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    ptytest::ScratchDir scratch_{"pagersoak"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_P(SoakE2eTest, TenThousandRandomKeysAtFullSpeed) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
 
 namespace {
 
@@ -125,9 +126,8 @@ TEST(InstalledPager, RedirectedInputAndOutputGiveTheNotFoundMessage) {
 // The README's demo: the launcher with the installed sample engine on drive A, the disk
 // inserted while its prompt waits.
 TEST(InstalledLauncher, PromptsForTheDiskThenRunsTheSampleEngineFromDriveA) {
-    std::string name = "/tmp/installe2eXXXXXX";
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const fs::path root = name;
+    const ptytest::ScratchDir scratch("installe2e");
+    const fs::path root = scratch.path();
     const fs::path work = root / "work";
     const fs::path floppy = root / "floppy";
     fs::create_directories(work);
@@ -159,7 +159,6 @@ TEST(InstalledLauncher, PromptsForTheDiskThenRunsTheSampleEngineFromDriveA) {
               std::string::npos)
         << trace;
     EXPECT_TRUE(trace.ends_with("E0 0207 DMCSR -> 0000\n")) << trace;
-    fs::remove_all(root);
 }
 
 }  // namespace
