@@ -4,10 +4,6 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -30,31 +26,6 @@ constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
                                      (byte != kEndOfFileMark || !endMarkCounts));
 }
 
-// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Only bytes
-// up to 1Ah can be other than plain, so the search looks for those, 16 bytes at a time with
-// SSE2 (every x86-64 has it) or 8 at a time in a word elsewhere, and judges each one it finds.
-#if defined(__SSE2__)
-std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
-                        bool endMarkCounts) {
-    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
-    while (at < stop) {
-        if (stop - at >= sizeof(__m128i)) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            // Unsigned b <= 1Ah exactly where min(b, 1Ah) == b.
-            const int low =
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes));
-            if (low == 0) {
-                at += sizeof(__m128i);
-                continue;
-            }
-            at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
-        }
-        if (!plainByte(data[at], endMarkCounts)) break;
-        ++at;
-    }
-    return at;
-}
-#else
 // Whether any of the 8 bytes of a word is below 1Bh (the carry trick of "Bit Twiddling Hacks",
 // hasless).
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
@@ -62,6 +33,9 @@ constexpr bool hasByteBelowEscape(std::uint64_t word) {
     return ((word - kEveryByte * 0x1B) & ~word & (kEveryByte * 0x80)) != 0;
 }
 
+// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Only bytes
+// up to 1Ah can be other than plain, so the search skips whole words of 8 bytes that hold none
+// of those, and judges each byte of a word that does.
 std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
                         bool endMarkCounts) {
     while (at < stop) {
@@ -78,7 +52,6 @@ std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t s
     }
     return at;
 }
-#endif
 
 bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
