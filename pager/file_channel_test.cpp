@@ -125,7 +125,7 @@ TEST_F(FileChannelTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
     }
     EXPECT_EQ(linesOf(contents), expected);
     // An end mark past the first 64 KiB, in the middle of line 661, ends the file there.
-    contents.insert(66050, "\x1a");
+    contents.replace(66050, 0, 1, '\x1a');
     Lines upToTheMark(expected.begin(), expected.begin() + 661);
     upToTheMark.back().resize(50);
     EXPECT_EQ(linesOf(contents), upToTheMark);

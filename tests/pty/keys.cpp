@@ -16,7 +16,9 @@ std::string withModifiers(std::string_view key, int modifiers) {
     if (key.size() == 3 && (key.starts_with("\x1b[") || key.starts_with("\x1bO"))) {
         return "\x1b[1;" + parameter + key.back();
     }
-    return (modifiers & kAlt) ? "\x1b" + std::string(key) : std::string(key);
+    std::string plain = (modifiers & kAlt) ? "\x1b" : "";
+    plain += key;
+    return plain;
 }
 
 std::string ctrl(char letter) {
