@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pty/expectations.h"
 #include "tests/pty/pty_driver.h"
 #include "tests/pty/scratch_dir.h"
 
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
+using ptytest::expectEnded;
 using ptytest::Options;
 using ptytest::Session;
 using ptytest::trimmed;
@@ -125,15 +127,6 @@ class FaultsE2eTest : public ::testing::Test {
         o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
         o.cwd = dir_.string();
         return o;
-    }
-
-    // The program has ended so, and left the terminal's modes and cursor as they were.
-    static void expectEnded(Session& s, ExitStatus status) {
-        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
-        EXPECT_EQ(s.exitStatus(), status) << s.screen().dump();
-        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
-            << ptytest::describeModes(s.modes());
-        EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
     }
 
     static void quit(Session& s) {

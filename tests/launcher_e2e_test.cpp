@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pty/expectations.h"
 #include "tests/pty/pty_driver.h"
 #include "tests/pty/scratch_dir.h"
 
@@ -22,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
+using ptytest::expectEnded;
 using ptytest::Options;
 using ptytest::Session;
 using Lines = std::vector<std::string>;
@@ -116,15 +118,6 @@ class LauncherE2eTest : public ::testing::Test {
     int traceCount(const std::string& line) const {
         Lines t = trace();
         return static_cast<int>(std::count(t.begin(), t.end(), line));
-    }
-
-    // The program has ended with the code and left the terminal's modes as they were.
-    static void expectEnded(Session& s, ExitStatus status) {
-        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
-        EXPECT_EQ(s.exitStatus(), status);
-        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
-            << ptytest::describeModes(s.modes());
-        EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
     }
 
     ptytest::ScratchDir scratch_{"launchere2e"};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pty/expectations.h"
 #include "tests/pty/pty_driver.h"
 #include "tests/pty/scratch_dir.h"
 
@@ -90,10 +91,7 @@ class PagerE2eTest : public ::testing::Test {
 
     static void quit(Session& s) {
         s.send(keys::kEscape);
-        ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
-        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
-        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
-            << ptytest::describeModes(s.modes());
+        ptytest::expectEnded(s, ExitStatus::code(0));
     }
 
     ptytest::ScratchDir scratch_{"pagere2e"};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pty/expectations.h"
 #include "tests/pty/pty_driver.h"
 #include "tests/pty/scratch_dir.h"
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
+using ptytest::expectEnded;
 using ptytest::Options;
 using ptytest::Session;
 
@@ -58,15 +60,6 @@ std::string trimmedRow(const ptytest::Screen& screen, int row) {
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The program ended with the code and gave the terminal back as it found it.
-void expectEnded(Session& s, ExitStatus status) {
-    ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
-    EXPECT_EQ(s.exitStatus(), status);
-    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
-        << ptytest::describeModes(s.modes());
-    EXPECT_TRUE(s.cursor().visible) << "the cursor was left hidden";
 }
 
 TEST(InstalledPager, ShowsTheInstalledSamplePagesItAndEndsOnEsc) {
