@@ -62,9 +62,9 @@ TEST(ConsoleTest, SelectTextMode0ChangesNothing) {
     Console console = Console::scripted({});
     console.setTextWindow(4, 25);
     console.moveCursor(7, 9);
-    const std::uint64_t before = console.screen().version();
+    const ScreenModel before = console.screen();
     console.selectTextMode0();
-    EXPECT_EQ(console.screen().version(), before);
+    EXPECT_EQ(console.screen(), before);
     EXPECT_EQ(console.screen().cursorRow(), 7);
     EXPECT_EQ(console.screen().cursorColumn(), 9);
 }

@@ -52,7 +52,6 @@ void Renderer::invalidate() {
             s.known = false;
     }
     cursorRow_ = 0;
-    shownVersion_.reset();
 }
 
 void Renderer::moveTo(std::string& out, int row, int column) {
@@ -121,9 +120,11 @@ void Renderer::showNotice(std::string& out, TerminalSize size) {
 }
 
 std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
+    // Every render compares the whole model with what the terminal shows: a count of changes
+    // kept beside the cells could miss a change made after a render in the same operation (a
+    // beep inside a printed text renders halfway through it), and 2000 comparisons cost less
+    // than a microsecond.
     std::string out;
-    if (shownVersion_ == model.version() && shownSize_ == size) return out;
-
     if (model.cursorHidden() && !cursorHidden_) {
         out += kHideCursor;
         cursorHidden_ = true;
@@ -149,8 +150,6 @@ std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
             }
         }
     }
-    shownVersion_ = model.version();
-    shownSize_ = size;
     return out;
 }
 
@@ -168,7 +167,6 @@ std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
     cursorRow_ = 0;
     cursorHidden_ = false;
     attribute_.reset();
-    shownVersion_.reset();
     return out;
 }
 

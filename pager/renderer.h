@@ -68,8 +68,6 @@ class Renderer {
     bool cursorHidden_ = false;
     bool outsideCleared_ = false;         // the first whole-screen clear also erases beyond 80x25
     std::optional<TerminalSize> notice_;  // the size a notice was shown for
-    std::optional<std::uint64_t> shownVersion_;
-    TerminalSize shownSize_;
     bool failed_ = false;  // a write to the terminal failed: it is gone, nothing more is sent
 };
 

@@ -48,7 +48,6 @@ std::string ScreenModel::rowText(int row) const {
 
 void ScreenModel::touchScreen() {
     cursorHidden_ = true;
-    changed();
 }
 
 void ScreenModel::setTextWindow(int top, int bottom) {
@@ -71,7 +70,6 @@ void ScreenModel::setColours(int foreground, int background) {
     }
     foreground_ = foreground;
     background_ = background;
-    changed();
 }
 
 void ScreenModel::moveCursor(int row, int column) {

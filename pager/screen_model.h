@@ -77,8 +77,8 @@ class ScreenModel {
     std::uint8_t attribute() const { return attributeFor(foreground_, background_); }
     // How many times Clear the whole screen (or a printed byte 12) has run.
     unsigned wholeScreenClears() const { return wholeScreenClears_; }
-    // Changes with every change of the model, so that a renderer can skip an unchanged model.
-    std::uint64_t version() const { return version_; }
+    // Two models are equal when every cell, mark and value of their state is.
+    friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
 
     // --- The console's operations; a failed argument check raises error 5 ---
     // Window = rows top..bottom (1 <= top <= bottom <= 25); cursor to (top, 1).
@@ -103,7 +103,6 @@ class ScreenModel {
     using Row = std::array<Cell, kScreenColumns>;
 
     Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
-    void changed() { ++version_; }
     void touchScreen();  // hides the cursor: the first operation that places it does
     void fillRow(int row, std::uint8_t attribute);
     void newLine();
@@ -123,7 +122,6 @@ class ScreenModel {
     int cursorColumn_;
     bool cursorHidden_ = false;
     unsigned wholeScreenClears_ = 0;
-    std::uint64_t version_ = 0;
 };
 
 }  // namespace pager

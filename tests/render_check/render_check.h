@@ -1,0 +1,67 @@
+// Screen truth: a screen model driven through the console's operations, rendered where the
+// program renders (at each beep inside a printed text, and before each key wait), and after
+// every render a terminal emulator fed the renderer's bytes must show the model cell for cell,
+// glyphs and colours, with nothing in those bytes but the renderer's own sequences. The unit
+// test runs a table of scripted sequences through it and a fuzz target random ones.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pager/renderer.h"
+#include "pager/screen_model.h"
+#include "platform/palette.h"
+#include "tests/pty/screen.h"
+
+namespace rendercheck {
+
+// One operation of a sequence.
+struct Step {
+    enum class Kind {
+        kPrint,       // text, no new line; every byte 7 in it renders (the beep)
+        kPrintLine,   // text, then a new line
+        kTeletype,    // text through the error report's console output
+        kSetColours,  // a = foreground 0-31, b = background 0-15
+        kMoveCursor,  // a = row, b = column (must pass the console's check)
+        kSetWindow,   // a = top, b = bottom
+        kClearWindow,
+        kClearScreen,
+        kResize,  // a = rows, b = columns of the terminal
+        kRender,  // before a key wait
+    };
+    Kind kind;
+    std::string text;
+    int a = 0;
+    int b = 0;
+};
+
+class RenderedScreen {
+  public:
+    explicit RenderedScreen(pc::ColourMode mode);
+
+    const pager::ScreenModel& model() const { return model_; }
+    // Runs one step. The first broken property, if any, is kept: see failure().
+    void run(const Step& step);
+    // Renders and compares the terminal with the model (done by kRender and every beep).
+    void render();
+    // The first difference found after a render: where and what, for a test's message.
+    const std::optional<std::string>& failure() const { return failure_; }
+    int renders() const { return renders_; }
+
+  private:
+    void compare(const std::string& bytes);
+
+    pager::ScreenModel model_;
+    pager::Renderer renderer_;
+    ptytest::Screen terminal_;
+    pager::TerminalSize size_{pager::kScreenRows, pager::kScreenColumns};
+    std::optional<std::string> failure_;
+    int renders_ = 0;
+};
+
+// Runs the steps on a new screen; the first broken property, or none.
+std::optional<std::string> check(const std::vector<Step>& steps, pc::ColourMode mode);
+
+}  // namespace rendercheck

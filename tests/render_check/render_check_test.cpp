@@ -1,0 +1,116 @@
+// Screen truth over scripted sequences of console operations: after every render (each beep
+// inside a text, each key wait) the terminal shows the model cell for cell, in both colour
+// modes. Each row of the table is a sequence that once left the terminal behind the model, or
+// one that mixes renders with an operation that changes many cells at once.
+#include "tests/render_check/render_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rendercheck {
+namespace {
+
+using Kind = Step::Kind;
+
+Step print(std::string text) {
+    return {Kind::kPrint, std::move(text)};
+}
+Step printLine(std::string text) {
+    return {Kind::kPrintLine, std::move(text)};
+}
+Step op(Kind kind, int a = 0, int b = 0) {
+    return {kind, {}, a, b};
+}
+
+// The page window as the pager prepares it: rows 4 to 25, bright white on blue, cleared.
+std::vector<Step> pageWindow() {
+    return {op(Kind::kSetWindow, 4, 25), op(Kind::kSetColours, 15, 1), op(Kind::kClearWindow)};
+}
+
+// Lines first..last of a file whose lines read "L<n>", line `bellLine` as "Y<n>" BEL "Z".
+std::vector<Step> linesWithBell(int first, int last, int bellLine) {
+    std::vector<Step> steps = pageWindow();
+    for (int n = first; n <= last; ++n) {
+        const std::string number = std::to_string(n);
+        steps.push_back(printLine(n == bellLine ? "Y" + number + "\aZ" : "L" + number));
+    }
+    steps.push_back(op(Kind::kRender));
+    return steps;
+}
+
+std::vector<Step> join(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        // A bell in the middle of a line: the rest of the line comes after the beep's render.
+        {"BellMidLine",
+         join(pageWindow(), {printLine("first"), printLine("A\aBCD"), op(Kind::kRender)})},
+        // A bell in the last line of a page, whose new line then scrolls the window.
+        {"BellOnTheLastRowBeforeAScroll", linesWithBell(21, 42, 42)},
+        {"BellInTheMiddleOfAPage", linesWithBell(1, 21, 11)},
+        // Bells before a form feed, a tab and a wrap, within one text.
+        {"BellThenFormFeed", join(pageWindow(), {print("ab\acd\a\fef"), op(Kind::kRender)})},
+        {"BellThenTabAndWrap",
+         join(pageWindow(), {print("x\a\t" + std::string(100, 'w')), op(Kind::kRender)})},
+        {"BellsOnly", join(pageWindow(), {print("\a\a\a"), op(Kind::kRender)})},
+        // Colours and windows change between renders.
+        {"ColoursChangeAfterABell",
+         join(pageWindow(), {print("one\a"), op(Kind::kSetColours, 4, 7), print("two\a"),
+                             op(Kind::kSetColours, 31, 0), printLine("blink"), op(Kind::kRender)})},
+        {"HeaderThenPage",
+         {op(Kind::kSetWindow, 1, 3), op(Kind::kSetColours, 1, 7), op(Kind::kClearWindow),
+          op(Kind::kRender), op(Kind::kSetColours, 4, 7), printLine(std::string(79, '=')),
+          op(Kind::kSetColours, 1, 7), print(" Viewing file:  "), print("GUIDE.TXT\a"),
+          op(Kind::kMoveCursor, 2, 61), printLine("Press [Esc] to Quit"),
+          op(Kind::kSetWindow, 4, 25), op(Kind::kSetColours, 15, 1), op(Kind::kClearWindow),
+          op(Kind::kRender), printLine("page"), op(Kind::kRender)}},
+        // The error report's output scrolls the whole screen after renders.
+        {"TeletypeAfterABell",
+         join(linesWithBell(1, 22, 5),
+              {{Kind::kTeletype, "\r\nOut of string space\r\n" + std::string(200, 'e')},
+               op(Kind::kRender)})},
+        // A clear of the whole screen after a bell, then a page.
+        {"ClearAfterABell", join(pageWindow(), {print("a\ab"), op(Kind::kSetWindow, 1, 25),
+                                                op(Kind::kSetColours, 7, 0), op(Kind::kClearScreen),
+                                                printLine("gone"), op(Kind::kRender)})},
+        // A terminal too small at a beep, then large again.
+        {"ResizedAroundABell",
+         join(pageWindow(), {print("before"), op(Kind::kResize, 20, 60), print("\amore"),
+                             op(Kind::kResize, 25, 80), print("\aend"), op(Kind::kRender)})},
+    };
+    return table;
+}
+
+class ScreenTruth : public testing::TestWithParam<std::tuple<Case, pc::ColourMode>> {};
+
+TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
+    const auto& [c, mode] = GetParam();
+    RenderedScreen screen(mode);
+    for (const Step& step : c.steps)
+        screen.run(step);
+    EXPECT_FALSE(screen.failure()) << screen.failure().value_or("");
+    EXPECT_GT(screen.renders(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ScreenTruth,
+    testing::Combine(testing::ValuesIn(cases()),
+                     testing::Values(pc::ColourMode::Ansi16, pc::ColourMode::TrueColour)),
+    [](const testing::TestParamInfo<ScreenTruth::ParamType>& param) {
+        return std::string(std::get<0>(param.param).name) +
+               (std::get<1>(param.param) == pc::ColourMode::Ansi16 ? "Ansi16" : "TrueColour");
+    });
+
+}  // namespace
+}  // namespace rendercheck
