@@ -360,6 +360,11 @@ void Console::waitForKeyboard() {
     keys_->wait();
 }
 
+void Console::showScreen() {
+    start();
+    render();
+}
+
 void Console::endProgram() {
     throw ProgramEnd{};
 }

@@ -79,6 +79,9 @@ class Console {
     // input has ended, which the next poll reports). Returns at once when input is not a
     // terminal.
     void waitForKeyboard();
+    // Shows the screen as it stands, at once: the header while the file opens and loads, for
+    // a load that takes long enough to be seen.
+    void showScreen();
     [[noreturn]] void endProgram();  // throws ProgramEnd
     // The program's arguments joined by single blanks (at most 126 bytes), prepared: leading
     // blanks skipped, ended at a carriage return or NUL, a-z upper-cased.

@@ -55,6 +55,9 @@ void runPager(Console& console) {
 
     console.clearWholeScreen();
     drawHeader(console, fileName);
+    // The header stands on the screen before the file is opened and while it loads (a slow
+    // device, a FIFO whose writer pauses, a file of many megabytes).
+    console.showScreen();
 
     // Channel 1 is closed by the file layer's end when the program ends, whichever way.
     FileLayer files;

@@ -1,7 +1,9 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -354,6 +356,62 @@ TEST_F(PagerE2eTest, ControlBytesLongLinesAndHostileBytes) {
     EXPECT_EQ(trimmed(screen.row(9)), "glyphs \u2502\u2550\u2554\u263A");
     EXPECT_EQ(screen.bellCount(), 2);  // the bell byte of line 3 and the one inside the OSC
     EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+    quit(s);
+}
+
+// A bell inside a line rings and the rest of the line is still drawn: in the middle of a page,
+// and on its last row, where the line's new line then scrolls the window.
+TEST_F(PagerE2eTest, ABellInsideALineLeavesTheRestOfItOnTheScreen) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> keys;
+        int row;  // where the line with the bell stands
+        std::string text;
+        std::string below;  // the row after it
+    };
+    std::string page2;
+    for (int i = 1; i <= 43; ++i)
+        page2 += (i == 42 ? "Y42\aZ" : "Line " + std::to_string(i)) + "\r\n";
+    const Case cases[] = {
+        {"middle of a page", "first\r\nA\aBCD\r\nlast\r\n", {}, 5, "ABCD", "last"},
+        {"last row of a page", page2, {keys::kPageDown}, 24, "Y42Z", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("B.TXT", c.bytes);
+        Session s(options({"/X:", "b.txt"}));
+        ASSERT_TRUE(s.waitForRawMode());
+        for (std::string_view key : c.keys)
+            s.send(key);
+        EXPECT_TRUE(s.waitUntil([&] {
+            return trimmed(s.screen().row(c.row)) == c.text &&
+                   trimmed(s.screen().row(c.row + 1)) == c.below && s.screen().bellCount() == 1;
+        })) << s.screen().dump();
+        if (c.row == 24) {
+            EXPECT_EQ(trimmed(s.screen().row(4)), "Line 22");  // the window scrolled once
+        }
+        quit(s);
+    }
+}
+
+// The header is on the screen before the file is opened and while it loads: here a FIFO whose
+// writer has sent one line and pauses, so the load cannot end.
+TEST_F(PagerE2eTest, TheHeaderShowsWhileTheFileLoads) {
+    const fs::path fifo = dir_ / "SLOW.TXT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Read-write: the pager's open does not wait for a writer, and its reads wait for more.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    Session s(options({"/X:", "slow.txt"}));
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.screen().text(1, 1, 79) == kKeyBar &&
+               trimmed(s.screen().text(2, 1, 60)) == " Viewing file:  SLOW.TXT" &&
+               s.screen().cell(25, 80).bg.pc() == kBlue;
+    })) << s.screen().dump();
+    ::close(writer);  // the end of the first pass
+    ASSERT_TRUE(s.waitForRawMode());
     quit(s);
 }
 
