@@ -55,6 +55,14 @@ constexpr KeyRow kKeyTable[] = {
     {kChar,  0x80,                   0x10FFFF,               kPlain,    Gives::kCp437, 0},
     // Ctrl with a letter; 0x08 arrives as Ctrl-H and gives Backspace's 8, the same byte.
     {kChar,  'a',                    'z',                    kCtrl,     Gives::kChar,  kCharCtrlA},
+    // Ctrl with the signs whose control bytes are 1Ch-1Fh; a terminal that reports the key
+    // rather than the byte (CSI u) sends Ctrl-6 and Ctrl-minus as such.
+    {kChar,  '\\',                   '\\',                   kCtrl,     Gives::kChar,  kCharCtrlBackslash},
+    {kChar,  ']',                    ']',                    kCtrl,     Gives::kChar,  kCharCtrlRightBracket},
+    {kChar,  '^',                    '^',                    kCtrl,     Gives::kChar,  kCharCtrlCaret},
+    {kChar,  '6',                    '6',                    kCtrl,     Gives::kChar,  kCharCtrlCaret},
+    {kChar,  '_',                    '_',                    kCtrl,     Gives::kChar,  kCharCtrlUnderscore},
+    {kChar,  '-',                    '-',                    kCtrl,     Gives::kChar,  kCharCtrlUnderscore},
     // Ctrl-2, the NUL key (byte 0x00 arrives as Ctrl-Space).
     {kChar,  ' ',                    ' ',                    kCtrl,     Gives::kScan,  kScanNul},
     {kChar,  '2',                    '2',                    kCtrl,     Gives::kScan,  kScanNul},

@@ -18,6 +18,10 @@ enum PcCharCode : std::uint8_t {
     kCharEnter = 13,
     kCharEsc = 27,
     kCharCtrlA = 1,  // Ctrl-A .. Ctrl-Z give 1 .. 26
+    kCharCtrlBackslash = 28,
+    kCharCtrlRightBracket = 29,
+    kCharCtrlCaret = 30,       // Ctrl-6 on the PC's keyboard
+    kCharCtrlUnderscore = 31,  // Ctrl-minus on the PC's keyboard
 };
 
 // PC keyboard scan codes (decimal) of the keys that arrive as byte 0 and the code. The letter

@@ -147,12 +147,15 @@ const SequenceCase kSequences[] = {
     {"xterm", "\xe2\x98\xba",  {""}},               // ☺: its byte is Ctrl-A's, not a character
     {"xterm", "\xc3",          {""}},               // a broken UTF-8 sequence
     {"xterm", "\x1b\x7f",      {""}},               // Alt-Backspace
-    {"xterm", "\x1b\x1b",      {""}},               // Alt-Esc
+    {"xterm", "\x1b\x1b",      {""}},               // Alt-Esc (the keyboard reads two Escs)
     {"xterm", "\x1b[1;3A",     {""}},               // Alt-Up
     {"xterm", "\x1b[1;5A",     {""}},               // Ctrl-Up
     {"xterm", "\x1b[3;5~",     {""}},               // Ctrl-Del
     {"xterm", "\x1b\x01",      {""}},               // Ctrl-Alt-A
-    {"xterm", "\x1c",          {""}},               // Ctrl-backslash
+    {"xterm", "\x1c\x1d\x1e\x1f", {chr(28), chr(29), chr(30), chr(31)}},  // Ctrl-\ ] ^ _
+    {"xterm", "\x1b[54;5u",    {chr(30)}},          // Ctrl-6, as a CSI u terminal sends it
+    {"xterm", "\x1b[45;5u",    {chr(31)}},          // Ctrl-minus
+    {"xterm", "\x1b[92;5u",    {chr(28)}},          // Ctrl-backslash
     {"xterm", "\x1b[200~",     {""}},               // a paste bracket
     {"xterm", "\x1b[M !!",     {""}},               // a mouse report
     {"xterm", "\x1bOq",        {"1"}},              // keypad in application mode
