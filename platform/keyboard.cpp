@@ -102,8 +102,7 @@ void Keyboard::endInput() {
 }
 
 std::string Keyboard::poll() {
-    readAvailable();
-    if (!decode()) return {};
+    if (!takeIn()) return {};
     std::string text = std::move(*next_);
     next_.reset();
     return text;
@@ -111,8 +110,7 @@ std::string Keyboard::poll() {
 
 Keyboard::Wait Keyboard::wait(int wakeFd) {
     for (;;) {
-        readAvailable();
-        if (decode()) return Wait::kKeyReady;
+        if (takeIn()) return Wait::kKeyReady;
         if (ended_) return Wait::kEnded;  // decode() forces out what is left once input ends
         const auto left = escTimeLeft();
         const int timeout =
@@ -149,7 +147,7 @@ void Keyboard::discardTypeAhead() {
         while (nextKey(key, true) == TERMKEY_RES_KEY) {
         }
         partialSince_.reset();
-        if (readAvailable() == 0) break;
+        if (readBytes(termkey_get_buffer_remaining(tk_)) == 0) break;
     }
     next_.reset();
     TermKeyKey key{};
@@ -158,23 +156,26 @@ void Keyboard::discardTypeAhead() {
 }
 
 bool Keyboard::inputEnded() {
-    readAvailable();
-    return ended_ && !decode();
+    return ended_ && !takeIn();
 }
 
-std::size_t Keyboard::readAvailable() {
-    std::size_t total = 0;
-    while (!ended_) {
-        // termkey takes no more than its buffer holds; the rest waits in the terminal.
-        const std::size_t room = termkey_get_buffer_remaining(tk_);
-        if (room == 0) break;
+bool Keyboard::takeIn() {
+    while (!decode()) {
+        if (readBytes(1) == 0) return false;
+    }
+    return true;
+}
+
+std::size_t Keyboard::readBytes(std::size_t limit) {
+    // termkey takes no more than its buffer holds; the rest waits in the terminal.
+    limit = std::min(limit, termkey_get_buffer_remaining(tk_));
+    while (!ended_ && limit > 0) {
         if (fd_ < 0) {
-            const std::size_t count = std::min(room, fed_.size());
+            const std::size_t count = std::min(limit, fed_.size());
             push(fed_.data(), count);
             fed_.erase(0, count);
-            total += count;
             if (fed_.empty() && fedEnded_) ended_ = true;
-            break;
+            return count;
         }
         pollfd descriptor{fd_, POLLIN, 0};
         const int ready = ::poll(&descriptor, 1, 0);
@@ -185,18 +186,17 @@ std::size_t Keyboard::readAvailable() {
         }
         if (ready == 0) break;
         char buffer[256];
-        const ssize_t count = ::read(fd_, buffer, std::min(room, sizeof buffer));
+        const ssize_t count = ::read(fd_, buffer, std::min(limit, sizeof buffer));
         if (count > 0) {
             push(buffer, static_cast<std::size_t>(count));
-            total += static_cast<std::size_t>(count);
-            continue;
+            return static_cast<std::size_t>(count);
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // End of file, or EIO once the terminal has hung up: no byte will ever come.
         ended_ = true;
     }
-    return total;
+    return 0;
 }
 
 void Keyboard::push(const char* bytes, std::size_t count) {
@@ -237,14 +237,19 @@ void Keyboard::dropBrokenSequences() {
         if (length == 0 || terminfoKeyFirst(std::string_view(held_).substr(0, length - 1))) {
             return;
         }
-        // termkey cannot drop bytes from its buffer: a new decoder gets the bytes after the
-        // sequence. The sequence is no PC key; it goes as keys without a PC code go.
-        std::string rest = held_.substr(length);
-        termkey_destroy(tk_);
-        tk_ = newDecoder(term_.c_str());
-        held_.clear();
-        push(rest.data(), rest.size());
+        // The sequence is no PC key; it goes as keys without a PC code go.
+        restartDecoder(length);
     }
+}
+
+// termkey cannot drop bytes from its buffer: a new decoder gets the bytes after the first
+// `count` of those it holds.
+void Keyboard::restartDecoder(std::size_t count) {
+    std::string rest = held_.substr(count);
+    termkey_destroy(tk_);
+    tk_ = newDecoder(term_.c_str());
+    held_.clear();
+    push(rest.data(), rest.size());
 }
 
 // Whether termkey finds a whole key at the start of `prefix`, the bytes of a broken sequence
@@ -261,6 +266,14 @@ bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
 
 bool Keyboard::decode() {
     if (next_) return true;
+    // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
+    // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
+    dropBrokenSequences();
+    if (held_.starts_with("\x1b\x1b")) {
+        restartDecoder(1);
+        next_ = std::string(1, static_cast<char>(kCharEsc));
+        return true;
+    }
     TermKeyKey key{};
     TermKeyResult result = nextKey(key, false);
     if (result == TERMKEY_RES_AGAIN) {

@@ -72,8 +72,14 @@ class Keyboard {
     bool inputEnded();
 
   private:
-    std::size_t readAvailable();  // takes in what has arrived, without waiting; the count
+    // Takes in what has arrived, one byte at a time, until a key is decoded (true) or nothing
+    // more is waiting (false). No byte after the key is read: what is typed after it stays in
+    // the terminal for whoever reads it next (the program the launcher's desktop runs).
+    bool takeIn();
+    // Reads at most `limit` bytes that have arrived into termkey, without waiting; the count.
+    std::size_t readBytes(std::size_t limit);
     void push(const char* bytes, std::size_t count);
+    void restartDecoder(std::size_t count);  // drops the first `count` bytes termkey holds
     // termkey_getkey (or, forced, termkey_getkey_force), after dropBrokenSequences().
     TermKeyResult nextKey(TermKeyKey& key, bool force);
     // Takes out of termkey's buffer the sequences at its start that would crash libtermkey

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,6 +52,18 @@ class Pipe {
     void closeWriter() {
         if (write_ >= 0) ::close(write_);
         write_ = -1;
+    }
+    // What is left in the pipe, without waiting.
+    std::string readAll() {
+        std::string bytes;
+        char buffer[256];
+        pollfd p{read_, POLLIN, 0};
+        while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(read_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
     }
 
   private:
@@ -128,7 +141,8 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
         {"xterm", {"a\x1b[1 Ab"}, {"a", "b"}},
         {"xterm", {"\x1b[/A\x1b[6~"}, {kPgDn}},
         {"xterm", {"\x1b[", "1;2", " ", "H", "x"}, {"x"}},
-        {"xterm", {"\x1b\x1b[ Z\x1b\x1b\x1b[$P", "q"}, {"q"}},
+        // Two Esc bytes are two Esc keys, then the broken sequence goes.
+        {"xterm", {"\x1b\x1b[ Z\x1b\x1b\x1b[$P", "q"}, {kEsc, kEsc, kEsc, "q"}},
         {"xterm", {"\x9b!Q", "\x9b?1$S", "\x1b\x9b/B", "w"}, {"w"}},
         {"xterm", {"\x1b[?1B\x1b[>2;3Z\x1b[=A\x1b[<H", "\x1b[?12;40R", "y"}, {"y"}},
         {"linux", {"\x1b[3$B\x1b[5~"}, {kPgUp}},
@@ -336,6 +350,64 @@ TEST(Keyboard, DiscardTypeAheadDropsEverythingTypedSoFar) {
     EXPECT_EQ(keyboard.poll(), "");
     pipe.write("z");
     EXPECT_EQ(keyboard.poll(), "z");
+}
+
+// Esc typed twice is two Esc keys at once, without the lone Esc's wait for the first; Esc then
+// another key within the wait stays that key with Alt.
+TEST(Keyboard, TwoEscBytesAreTwoEscKeys) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"\x1b\x1b", {kEsc, kEsc}},
+        {"\x1b\x1b\x1b", {kEsc, kEsc, kEsc}},
+        {"\x1b\x1b"
+         "a",
+         {kEsc, scanKeyText(kScanA)}},
+        {"\x1b\x1b[6~", {kEsc, kPgDn}},
+        {"\x1b"
+         "a\x1b\x1b",
+         {scanKeyText(kScanA), kEsc, kEsc}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        Keyboard keyboard("xterm");
+        keyboard.feed(c.bytes);
+        keyboard.endInput();
+        std::vector<std::string> keys;
+        while (std::optional<std::string> key = keyboard.readKey())
+            keys.push_back(*key);
+        EXPECT_EQ(keys, c.keys);
+    }
+    // The first Esc of two needs no wait: a poll gives it at once.
+    Keyboard keyboard("xterm");
+    keyboard.feed("\x1b\x1b");
+    EXPECT_EQ(keyboard.poll(), kEsc);
+}
+
+// A key is read from the terminal and nothing after it: the bytes typed after the key stay
+// there for the next reader (the launcher's engine reads the rest of the line).
+TEST(Keyboard, ReadsNoByteBeyondTheKeyItGives) {
+    struct Case {
+        std::string typed;
+        std::string key;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"xhello\r", "x", "hello\r"},
+        {"\x1b[6~hello\r", kPgDn, "hello\r"},
+        {"\x1bOPq", scanKeyText(kScanF1), "q"},
+        {"\xc3\xa9z", "\x82", "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.typed));
+        Pipe pipe;
+        Keyboard keyboard(pipe.reader(), "xterm");
+        pipe.write(c.typed);
+        EXPECT_EQ(keyboard.readKey(), c.key);
+        EXPECT_EQ(pipe.readAll(), c.left);
+    }
 }
 
 TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {

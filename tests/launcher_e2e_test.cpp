@@ -239,6 +239,35 @@ TEST_F(LauncherE2eTest, AFunctionKeyPassesTwoPromptsAndCtrlCIsAnOrdinaryKey) {
     EXPECT_EQ(traceCount("E0 0604 ENGINE.PDM -> 0000"), 1);
 }
 
+// Ctrl with backslash, ], 6 and minus give the one-character keys 1Ch-1Fh: each ends a wait.
+TEST_F(LauncherE2eTest, TheCtrlSignKeysEndAPromptWait) {
+    Session s(options());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    int waits = 0;
+    for (const char* key : {"\x1c", "\x1d", "\x1e", "\x1f"}) {
+        SCOPED_TRACE(::testing::PrintToString(key));
+        s.send(key);
+        ++waits;
+        EXPECT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F7 -> 0000") == waits; }));
+    }
+    EXPECT_TRUE(s.running());
+}
+
+// The key that ends the last wait is the only byte the launcher takes: what is typed with it
+// reaches the engine the desktop runs next. (Typed while the terminal was still raw, Enter
+// reaches it as the carriage return it sent; the engine shows it as "#".)
+TEST_F(LauncherE2eTest, KeysTypedAfterTheLastPromptKeyReachTheEngine) {
+    Session s(options());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM",
+                "#!/bin/sh\n"
+                "echo \"ENGINE READ [$(head -c 6 | tr '\\r' '#')]\"\n");
+    s.send("xhello\r");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE READ [hello#]")) << s.screen().dump();
+}
+
 TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
     std::ofstream(root_ / "empty");
     Options o = options();

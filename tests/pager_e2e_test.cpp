@@ -203,7 +203,11 @@ TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
                                               std::string(keys::kF12),
                                               std::string(keys::kInsert),
                                               keys::withModifiers(keys::kPageDown, keys::kCtrl),
-                                              keys::ctrl('c')};
+                                              keys::ctrl('c'),
+                                              "\x1c",   // Ctrl-backslash
+                                              "\x1d",   // Ctrl-]
+                                              "\x1e",   // Ctrl-6
+                                              "\x1f"};  // Ctrl-minus
     int expected = 0;
     for (const std::string& key : beeping) {
         SCOPED_TRACE(::testing::PrintToString(key));
@@ -227,6 +231,15 @@ TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     EXPECT_EQ(s->cursor().col, 1);
     EXPECT_TRUE(s->cursor().visible);
     EXPECT_NE(s->output().rfind("\x1b[0m"), std::string::npos);  // colours reset at the end
+}
+
+// Esc tapped twice, quicker than the wait that tells a lone Esc from a key sequence: the first
+// Esc ends the pager.
+TEST_F(PagerE2eTest, EscTappedTwiceEndsThePager) {
+    auto s = startOn(43);
+    s->send("\x1b\x1b");
+    ptytest::expectEnded(*s, ExitStatus::code(0));
+    EXPECT_EQ(s->screen().dump(), std::string(24, '\n'));  // the cleared screen
 }
 
 TEST_F(PagerE2eTest, CommandTails) {
