@@ -65,6 +65,10 @@ class KeyInput {
     // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
     // (a resize) comes; the caller then polls again.
     virtual void wait() = 0;
+    // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
+    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
+    // watched; the others return at once.
+    virtual pc::Keyboard::Watch watch(int /*fd*/) { return pc::Keyboard::Watch::kReadable; }
 };
 
 namespace {
@@ -166,6 +170,23 @@ class TerminalKeys final : public KeyInput {
     bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
     // Whatever ended the wait (a key, a resize, the end), the next poll tells.
     void wait() override { devices_.keyboard().wait(pc::TerminalGuard::resizeFd()); }
+    pc::Keyboard::Watch watch(int fd) override {
+        const int resizeFd = pc::TerminalGuard::resizeFd();
+        if (devices_.keyboardReader == nullptr) {
+            // The keyboard is set up (which takes a moment) only once something is typed.
+            pollfd fds[3] = {
+                {fd, POLLIN, 0}, {devices_.keyboardFd, POLLIN, 0}, {resizeFd, POLLIN, 0}};
+            if (::poll(fds, 3, fd < 0 ? 0 : -1) < 0) {
+                return errno == EINTR ? pc::Keyboard::Watch::kInterrupted
+                                      : pc::Keyboard::Watch::kReadable;
+            }
+            if (fds[1].revents == 0) {
+                return fd < 0 || fds[0].revents != 0 ? pc::Keyboard::Watch::kReadable
+                                                     : pc::Keyboard::Watch::kInterrupted;
+            }
+        }
+        return devices_.keyboard().watch(fd, resizeFd);
+    }
 
   private:
     ConsoleDevices& devices_;
@@ -358,6 +379,21 @@ void Console::waitForKeyboard() {
     start();
     render();
     keys_->wait();
+}
+
+bool Console::escTypedWhileWaitingFor(int fd) {
+    start();
+    for (;;) {
+        switch (keys_->watch(fd)) {
+            case pc::Keyboard::Watch::kReadable:
+                return false;
+            case pc::Keyboard::Watch::kEsc:
+                return true;
+            case pc::Keyboard::Watch::kInterrupted:
+                render();  // after a resize, the screen again
+                break;
+        }
+    }
 }
 
 void Console::showScreen() {

@@ -82,6 +82,10 @@ class Console {
     // Shows the screen as it stands, at once: the header while the file opens and loads, for
     // a load that takes long enough to be seen.
     void showScreen();
+    // While a file loads: blocks until `fd` can be read (-1: does not wait), taking in the
+    // keys typed meanwhile (they stay for the key loop, in order); true as soon as one of them
+    // is Esc. Returns at once when the keys do not come from a terminal.
+    bool escTypedWhileWaitingFor(int fd);
     [[noreturn]] void endProgram();  // throws ProgramEnd
     // The program's arguments joined by single blanks (at most 126 bytes), prepared: leading
     // blanks skipped, ended at a carriage return or NUL, a-z upper-cased.

@@ -2,6 +2,7 @@
 // 255 bytes, closing, and the line table.
 #include "pager/file_channel.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,10 +110,24 @@ void FileLayer::openForReading(int number, std::string_view name) {
 // the read-ahead, which is filled by one host read when it is used up.
 bool FileLayer::refill(FileChannel& channel) {
     if (channel.readAheadPosition == channel.readAheadFill) {
+        const int fd = channel.handle.get();
+        if (readWatch_) {
+            readWatch_(-1);
+            if (channel.isDevice && !channel.nonBlocking) {
+                const int flags = ::fcntl(fd, F_GETFL);
+                channel.nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+            }
+        }
         ssize_t got = 0;
-        do {
-            got = ::read(channel.handle.get(), channel.readAhead.get(), kReadAheadSize);
-        } while (got < 0 && errno == EINTR);
+        for (;;) {
+            got = ::read(fd, channel.readAhead.get(), kReadAheadSize);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && channel.nonBlocking) {
+                readWatch_(fd);
+                continue;
+            }
+            break;
+        }
         if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
         if (got == 0) {
             channel.moreData = false;

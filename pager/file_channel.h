@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ struct FileChannel {
     std::uint8_t number = 0;
     Mode mode = Mode::Reading;
     HostFd handle;
-    bool moreData = true;   // cleared for good at the file's end or at 1Ah
-    bool isDevice = false;  // not a regular file; the 1Ah rule applies only when clear
+    bool moreData = true;      // cleared for good at the file's end or at 1Ah
+    bool isDevice = false;     // not a regular file; the 1Ah rule applies only when clear
+    bool nonBlocking = false;  // a watched device: a read without data waits in the watch
     std::array<unsigned char, kChannelBufferSize> readBuffer{};
     std::size_t bufferFill = 0;
     std::size_t readPosition = 0;
@@ -68,6 +70,12 @@ class FileLayer {
     // Closes every open channel; raises the first failure once all are closed.
     void closeAll();
 
+    // Watches the reads from the host: called with -1 before each read, and, where a device has
+    // no data yet, with its descriptor to wait until it can be read. It may end the program by
+    // throwing. With a watch, devices are read without blocking.
+    using ReadWatch = std::function<void(int waitFd)>;
+    void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
+
     // Create line table (errors 6, 9, 7 in that order).
     LineTable createLineTable(float upperBound);
     // Keeps a text in the data area (errors 5, 14).
@@ -91,6 +99,7 @@ class FileLayer {
     std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused
     std::array<char, kPieceSize> piece_{};
     std::size_t pieceFill_ = 0;
+    ReadWatch readWatch_;
 };
 
 }  // namespace pager

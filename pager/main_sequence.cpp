@@ -61,6 +61,11 @@ void runPager(Console& console) {
 
     // Channel 1 is closed by the file layer's end when the program ends, whichever way.
     FileLayer files;
+    // A load may never end (a device that never stops, a FIFO whose writer waits) or take long:
+    // an Esc typed meanwhile ends the program as it would in the key loop right after.
+    files.watchReads([&console](int fd) {
+        if (console.escTypedWhileWaitingFor(fd)) leave(console);
+    });
     try {
         files.openForReading(kFileChannel, fileName);
     } catch (const PagerError&) {

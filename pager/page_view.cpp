@@ -93,14 +93,6 @@ void finalPage(Console& console, const LineStore& store, PageState& page) {
     redraw(console, store, page);
 }
 
-[[noreturn]] void leave(Console& console) {
-    console.setWholeScreenWindow();
-    console.selectTextMode0();
-    console.setColours(kLightGrey, kBlack);
-    console.clearWholeScreen();
-    console.endProgram();
-}
-
 Text nextKey(Console& console) {
     for (;;) {
         Text key = console.pollKeyboard();
@@ -110,6 +102,14 @@ Text nextKey(Console& console) {
 }
 
 }  // namespace
+
+void leave(Console& console) {
+    console.setWholeScreenWindow();
+    console.selectTextMode0();
+    console.setColours(kLightGrey, kBlack);
+    console.clearWholeScreen();
+    console.endProgram();
+}
 
 void drawHeader(Console& console, std::string_view fileName) {
     console.setTextWindow(kHeaderTop, kHeaderBottom);

@@ -13,6 +13,9 @@ namespace pager {
 // makes rows 4 to 25 the text window, bright white on blue, cleared, cursor at row 4 column 1.
 void drawHeader(Console& console, std::string_view fileName);
 
+// Esc: the whole screen as window, light grey on black, cleared; then the end of the program.
+[[noreturn]] void leave(Console& console);
+
 // Shows the first page and runs the key loop. Never returns: Esc clears the screen and ends the
 // program.
 [[noreturn]] void showAndBrowse(Console& console, const LineStore& store);

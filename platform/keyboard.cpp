@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 // never stops sending cannot hold it forever.
 constexpr int kMaxDiscardRounds = 64;
 
+// How many keys watch() holds for later polls at most; more typed ahead wait in the terminal.
+constexpr std::size_t kMaxDecodedKeys = 4096;
+
 constexpr char kEsc = '\x1b';
 constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
 // The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
@@ -103,8 +106,8 @@ void Keyboard::endInput() {
 
 std::string Keyboard::poll() {
     if (!takeIn()) return {};
-    std::string text = std::move(*next_);
-    next_.reset();
+    std::string text = std::move(decoded_.front());
+    decoded_.pop_front();
     return text;
 }
 
@@ -132,6 +135,30 @@ Keyboard::Wait Keyboard::wait(int wakeFd) {
     }
 }
 
+Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
+    for (;;) {
+        if (takeInAll()) return Watch::kEsc;
+        if (fd < 0) return Watch::kReadable;
+        const auto left = escTimeLeft();
+        const int timeout =
+            left ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*left).count())
+                 : -1;
+        const bool canRead = fd_ >= 0 && !ended_ && decoded_.size() < kMaxDecodedKeys &&
+                             termkey_get_buffer_remaining(tk_) > 0;
+        pollfd descriptors[3] = {
+            {canRead ? fd_ : -1, POLLIN, 0}, {fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (::poll(descriptors, 3, timeout) < 0) {
+            // The read that follows tells what is wrong with `fd`.
+            return errno == EINTR ? Watch::kInterrupted : Watch::kReadable;
+        }
+        // Typed keys come first: where `fd` is the terminal itself, its bytes are keys.
+        if (descriptors[0].revents != 0) continue;
+        if (descriptors[1].revents != 0) return Watch::kReadable;
+        if (wakeFd >= 0 && descriptors[2].revents != 0) return Watch::kInterrupted;
+        // Timed out: the next round forces an unfinished sequence out.
+    }
+}
+
 std::optional<std::string> Keyboard::readKey() {
     for (;;) {
         std::string text = poll();
@@ -142,14 +169,14 @@ std::optional<std::string> Keyboard::readKey() {
 
 void Keyboard::discardTypeAhead() {
     for (int round = 0; round < kMaxDiscardRounds; ++round) {
-        next_.reset();
+        decoded_.clear();
         TermKeyKey key{};
         while (nextKey(key, true) == TERMKEY_RES_KEY) {
         }
         partialSince_.reset();
         if (readBytes(termkey_get_buffer_remaining(tk_)) == 0) break;
     }
-    next_.reset();
+    decoded_.clear();
     TermKeyKey key{};
     while (nextKey(key, true) == TERMKEY_RES_KEY) {
     }
@@ -160,10 +187,20 @@ bool Keyboard::inputEnded() {
 }
 
 bool Keyboard::takeIn() {
+    if (!decoded_.empty()) return true;
     while (!decode()) {
         if (readBytes(1) == 0) return false;
     }
     return true;
+}
+
+bool Keyboard::takeInAll() {
+    for (;;) {
+        while (decode()) {
+            if (decoded_.back() == std::string(1, static_cast<char>(kCharEsc))) return true;
+        }
+        if (decoded_.size() >= kMaxDecodedKeys || readBytes(1) == 0) return false;
+    }
 }
 
 std::size_t Keyboard::readBytes(std::size_t limit) {
@@ -265,13 +302,12 @@ bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
 }
 
 bool Keyboard::decode() {
-    if (next_) return true;
     // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
     // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
     dropBrokenSequences();
     if (held_.starts_with("\x1b\x1b")) {
         restartDecoder(1);
-        next_ = std::string(1, static_cast<char>(kCharEsc));
+        decoded_.emplace_back(1, static_cast<char>(kCharEsc));
         return true;
     }
     TermKeyKey key{};
@@ -286,7 +322,7 @@ bool Keyboard::decode() {
     }
     partialSince_.reset();
     if (result != TERMKEY_RES_KEY) return false;
-    next_ = pcKeyText(tk_, key);
+    decoded_.push_back(pcKeyText(tk_, key));
     return true;
 }
 

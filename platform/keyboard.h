@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,18 @@ class Keyboard {
     // kInterrupted, so that a signal that came just before the wait is not missed.
     Wait wait(int wakeFd = -1);
 
+    // What a watch ended with.
+    enum class Watch {
+        kReadable,     // `fd` can be read (or has failed: its read tells)
+        kEsc,          // an Esc was typed
+        kInterrupted,  // a signal arrived, or `wakeFd` became readable
+    };
+
+    // Blocks until `fd` (another descriptor, such as a file that loads) can be read, taking in
+    // the keys typed meanwhile: they stay for later polls, in order. Ends at once with kEsc
+    // when an Esc is among them. With `fd` -1 it only takes in what has been typed so far.
+    Watch watch(int fd, int wakeFd = -1);
+
     // The next key text that is not empty, waiting for it (through signals); none when the
     // input ends first.
     std::optional<std::string> readKey();
@@ -76,6 +89,9 @@ class Keyboard {
     // more is waiting (false). No byte after the key is read: what is typed after it stays in
     // the terminal for whoever reads it next (the program the launcher's desktop runs).
     bool takeIn();
+    // Takes in every key that has arrived (up to a limit), one byte at a time; true as soon as
+    // one of them is Esc, reading nothing after it.
+    bool takeInAll();
     // Reads at most `limit` bytes that have arrived into termkey, without waiting; the count.
     std::size_t readBytes(std::size_t limit);
     void push(const char* bytes, std::size_t count);
@@ -86,7 +102,7 @@ class Keyboard {
     // 0.22 (see keyboard.cpp).
     void dropBrokenSequences();
     bool terminfoKeyFirst(std::string_view prefix) const;
-    bool decode();  // fills next_ with the next key, if termkey has one complete
+    bool decode();  // adds the next key to decoded_, if termkey has one complete
     std::optional<std::chrono::steady_clock::duration> escTimeLeft() const;
 
     std::string term_;  // the terminfo entry's name, for a new decoder
@@ -97,7 +113,7 @@ class Keyboard {
     std::string fed_;  // without a descriptor: bytes fed and not yet taken in
     bool fedEnded_ = false;
     bool ended_ = false;               // no more bytes will come
-    std::optional<std::string> next_;  // the next key's text, decoded ahead by wait()
+    std::deque<std::string> decoded_;  // keys decoded ahead (by wait() or watch()), not polled
     // Since when termkey has held an unfinished sequence, for its wait time.
     std::optional<std::chrono::steady_clock::time_point> partialSince_;
 };

@@ -268,6 +268,68 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
     EXPECT_EQ(snapshot(dir_), before);
 }
 
+// A load that never ends, or waits: an Esc typed meanwhile ends the pager as Esc in the key loop
+// does (a cleared screen, exit 0), also after other keys. The zero device never ends; a FIFO
+// whose writer pauses blocks the read; the terminal itself as the file gives its bytes to the
+// keyboard first; a large file is watched between its reads.
+TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
+    const fs::path fifo = dir_ / "SLOW.TXT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the pager's reads then wait
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    struct Case {
+        const char* tail;
+        const char* opened;  // the file the pager reads while it loads
+        std::string typed;
+    };
+    // A file of 1 GiB that takes many seconds to read: a regular file is watched between reads.
+    const fs::path sparse = dir_ / "SPARSE.TXT";
+    std::ofstream(sparse).close();
+    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    const Case cases[] = {
+        {"1234\\dev\\zero", "/dev/zero", std::string(keys::kEscape)},
+        {"1234sparse.txt", sparse.c_str(), std::string(keys::kEscape)},
+        {"1234slow.txt", "", "x" + std::string(keys::kPageDown) + std::string(keys::kEscape)},
+        {"1234\\dev\\tty", "", "ab" + std::string(keys::kEscape)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Session s(pagerOptions({c.tail}));
+        ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+        if (*c.opened != '\0') {
+            ASSERT_TRUE(waitForOpenFile(s, c.opened).has_value());
+        }
+        s.send(c.typed);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));  // the cleared screen
+        EXPECT_EQ(s.screen().bellCount(), 0);                 // the keys before Esc were dropped
+    }
+    ::close(writer);
+}
+
+// Keys typed while a load waits, without an Esc, are all kept for the key loop, in order.
+TEST_F(FaultsE2eTest, KeysTypedDuringASlowLoadReachTheKeyLoop) {
+    const fs::path fifo = dir_ / "SLOW.TXT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    Session s(pagerOptions({"1234slow.txt"}));
+    ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.send("x" + std::string(keys::kPageDown) + "y");
+    s.pump(std::chrono::milliseconds(100));  // taken in while the read waits
+    const std::string rest = numberedLines("Line", 43).substr(8);
+    ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(writer);  // the end of the first pass; the second reads the FIFO as empty
+    // The FIFO gives nothing the second time: the table's 43 entries stay empty, every page
+    // is blank. Three keys: "x" beeps, PgDn moves to page 2 (blank), "y" beeps.
+    EXPECT_TRUE(s.waitUntil([&] { return s.screen().bellCount() == 2; })) << s.screen().dump();
+    s.send(keys::kEscape);
+    expectEnded(s, ExitStatus::code(0));
+}
+
 // SIGTERM, SIGHUP and SIGINT from outside: the terminal is given back, then the pager ends by
 // the same signal. While it loads (the zero device never ends), in the key loop, and while the
 // error report waits for its key.
