@@ -273,11 +273,7 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
 // whose writer pauses blocks the read; the terminal itself as the file gives its bytes to the
 // keyboard first; a large file is watched between its reads.
 TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
-    const fs::path fifo = dir_ / "SLOW.TXT";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the pager's reads then wait
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
     struct Case {
         const char* tail;
         const char* opened;  // the file the pager reads while it loads
@@ -305,24 +301,18 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
         EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));  // the cleared screen
         EXPECT_EQ(s.screen().bellCount(), 0);                 // the keys before Esc were dropped
     }
-    ::close(writer);
 }
 
 // Keys typed while a load waits, without an Esc, are all kept for the key loop, in order.
 TEST_F(FaultsE2eTest, KeysTypedDuringASlowLoadReachTheKeyLoop) {
-    const fs::path fifo = dir_ / "SLOW.TXT";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
     Session s(pagerOptions({"1234slow.txt"}));
     ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
     ASSERT_TRUE(s.waitForRawMode());
     s.send("x" + std::string(keys::kPageDown) + "y");
     s.pump(std::chrono::milliseconds(100));  // taken in while the read waits
-    const std::string rest = numberedLines("Line", 43).substr(8);
-    ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-    ::close(writer);  // the end of the first pass; the second reads the FIFO as empty
+    fifo.write(numberedLines("Line", 43).substr(8));
+    fifo.close();  // the end of the first pass; the second reads the FIFO as empty
     // The FIFO gives nothing the second time: the table's 43 entries stay empty, every page
     // is blank. Three keys: "x" beeps, PgDn moves to page 2 (blank), "y" beeps.
     EXPECT_TRUE(s.waitUntil([&] { return s.screen().bellCount() == 2; })) << s.screen().dump();

@@ -1,9 +1,7 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,19 +409,14 @@ TEST_F(PagerE2eTest, ABellInsideALineLeavesTheRestOfItOnTheScreen) {
 // The header is on the screen before the file is opened and while it loads: here a FIFO whose
 // writer has sent one line and pauses, so the load cannot end.
 TEST_F(PagerE2eTest, TheHeaderShowsWhileTheFileLoads) {
-    const fs::path fifo = dir_ / "SLOW.TXT";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    // Read-write: the pager's open does not wait for a writer, and its reads wait for more.
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "Line 1\r\n", 8), 8);
+    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
     Session s(options({"/X:", "slow.txt"}));
     EXPECT_TRUE(s.waitUntil([&] {
         return s.screen().text(1, 1, 79) == kKeyBar &&
                trimmed(s.screen().text(2, 1, 60)) == " Viewing file:  SLOW.TXT" &&
                s.screen().cell(25, 80).bg.pc() == kBlue;
     })) << s.screen().dump();
-    ::close(writer);  // the end of the first pass
+    fifo.close();  // the end of the first pass
     ASSERT_TRUE(s.waitForRawMode());
     quit(s);
 }

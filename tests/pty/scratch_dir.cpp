@@ -1,7 +1,12 @@
 // The end-to-end tests' scratch directory and row helpers.
 #include "tests/pty/scratch_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <stdexcept>
@@ -28,6 +33,33 @@ void ScratchDir::write(const std::filesystem::path& relative, std::string_view b
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+HeldFifo::HeldFifo(const std::filesystem::path& path, std::string_view first) {
+    if (::mkfifo(path.c_str(), 0644) != 0) {
+        throw std::system_error(errno, std::generic_category(), "mkfifo " + path.string());
+    }
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+    write(first);
+}
+
+HeldFifo::~HeldFifo() {
+    close();
+}
+
+void HeldFifo::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::system_error(errno, std::generic_category(), "write to a FIFO");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void HeldFifo::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 std::string trimmed(std::string text) {

@@ -1,5 +1,5 @@
-// Small helpers that the end-to-end tests share: a scratch directory of a test's own, and rows
-// of a screen without their trailing blanks.
+// Small helpers that the end-to-end tests share: a scratch directory of a test's own, a FIFO
+// that makes a reader wait, and rows of a screen without their trailing blanks.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +23,24 @@ class ScratchDir {
 
   private:
     std::filesystem::path path_;
+};
+
+// A FIFO that the test holds open for writing, for a program whose reads are to wait: held
+// read-write, so that neither side's open waits for the other. The reader sees the end once
+// the FIFO is closed here (at the latest when the object goes).
+class HeldFifo {
+  public:
+    // Makes the FIFO at `path` and writes `first` into it.
+    HeldFifo(const std::filesystem::path& path, std::string_view first);
+    ~HeldFifo();
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+
+    void write(std::string_view bytes);
+    void close();
+
+  private:
+    int fd_ = -1;
 };
 
 // The text without its trailing blanks.
