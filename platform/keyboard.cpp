@@ -16,8 +16,6 @@
 namespace pc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // How many buffers of type-ahead discardTypeAhead() drops at most, so that a terminal that
 // never stops sending cannot hold it forever.
 constexpr int kMaxDiscardRounds = 64;
@@ -81,15 +79,16 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
 
 }  // namespace
 
-Keyboard::Keyboard(int fd, const char* term)
-    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd) {
+Keyboard::Keyboard(int fd, const char* term, Now now)
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd), now_(now) {
     if (fd < 0) {
         termkey_destroy(tk_);
         throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
     }
 }
 
-Keyboard::Keyboard(const char* term) : term_(term != nullptr ? term : ""), tk_(newDecoder(term)) {}
+Keyboard::Keyboard(const char* term, Now now)
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), now_(now) {}
 
 Keyboard::~Keyboard() {
     termkey_destroy(tk_);
@@ -315,7 +314,7 @@ bool Keyboard::decode() {
     if (result == TERMKEY_RES_AGAIN) {
         // The bytes so far begin a longer sequence (a lone Esc begins them all). It stands as
         // it is once its wait time has passed with nothing more, or when nothing more can come.
-        if (!partialSince_) partialSince_ = Clock::now();
+        if (!partialSince_) partialSince_ = now_();
         const auto left = escTimeLeft();
         if (!ended_ && left && *left > Clock::duration::zero()) return false;
         result = nextKey(key, true);
@@ -326,9 +325,9 @@ bool Keyboard::decode() {
     return true;
 }
 
-std::optional<std::chrono::steady_clock::duration> Keyboard::escTimeLeft() const {
+std::optional<Keyboard::Clock::duration> Keyboard::escTimeLeft() const {
     if (!partialSince_) return std::nullopt;
-    return std::max(Clock::duration::zero(), *partialSince_ + kEscWaitTime - Clock::now());
+    return std::max(Clock::duration::zero(), *partialSince_ + kEscWaitTime - now_());
 }
 
 std::optional<std::uint8_t> KeyByteReader::readByte() {

@@ -36,12 +36,16 @@ class Keyboard {
         kEnded,        // the input has ended and every key before its end has been polled
     };
 
+    // The clock that times the lone Esc; tests give one they set themselves.
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+
     // Reads the terminal on `fd`, which stays the caller's (it is never closed here) and should
     // already be in raw mode. `term` names the terminfo entry for the key sequences, normally
     // $TERM; null or unknown leaves the standard ECMA-48 / xterm sequences only.
-    Keyboard(int fd, const char* term);
+    Keyboard(int fd, const char* term, Now now = &Clock::now);
     // No descriptor: the bytes come from feed() only, for tests.
-    explicit Keyboard(const char* term);
+    explicit Keyboard(const char* term, Now now = &Clock::now);
     ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
@@ -103,7 +107,7 @@ class Keyboard {
     void dropBrokenSequences();
     bool terminfoKeyFirst(std::string_view prefix) const;
     bool decode();  // adds the next key to decoded_, if termkey has one complete
-    std::optional<std::chrono::steady_clock::duration> escTimeLeft() const;
+    std::optional<Clock::duration> escTimeLeft() const;
 
     std::string term_;  // the terminfo entry's name, for a new decoder
     TermKey* tk_ = nullptr;
@@ -114,8 +118,9 @@ class Keyboard {
     bool fedEnded_ = false;
     bool ended_ = false;               // no more bytes will come
     std::deque<std::string> decoded_;  // keys decoded ahead (by wait() or watch()), not polled
+    Now now_;
     // Since when termkey has held an unfinished sequence, for its wait time.
-    std::optional<std::chrono::steady_clock::time_point> partialSince_;
+    std::optional<Clock::time_point> partialSince_;
 };
 
 // Hands out the key texts of a Keyboard one byte at a time, as the PC's console read does: a

@@ -174,30 +174,40 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
     }
 }
 
+// A clock that moves only when a test moves it, so that the lone Esc's wait time passes exactly
+// when the test says, however loaded the machine is.
+Keyboard::Clock::time_point testTime;
+Keyboard::Clock::time_point testClock() {
+    return testTime;
+}
+
 TEST(Keyboard, LoneEscComesOutAfterTheWaitTime) {
-    Deadline deadline;
     Pipe pipe;
-    Keyboard keyboard(pipe.reader(), "xterm");
+    Keyboard keyboard(pipe.reader(), "xterm", testClock);
     pipe.write("\x1b");
     EXPECT_EQ(keyboard.poll(), "");  // may still begin a sequence
-    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    testTime += Keyboard::kEscWaitTime - std::chrono::milliseconds(1);
+    EXPECT_EQ(keyboard.poll(), "");
+    testTime += std::chrono::milliseconds(1);
     EXPECT_EQ(keyboard.poll(), kEsc);
     EXPECT_EQ(keyboard.poll(), "");
 }
 
+// Each byte of a sequence gives the rest its whole wait time again.
 TEST(Keyboard, SequenceSplitAcrossReadsIsOneKey) {
-    Deadline deadline;
     Pipe pipe;
-    Keyboard keyboard(pipe.reader(), "xterm");
-    pipe.write("\x1b");
-    EXPECT_EQ(keyboard.poll(), "");
-    pipe.write("[6");
-    EXPECT_EQ(keyboard.poll(), "");
+    Keyboard keyboard(pipe.reader(), "xterm", testClock);
+    const auto almostTheWaitTime = Keyboard::kEscWaitTime - std::chrono::milliseconds(1);
+    for (const char* piece : {"\x1b", "[", "6"}) {
+        pipe.write(piece);
+        EXPECT_EQ(keyboard.poll(), "");
+        testTime += almostTheWaitTime;
+    }
     pipe.write("~");
-    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
     EXPECT_EQ(keyboard.poll(), kPgDn);
 }
 
+// With the host's clock, a wait gives a lone Esc by itself once its time has passed.
 TEST(Keyboard, LoneEscWithFedBytes) {
     Deadline deadline;
     Keyboard keyboard("xterm");
