@@ -270,6 +270,47 @@ void FileLayer::readLine(int number, StoredText& target) {
     target = std::move(line);
 }
 
+std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
+    FileChannel& channel = openChannel(number, std::source_location::current());
+    // Each line's new text is made before the old one gives its room back: with room for two
+    // of the longest such texts, no line here can run short of it.
+    if (area_->freeRoom() + target.room() < 2 * textRoom(kPieceSize)) return 0;
+    if (!channel.moreData || channel.readAhead == nullptr) return 0;
+    const unsigned char* const data = channel.readAhead.get();
+    const std::size_t fill = channel.readAheadFill;
+    const bool endMarkCounts = !channel.isDevice;
+    // The channel's position within the host's read-ahead.
+    std::size_t at = channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+    std::int64_t count = 0;
+    std::size_t lastFrom = 0;
+    std::size_t lastEnd = 0;
+    while (at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
+        // As readLine's own first step reads a line that stands whole in the buffer.
+        const std::size_t end =
+            plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
+        ++count;
+        lastFrom = at;
+        lastEnd = end;
+        at = end + 1;
+        if (data[at] == kLineFeed) {
+            ++at;
+        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+            channel.moreData = false;
+            break;
+        }
+    }
+    if (count == 0) return 0;
+    // The channel goes on from there: its block is taken anew from the read-ahead.
+    channel.readAheadPosition = at;
+    channel.bufferFill = 0;
+    channel.readPosition = 0;
+    // The texts in between were each replaced by the next; the last one stays.
+    target = StoredText();
+    target.replace(area_, {reinterpret_cast<const char*>(data) + lastFrom, lastEnd - lastFrom});
+    return count;
+}
+
 void FileLayer::close(int number) {
     if (!isOpen(number)) return;
     // The record goes back whatever the host says.

@@ -64,6 +64,12 @@ class FileLayer {
     // open: 52; at its end: 62; a line over 32767 bytes: 5; no room: 14; a failed read: the
     // host-error table's number.
     void readLine(int channel, StoredText& target);
+    // Reads on, as readLine into `target` would one line after another, the lines that stand
+    // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
+    // with the byte after it there. Returns how many; it stops before any other line (and
+    // where the room could run short), which readLine then reads. For the first pass, where
+    // only the count and the last line's room matter: the lines go by without a copy each.
+    std::int64_t readBufferedLines(int channel, StoredText& target);
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
     void close(int channel);

@@ -22,11 +22,17 @@ void countLines(FileLayer& files, LineStore& store) {
     // The first pass reads any number of lines; the table's checks judge the count afterwards.
     // Counted in 64 bits so that no file is too long to count.
     std::int64_t count = store.lineCount;
-    while (!files.endOfFile(kLoadChannel)) {
-        ++count;
+    const auto keepCount = [&] {
         store.lineCount = count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(count);
+    };
+    while (!files.endOfFile(kLoadChannel)) {
+        ++count;
+        keepCount();  // before the read, which may fail
         files.readLine(kLoadChannel, store.scratch);
+        // The lines that follow whole in what has been read, in bulk, as the same reads.
+        count += files.readBufferedLines(kLoadChannel, store.scratch);
+        keepCount();
     }
     files.close(kLoadChannel);
     // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "pager/files_test_support.h"
@@ -174,6 +175,90 @@ TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     EXPECT_EQ(store.entry(3), "");
     EXPECT_EQ(store.pageCount, 1);
     EXPECT_EQ(store.pageRemainder, 3);
+}
+
+// The first pass takes the lines that stand whole in what has been read in bulk: on random
+// files of every kind of line end, long and short lines, NUL and 1Ah bytes, it gives the same
+// count, the same last text with the same room, and the same room in the data area as reading
+// every line one by one, in a data area of full size and in ones that are nearly full.
+TEST_F(LineStoreTest, TheBulkFirstPassReadsAsLineByLine) {
+    // Pieces of a file and their weights; long runs of about a piece's length get more weight
+    // in the small areas, and the end mark little, since it ends the file.
+    struct Piece {
+        std::string_view bytes;
+        int weight;
+    };
+    const Piece pieces[] = {{"a", 40},
+                            {"bc", 20},
+                            {"\r\n", 15},
+                            {"\r", 8},
+                            {"\n", 5},
+                            {"\n\r", 3},
+                            {std::string_view("\0", 1), 3},
+                            {"\r\x1a", 1}};
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 200; ++round) {
+        // Every fourth round in an area of 2000 bytes, every fourth in one that has room for
+        // about two lines of a piece's length besides the channel's.
+        const std::size_t areaSize = round % 4 == 0   ? 2000
+                                     : round % 4 == 1 ? 1000 + random() % 100
+                                                      : kDataAreaSize;
+        std::string bytes;
+        const int count = static_cast<int>(random() % 3000);
+        const int longRuns = round % 4 == 1 ? 40 : 2;  // against the pieces' 95
+        for (int i = 0; i < count; ++i) {
+            int pick = static_cast<int>(random() % static_cast<unsigned>(95 + longRuns));
+            if (pick < longRuns) {
+                bytes += std::string(248 + random() % 10, 'w') + "\r";
+                continue;
+            }
+            pick -= longRuns;
+            for (const Piece& piece : pieces) {
+                if (pick < piece.weight) {
+                    bytes += piece.bytes;
+                    break;
+                }
+                pick -= piece.weight;
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        dir.write("t.txt", bytes);
+
+        // Line by line, as the pass reads without its bulk step.
+        FileLayer plain(std::make_shared<DataArea>(areaSize));
+        plain.openForReading(kLoadChannel, kName);
+        StoredText plainScratch;
+        int plainCount = 0;
+        ErrorNumber plainError{};
+        try {
+            while (!plain.endOfFile(kLoadChannel)) {
+                ++plainCount;
+                plain.readLine(kLoadChannel, plainScratch);
+            }
+        } catch (const PagerError& error) {
+            plainError = error.number();
+        }
+
+        FileLayer bulk(std::make_shared<DataArea>(areaSize));
+        bulk.openForReading(kLoadChannel, kName);
+        LineStore counted;
+        ErrorNumber bulkError{};
+        try {
+            while (!bulk.endOfFile(kLoadChannel)) {
+                ++counted.lineCount;
+                bulk.readLine(kLoadChannel, counted.scratch);
+                counted.lineCount +=
+                    static_cast<int>(bulk.readBufferedLines(kLoadChannel, counted.scratch));
+            }
+        } catch (const PagerError& error) {
+            bulkError = error.number();
+        }
+        EXPECT_EQ(counted.lineCount, plainCount);
+        EXPECT_EQ(bulkError, plainError);
+        EXPECT_EQ(counted.scratch.view(), plainScratch.view());
+        EXPECT_EQ(counted.scratch.room(), plainScratch.room());
+        EXPECT_EQ(bulk.dataArea()->used(), plain.dataArea()->used());
+    }
 }
 
 }  // namespace
