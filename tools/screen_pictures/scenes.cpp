@@ -14,8 +14,8 @@
 #include "tests/pty/scratch_dir.h"
 #include "tools/screen_pictures/screen_svg.h"
 
-#ifndef SAMPLES_DIR
-#error "SAMPLES_DIR must name the repository's samples directory"
+#ifndef SOURCE_DIR
+#error "SOURCE_DIR must name the top of the repository"
 #endif
 
 namespace pictures {
@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using ptytest::Session;
 
-// The pager's switch (the four characters it skips) and the sample's 8.3 name.
-const std::vector<std::string> kSampleArguments = {"/X:", "GUIDE.TXT"};
+// The pager's switch (the four characters it skips) and the sample, as scripts/run-sample
+// opens it.
+const std::vector<std::string> kSampleArguments = {"/X:", "samples/GUIDE.TXT"};
 
 // Whether the process sleeps in a call that waits for input: poll(2) (the programs' key waits;
 // they write to the terminal with blocking writes, so a poll is never a wait to write), or
@@ -74,15 +75,15 @@ const std::vector<Scene>& scenes() {
          "The pager showing the first page of samples/GUIDE.TXT",
          "pager",
          kSampleArguments,
-         Place::Samples,
-         "Viewing file:  GUIDE.TXT",
+         Place::Repository,
+         "Viewing file:  SAMPLES/GUIDE.TXT",
          {}},
         {"pager-last-page.svg",
          "The pager showing the last page of samples/GUIDE.TXT, after End",
          "pager",
          kSampleArguments,
-         Place::Samples,
-         "Viewing file:  GUIDE.TXT",
+         Place::Repository,
+         "Viewing file:  SAMPLES/GUIDE.TXT",
          {std::string(ptytest::keys::kEnd)}},
         {"launcher-prompt.svg",
          "The launcher asking for the system disk, drive A empty",
@@ -102,8 +103,8 @@ std::string renderScene(const Scene& scene) {
     o.argv.insert(o.argv.end(), scene.arguments.begin(), scene.arguments.end());
     // The exact PC palette, whatever the terminal type's entry says of its colours.
     o.setEnv("COLORTERM", "truecolor");
-    if (scene.place == Place::Samples) {
-        o.cwd = SAMPLES_DIR;
+    if (scene.place == Place::Repository) {
+        o.cwd = SOURCE_DIR;
     } else {
         fs::create_directories(scratch.path() / "work");
         fs::create_directories(scratch.path() / "floppy");

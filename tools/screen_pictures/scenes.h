@@ -9,7 +9,7 @@ namespace pictures {
 
 // The working directory a scene's program runs in.
 enum class Place {
-    Samples,         // the repository's samples/ (the sample text and engine)
+    Repository,      // the top of the repository, as scripts/run-sample runs the pager
     EmptyDirectory,  // a fresh empty directory; drive A is another empty one
 };
 
