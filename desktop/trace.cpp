@@ -31,7 +31,10 @@ std::string traceText(std::string_view bytes) {
 std::string serviceTraceLine(std::uint16_t request, std::string_view argument,
                              std::uint16_t answer) {
     std::string line = "E0 " + pc::hexWord(request);
-    if (!argument.empty()) line += " " + std::string(argument);
+    if (!argument.empty()) {
+        line += ' ';
+        line += argument;
+    }
     return line + " -> " + pc::hexWord(answer);
 }
 

@@ -39,8 +39,10 @@ std::string RecordedRequest::summary() const {
         case Kind::ModuleCall: {
             std::string s = (module == "DMCSR" ? "CSR" : module) + " " + pc::hexWord(registers.ax);
             if (functionOf(registers.ax) == 0x052) return s + " " + text;
-            for (pc::Word w : words)
-                s += " " + std::to_string(functionOf(registers.ax) == 0x049 ? w & 0xFF : w);
+            for (pc::Word w : words) {
+                s += ' ';
+                s += std::to_string(functionOf(registers.ax) == 0x049 ? w & 0xFF : w);
+            }
             return s;
         }
     }

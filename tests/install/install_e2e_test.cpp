@@ -127,7 +127,7 @@ TEST(InstalledLauncher, PromptsForTheDiskThenRunsTheSampleEngineFromDriveA) {
     fs::create_directories(floppy);
 
     Options o;
-    o.argv = {installedProgram("launcher").string()};
+    o.argv = {installedProgram(LAUNCHER_COMMAND).string()};
     o.cwd = work.string();
     o.setEnv("DESKTOP_DRIVE_A", floppy.string());
     o.setEnv("DESKTOP_TRACE", (root / "trace").string());
