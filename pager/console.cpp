@@ -15,6 +15,7 @@
 
 #include "pager/error_report.h"
 #include "pager/renderer.h"
+#include "platform/colour_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_guard.h"
 
@@ -212,8 +213,8 @@ Console Console::forProcess(int argc, char** argv) {
     const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
     if (terminalFd >= 0) devices->guard = std::make_unique<pc::TerminalGuard>(terminalFd);
     if (devices->screenFd >= 0) {
-        devices->renderer = std::make_unique<Renderer>(
-            devices->screenFd, pc::colourModeFromEnv(std::getenv("COLORTERM")));
+        devices->renderer =
+            std::make_unique<Renderer>(devices->screenFd, pc::colourModeFromEnvironment());
     }
     if (devices->keyboardFd >= 0) {
         if (const char* term = std::getenv("TERM")) devices->term = term;
