@@ -379,6 +379,8 @@ void Console::finish() {
         devices_->renderer->finish(model_);
     }
     devices_->guard.reset();
+    // A terminal too small for the screen showed a notice: the text comes now, as lines.
+    if (started_ && devices_->renderer != nullptr) devices_->renderer->writeLastScreen(model_);
 }
 
 // On the screen the report goes through the model as console output from the cursor, so that

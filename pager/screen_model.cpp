@@ -46,6 +46,13 @@ std::string ScreenModel::rowText(int row) const {
     return text;
 }
 
+bool ScreenModel::holdsText(int row) const {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        if (written(row, column) && !isBlankGlyph(cell(row, column).character)) return true;
+    }
+    return false;
+}
+
 void ScreenModel::touchScreen() {
     cursorHidden_ = true;
 }

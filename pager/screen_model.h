@@ -32,6 +32,10 @@ enum ControlByte : std::uint8_t {
 };
 
 constexpr std::uint8_t kBlank = 0x20;
+// Whether a character byte shows as a blank: 00h and FFh (no-break space) as well as 20h.
+constexpr bool isBlankGlyph(std::uint8_t character) {
+    return character == 0x00 || character == kBlank || character == 0xFF;
+}
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 struct Cell {
@@ -67,6 +71,9 @@ class ScreenModel {
     bool written(int row, int column) const;
     // The 80 character bytes of a row, for tests and messages.
     std::string rowText(int row) const;
+    // Whether a written cell of the row shows a glyph other than a blank (00h, 20h and FFh are
+    // blanks), whatever its colours.
+    bool holdsText(int row) const;
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }  // 1-81
     bool cursorHidden() const { return cursorHidden_; }
