@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/small_terminal.h"
 
 namespace pager {
 namespace {
@@ -70,28 +71,8 @@ int leftOutRow(const ScreenModel& model, bool cursorShown) {
 }
 
 std::vector<std::string> noticeLines(TerminalSize size) {
-    const std::string text = "This screen is " + std::to_string(size.columns) + "x" +
-                             std::to_string(size.rows) + "; make the window at least " +
-                             std::to_string(kSmallestTerminal.columns) + "x" +
-                             std::to_string(kSmallestTerminal.rows) + ", or press Esc to leave.";
-    const std::size_t width = size.columns > 0 ? static_cast<std::size_t>(size.columns) : 1;
-    // Words as they fit; a word wider than the terminal is cut.
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = std::min(text.size(), at + width);
-        if (end < text.size()) {
-            const std::size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-        while (at < text.size() && text[at] == ' ')
-            ++at;
-    }
-    if (size.rows > 0 && lines.size() > static_cast<std::size_t>(size.rows))
-        lines.resize(static_cast<std::size_t>(size.rows));
-    return lines;
+    return pc::smallTerminalNotice(size.rows, size.columns, kSmallestTerminal.rows,
+                                   kSmallestTerminal.columns, "press Esc to leave");
 }
 
 std::string plainText(const ScreenModel& model) {
@@ -100,7 +81,7 @@ std::string plainText(const ScreenModel& model) {
         if (!model.holdsText(row)) continue;
         int end = kScreenColumns;
         while (end > 0 &&
-               (!model.written(row, end) || isBlankGlyph(model.cell(row, end).character)))
+               (!model.written(row, end) || pc::isBlankGlyph(model.cell(row, end).character)))
             --end;
         for (int column = 1; column <= end; ++column) {
             out += model.written(row, column) ? pc::glyphUtf8(model.cell(row, column).character)

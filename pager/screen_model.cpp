@@ -4,6 +4,7 @@
 #include <source_location>
 
 #include "pager/errors.h"
+#include "platform/cp437.h"
 
 namespace pager {
 namespace {
@@ -48,7 +49,7 @@ std::string ScreenModel::rowText(int row) const {
 
 bool ScreenModel::holdsText(int row) const {
     for (int column = 1; column <= kScreenColumns; ++column) {
-        if (written(row, column) && !isBlankGlyph(cell(row, column).character)) return true;
+        if (written(row, column) && !pc::isBlankGlyph(cell(row, column).character)) return true;
     }
     return false;
 }

@@ -32,10 +32,7 @@ enum ControlByte : std::uint8_t {
 };
 
 constexpr std::uint8_t kBlank = 0x20;
-// Whether a character byte shows as a blank: 00h and FFh (no-break space) as well as 20h.
-constexpr bool isBlankGlyph(std::uint8_t character) {
-    return character == 0x00 || character == kBlank || character == 0xFF;
-}
+
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 struct Cell {

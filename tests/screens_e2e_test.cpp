@@ -1,7 +1,7 @@
-// The real pager on the terminals people have, end to end: 80x24 (one blank row left out),
+// The real programs on the terminals people have, end to end: 80x24 (one blank row left out),
 // smaller terminals (the notice, and the last screen's text written out after the end), resizes
-// between them, the colour modes that NO_COLOR, TERM and COLORTERM choose, and a real tmux pane
-// with its status line.
+// between them, the colour modes that NO_COLOR, TERM and COLORTERM choose, the launcher's
+// notice, and a real tmux pane with its status line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -311,6 +311,64 @@ TEST_F(ScreensE2eTest, ColourModesFollowTheEnvironment) {
         const ptytest::Cell cleared = s.screen().cell(10, 10);
         EXPECT_EQ(cleared.reverse || cleared.bold, false);
     }
+}
+
+// The launcher's prompt needs 68x12. On a smaller terminal a notice says so and that any key
+// goes on; the prompt comes back when the terminal is large enough.
+TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
+    const std::string driveA = (scratch_.path() / "floppy").string();
+    scratch_.write("floppy/README", "");
+    Options o;
+    o.argv = {ptytest::programPath("launcher")};
+    o.cwd = scratch_.path().string();
+    o.rows = 10;
+    o.cols = 60;
+    o.setEnv("DESKTOP_DRIVE_A", driveA);
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("This screen is 60x10; make the window at least 68x12, or"))
+        << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(2)), "press any key when ready to go on.");
+    EXPECT_FALSE(s.screen().contains("PLEASE INSERT"));
+    s.resize(24, 80);
+    ASSERT_TRUE(s.waitForText("Press any key when ready to go on...")) << s.screen().dump();
+    EXPECT_EQ(s.screen().text(1, 13, 37), "PLEASE INSERT THE QUILLEX SYSTEM DISK");
+    EXPECT_TRUE(s.screen().cell(1, 13).bold);
+    EXPECT_EQ(s.screen().text(12, 13, 36), "Press any key when ready to go on...");
+    EXPECT_FALSE(s.screen().contains("This screen is"));
+    s.resize(10, 60);
+    ASSERT_TRUE(s.waitForText("This screen is 60x10")) << s.screen().dump();
+    scratch_.write("floppy/ENGINE.PDM", "#!/bin/sh\necho ENGINE RAN\n");
+    std::filesystem::permissions(scratch_.path() / "floppy/ENGINE.PDM",
+                                 std::filesystem::perms::owner_all);
+    s.send("x");
+    ptytest::expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+}
+
+// The launcher ending at the notice (here its keyboard input ends) writes the prompt's text out
+// as lines after the terminal is restored.
+TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
+    scratch_.write("floppy/README", "");
+    scratch_.write("empty", "");
+    Options o;
+    o.argv = {ptytest::programPath("launcher")};
+    o.cwd = scratch_.path().string();
+    o.rows = 10;
+    o.cols = 60;
+    o.stdinFile = (scratch_.path() / "empty").string();
+    o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());
+    Session s(o);
+    ptytest::expectEnded(s, ExitStatus::code(1));
+    std::string rule;
+    for (int i = 0; i < 56; ++i)
+        rule += "\u2550";
+    EXPECT_TRUE(showsRows(s.screen(), {"PLEASE INSERT THE QUILLEX SYSTEM DISK", rule,
+                                       "Please remove the DeskMate STARTUP disk from",
+                                       "drive A. Insert the Quillex SYSTEM disk in its", "place.",
+                                       "Press any key when ready to go on..."}))
+        << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
 }
 
 // A real tmux on an 80x25 terminal: its status line takes the last row, so the pager gets a
