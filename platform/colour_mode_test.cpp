@@ -44,8 +44,8 @@ TEST(ColourMode, TheFirstRuleThatHoldsChoosesTheMode) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseColourMode(c.noColor, c.colorterm, c.terminfo), c.mode)
-            << (c.noColor ? c.noColor : "(unset)") << " / " << (c.colorterm ? c.colorterm : "(unset)")
-            << " / colors " << c.terminfo.colours;
+            << (c.noColor ? c.noColor : "(unset)") << " / "
+            << (c.colorterm ? c.colorterm : "(unset)") << " / colors " << c.terminfo.colours;
     }
 }
 
