@@ -84,6 +84,17 @@ class ScreensE2eTest : public ::testing::Test {
         o.cols = columns;
         return o;
     }
+    // The launcher on a 60x10 terminal, with an empty drive A: its prompt does not fit.
+    Options launcherOptions() {
+        scratch_.write("floppy/README", "");
+        Options o;
+        o.argv = {ptytest::programPath("launcher")};
+        o.cwd = scratch_.path().string();
+        o.rows = 10;
+        o.cols = 60;
+        o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());
+        return o;
+    }
     void writeFile(const std::string& name, const std::string& bytes) {
         scratch_.write(name, bytes);
     }
@@ -316,15 +327,7 @@ TEST_F(ScreensE2eTest, ColourModesFollowTheEnvironment) {
 // The launcher's prompt needs 68x12. On a smaller terminal a notice says so and that any key
 // goes on; the prompt comes back when the terminal is large enough.
 TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
-    const std::string driveA = (scratch_.path() / "floppy").string();
-    scratch_.write("floppy/README", "");
-    Options o;
-    o.argv = {ptytest::programPath("launcher")};
-    o.cwd = scratch_.path().string();
-    o.rows = 10;
-    o.cols = 60;
-    o.setEnv("DESKTOP_DRIVE_A", driveA);
-    Session s(o);
+    Session s(launcherOptions());
     ASSERT_TRUE(s.waitForText("This screen is 60x10; make the window at least 68x12, or"))
         << s.screen().dump();
     EXPECT_EQ(trimmed(s.screen().row(2)), "press any key when ready to go on.");
@@ -349,15 +352,9 @@ TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
 // The launcher ending at the notice (here its keyboard input ends) writes the prompt's text out
 // as lines after the terminal is restored.
 TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
-    scratch_.write("floppy/README", "");
     scratch_.write("empty", "");
-    Options o;
-    o.argv = {ptytest::programPath("launcher")};
-    o.cwd = scratch_.path().string();
-    o.rows = 10;
-    o.cols = 60;
+    Options o = launcherOptions();
     o.stdinFile = (scratch_.path() / "empty").string();
-    o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());
     Session s(o);
     ptytest::expectEnded(s, ExitStatus::code(1));
     std::string rule;
