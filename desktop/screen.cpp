@@ -35,6 +35,7 @@ void Screen::clear() {
     drawn_ = {};
     after_ = {1, 1};
     cursorVisible_ = false;
+    notice_.reset();  // the clear erases a notice too: it is shown again in full
 }
 
 void Screen::setStyle(std::uint8_t style) {

@@ -104,6 +104,15 @@ TEST(Screen, ATerminalTooSmallForTheDrawingShowsANoticeOncePerSize) {
     EXPECT_EQ(screen.takeOutput({12, 68}), "");
     screen.invalidate();  // a resize: all again
     EXPECT_EQ(screen.takeOutput({25, 80}), whole);
+
+    // A clear and a drawing again on the small terminal: the notice again, in full, for what
+    // is drawn now.
+    screen.takeOutput({11, 80});
+    screen.clear();
+    screen.setPosition(100, 2640);
+    screen.drawText("Press");
+    EXPECT_TRUE(screen.takeOutput({11, 80}).starts_with(
+        "\x1b[0m\x1b[H\x1b[2J\x1b[1;1HThis screen is 80x11; make the window at least 17x12"));
 }
 
 TEST(Screen, PlainTextAndRelease) {
