@@ -1,6 +1,7 @@
 // The stand-in desktop: its service interrupt, its modules, its run request and its trace.
 #include "desktop/desktop.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,14 @@ void writeAll(int fd, std::string_view bytes, const char* what) {
     }
 }
 
+// The terminal's size; the whole screen's when it does not say (no terminal).
+TerminalSize terminalSize(int fd) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        return {ws.ws_row, ws.ws_col};
+    return {};
+}
+
 }  // namespace
 
 StandInDesktop::StandInDesktop(Settings settings, Terminal terminal)
@@ -96,9 +105,21 @@ void StandInDesktop::install(pc::Machine& m) {
 }
 
 void StandInDesktop::flush() {
-    std::string bytes = screen_.takeOutput();
-    if (terminal_.fd < 0 || bytes.empty()) return;
+    if (terminal_.fd < 0) return;
+    std::string bytes = screen_.takeOutput(terminalSize(terminal_.fd));
+    if (bytes.empty()) return;
     writeAll(terminal_.fd, bytes, "cannot draw on the terminal");
+}
+
+void StandInDesktop::redraw() {
+    screen_.invalidate();
+    flush();
+}
+
+void StandInDesktop::writeLastScreen() {
+    if (terminal_.fd < 0 || !screen_.showsNotice()) return;
+    const std::string text = screen_.plainText();
+    writeAll(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
 }
 
 void StandInDesktop::service(pc::Machine& m) {
@@ -236,6 +257,8 @@ void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
 
 pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
+    // The program gets the terminal: a notice there would only stand in its way.
+    if (terminal_.fd >= 0) writeAll(terminal_.fd, screen_.release(), "cannot draw on the terminal");
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;

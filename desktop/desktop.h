@@ -66,8 +66,14 @@ class StandInDesktop {
     // are there. A module that is not there has no entry: it is never entered.
     void install(pc::Machine& m);
 
-    // Writes the drawing not yet written to the terminal, in one write.
+    // Writes the drawing not yet written to the terminal, in one write; a notice instead when
+    // the terminal is too small for it.
     void flush();
+    // Draws the whole screen again, after the terminal was resized.
+    void redraw();
+    // At the end, once the terminal is restored: when a notice stood in for the drawing, the
+    // notice is erased and the drawing's text written out as plain lines.
+    void writeLastScreen();
 
     // The far entry of a module the desktop has (DMCSR, DMGUF, PRGUF, then any other listed).
     pc::FarAddress entryOf(std::string_view module) const;

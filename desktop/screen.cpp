@@ -2,17 +2,40 @@
 // (8.3.117) and DECTCEM for the cursor.
 #include "desktop/screen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/small_terminal.h"
 
 namespace desktop {
+namespace {
+
+// Normal style first, so that the erased cells take the terminal's own colours.
+constexpr std::string_view kEraseAll = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kNewLine = "\r\n";
+
+std::string cursorPosition(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+}  // namespace
+
+std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed) {
+    return pc::smallTerminalNotice(size.rows, size.columns, needed.rows, needed.columns,
+                                   "press any key when ready to go on");
+}
 
 void Screen::clear() {
-    // Normal style first, so that the erased cells take the terminal's own colours.
     out_ += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     terminalBold_ = false;
     position_ = {1, 1};
+    drawn_ = {};
+    after_ = {1, 1};
+    cursorVisible_ = false;
+    notice_.reset();  // the clear erases a notice too: it is shown again in full
 }
 
 void Screen::setStyle(std::uint8_t style) {
@@ -31,12 +54,17 @@ void Screen::drawText(std::string_view bytes) {
     if (bytes.empty()) return;
     sendStyle(bold_);
     out_ += "\x1b[" + std::to_string(position_.row) + ";" + std::to_string(position_.column) + "H";
-    for (char c : bytes)
-        out_ += pc::glyphUtf8(static_cast<std::uint8_t>(c));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        out_ += pc::glyphUtf8(byte);
+        drawn_[position_.row - 1][position_.column - 1 + i] = {byte, bold_, true};
+    }
+    after_ = {position_.row, position_.column + static_cast<int>(bytes.size())};
 }
 
 void Screen::showCursor(bool visible) {
-    out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+    out_ += visible ? kShowCursor : kHideCursor;
+    cursorVisible_ = visible;
 }
 
 void Screen::resetStyle() {
@@ -49,8 +77,109 @@ void Screen::sendStyle(bool bold) {
     terminalBold_ = bold;
 }
 
-std::string Screen::takeOutput() {
-    return std::exchange(out_, std::string());
+TerminalSize Screen::needed() const {
+    TerminalSize extent{0, 0};
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (!drawn_[row - 1][column - 1].drawn) continue;
+            extent.rows = row;
+            extent.columns = std::max(extent.columns, column);
+        }
+    }
+    return extent;
+}
+
+std::string Screen::takeOutput(TerminalSize size) {
+    const TerminalSize need = needed();
+    std::string out;
+    if (size.rows >= need.rows && size.columns >= need.columns) {
+        out = notice_ || stale_ ? redraw() : std::move(out_);
+        notice_.reset();
+        stale_ = false;
+    } else {
+        if (notice_ != size || stale_) out = notice(size);
+        stale_ = false;
+        // The cursor shows where a key is awaited, as on the drawing.
+        out += cursorVisible_ ? kShowCursor : kHideCursor;
+    }
+    out_.clear();
+    return out;
+}
+
+// Erases the terminal and draws every glyph drawn since the last clear, leaving the cursor
+// where the last text left it.
+std::string Screen::redraw() {
+    std::string out(kEraseAll);
+    out += kHideCursor;
+    terminalBold_ = false;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        bool placed = false;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Glyph& g = drawn_[row - 1][column - 1];
+            if (!g.drawn) {
+                placed = false;
+                continue;
+            }
+            if (g.bold != terminalBold_) {
+                out += g.bold ? "\x1b[1m" : "\x1b[22m";
+                terminalBold_ = g.bold;
+            }
+            if (!placed) out += cursorPosition(row, column);
+            placed = true;
+            out += pc::glyphUtf8(g.byte);
+        }
+    }
+    if (terminalBold_ != bold_) {
+        out += bold_ ? "\x1b[1m" : "\x1b[22m";
+        terminalBold_ = bold_;
+    }
+    out += cursorPosition(after_.row, std::min(after_.column, kScreenColumns));
+    if (cursorVisible_) out += kShowCursor;
+    return out;
+}
+
+// The notice in place of the drawing, with the cursor after it, where an echo goes.
+std::string Screen::notice(TerminalSize size) {
+    std::string out(kEraseAll);
+    terminalBold_ = false;
+    int row = 1;
+    for (const std::string& line : noticeLines(size, needed())) {
+        out += cursorPosition(row++, 1);
+        out += line;
+    }
+    if (row <= size.rows) out += cursorPosition(row, 1);
+    notice_ = size;
+    return out;
+}
+
+std::string Screen::release() {
+    std::string out;
+    if (notice_) out = kEraseAll;
+    notice_.reset();
+    drawn_ = {};
+    out_.clear();
+    return out;
+}
+
+std::string Screen::plainText() const {
+    int left = kScreenColumns;
+    for (const auto& row : drawn_) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Glyph& g = row[column - 1];
+            if (g.drawn && !pc::isBlankGlyph(g.byte)) left = std::min(left, column);
+        }
+    }
+    std::string out;
+    for (const auto& row : drawn_) {
+        int end = kScreenColumns;
+        while (end > 0 && (!row[end - 1].drawn || pc::isBlankGlyph(row[end - 1].byte)))
+            --end;
+        if (end == 0) continue;
+        for (int column = left; column <= end; ++column)
+            out += row[column - 1].drawn ? pc::glyphUtf8(row[column - 1].byte) : " ";
+        out += kNewLine;
+    }
+    return out;
 }
 
 }  // namespace desktop

@@ -1,11 +1,19 @@
 // The stand-in desktop's screen, which is the terminal: the drawing functions of its DMCSR
 // module turned into terminal bytes (ECMA-48 sequences and code page 437 glyphs in UTF-8). The
 // bytes are built in a buffer; the desktop writes each update at once.
+//
+// The screen also keeps what is drawn since the last clear, so that a terminal too small for
+// the drawing (narrower or lower than the cells drawn) shows a notice that says what to do
+// instead of wrapped and clipped texts, the drawing comes back in full when the terminal is
+// large enough, and the drawn text can be written out plainly at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace desktop {
 
@@ -24,6 +32,16 @@ constexpr Cell cellOf(std::uint16_t horizontal, std::uint16_t vertical) {
     return {vertical / kUnitsPerRow, 1 + horizontal / kUnitsPerColumn};
 }
 
+// A terminal's size in rows and columns.
+struct TerminalSize {
+    int rows = kScreenRows;
+    int columns = kScreenColumns;
+    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The notice for a terminal of `size` that is smaller than `needed`, in lines that fit it.
+std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed);
+
 class Screen {
   public:
     // Clears the whole terminal and hides the cursor.
@@ -40,11 +58,39 @@ class Screen {
     // Puts the terminal's style back to normal.
     void resetStyle();
 
-    // The bytes built since the last call.
-    std::string takeOutput();
+    // The bytes built since the last call, for a terminal of `size`: the drawing when the
+    // terminal holds every cell drawn (all of it again after a notice or invalidate()), else a
+    // notice, once per size.
+    std::string takeOutput(TerminalSize size = {});
+    // The terminal's contents are unknown (it was resized): the next output draws all again.
+    void invalidate() { stale_ = true; }
+    // The terminal goes to a program: the drawing is forgotten, and the bytes that erase a
+    // notice, if one is shown, are given back.
+    std::string release();
+    // Whether the last output was a notice.
+    bool showsNotice() const { return notice_.has_value(); }
+    // The rows that hold drawn text, each a line of glyphs in UTF-8 without the blanks before
+    // the drawing's left edge and after its last glyph, ended by CR LF.
+    std::string plainText() const;
+    // The rows and columns that the drawing reaches; 0x0 when nothing is drawn.
+    TerminalSize needed() const;
 
   private:
+    struct Glyph {
+        std::uint8_t byte = 0;
+        bool bold = false;
+        bool drawn = false;
+    };
+
     void sendStyle(bool bold);
+    std::string redraw();
+    std::string notice(TerminalSize size);
+
+    std::array<std::array<Glyph, kScreenColumns>, kScreenRows> drawn_{};
+    Cell after_{1, 1};  // the cell after the last glyph drawn: where the terminal's cursor is
+    bool cursorVisible_ = true;
+    bool stale_ = false;
+    std::optional<TerminalSize> notice_;  // the size a notice is shown for
     std::string out_;
     Cell position_{1, 1};
     bool bold_ = false;          // the style set by the desktop's caller

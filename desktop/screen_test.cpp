@@ -66,5 +66,69 @@ TEST(Screen, CursorAndStyleReset) {
     EXPECT_EQ(screen.takeOutput(), "\x1b[1m\x1b[1;1HA\x1b[22m\x1b[?25h\x1b[?25l");
 }
 
+// The prompt's layout: three texts, the widest reaching column 68, the lowest row 12.
+Screen drawnPrompt() {
+    Screen screen;
+    screen.clear();
+    screen.setStyle(1);
+    screen.setPosition(100, 220);
+    screen.drawText("HEADING");
+    screen.setStyle(0);
+    screen.setPosition(100, 440);
+    screen.drawText(std::string(56, '\xCD'));
+    screen.setStyle(1);
+    screen.setPosition(100, 2640);
+    screen.drawText("Press");
+    screen.showCursor(true);
+    return screen;
+}
+
+TEST(Screen, ATerminalTooSmallForTheDrawingShowsANoticeOncePerSize) {
+    Screen screen = drawnPrompt();
+    EXPECT_EQ(screen.needed(), (TerminalSize{12, 68}));
+    const std::string small = screen.takeOutput({11, 80});
+    EXPECT_EQ(small,
+              "\x1b[0m\x1b[H\x1b[2J\x1b[1;1HThis screen is 80x11; make the window at least "
+              "68x12, or press any key when\x1b[2;1Hready to go on.\x1b[3;1H\x1b[?25h");
+    EXPECT_TRUE(screen.showsNotice());
+    screen.drawText("more");                              // over "Pres", at the same position
+    EXPECT_EQ(screen.takeOutput({11, 80}), "\x1b[?25h");  // the same size: the notice stays
+    EXPECT_NE(screen.takeOutput({12, 67}).find("This screen is 67x12"), std::string::npos);
+
+    // Large enough again: the whole drawing, its styles, and the cursor after the last text.
+    const std::string whole = screen.takeOutput({12, 68});
+    EXPECT_FALSE(screen.showsNotice());
+    EXPECT_EQ(whole.find("This screen"), std::string::npos);
+    EXPECT_NE(whole.find("\x1b[1m\x1b[1;13HHEADING\x1b[22m\x1b[2;13H\u2550"), std::string::npos);
+    EXPECT_TRUE(whole.ends_with("\x1b[1m\x1b[12;13Hmores\x1b[12;17H\x1b[?25h")) << whole;
+    EXPECT_EQ(screen.takeOutput({12, 68}), "");
+    screen.invalidate();  // a resize: all again
+    EXPECT_EQ(screen.takeOutput({25, 80}), whole);
+
+    // A clear and a drawing again on the small terminal: the notice again, in full, for what
+    // is drawn now.
+    screen.takeOutput({11, 80});
+    screen.clear();
+    screen.setPosition(100, 2640);
+    screen.drawText("Press");
+    EXPECT_TRUE(screen.takeOutput({11, 80}).starts_with(
+        "\x1b[0m\x1b[H\x1b[2J\x1b[1;1HThis screen is 80x11; make the window at least 17x12"));
+}
+
+TEST(Screen, PlainTextAndRelease) {
+    Screen screen = drawnPrompt();
+    std::string rule;
+    for (int i = 0; i < 56; ++i)
+        rule += "\u2550";
+    EXPECT_EQ(screen.plainText(), "HEADING\r\n" + rule + "\r\nPress\r\n");
+    EXPECT_EQ(screen.release(), "");  // no notice to erase
+    screen = drawnPrompt();
+    screen.takeOutput({5, 40});
+    EXPECT_EQ(screen.release(), "\x1b[0m\x1b[H\x1b[2J");
+    EXPECT_FALSE(screen.showsNotice());
+    EXPECT_EQ(screen.plainText(), "");
+    EXPECT_EQ(screen.needed(), (TerminalSize{0, 0}));
+}
+
 }  // namespace
 }  // namespace desktop

@@ -35,9 +35,14 @@ int run() {
     std::optional<pc::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
     launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
+    console.onResize([&desk] { desk.redraw(); });
 
     int exitCode = launcher::runLauncher(services, console.console());
     desk.flush();
+    // A notice on a terminal too small for the prompt gives way to the prompt's text, after
+    // the terminal is restored.
+    guard.suspend();
+    desk.writeLastScreen();
     return exitCode;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/cp437.h"
+#include "platform/terminal_guard.h"
 
 namespace launcher {
 namespace {
@@ -34,14 +35,21 @@ std::string echoBytes(Byte byte) {
 }
 
 TerminalConsole::TerminalConsole(int inFd, int outFd, pc::Keyboard* keyboard)
-    : inFd_(inFd), outFd_(outFd) {
+    : inFd_(inFd), outFd_(outFd), keyboard_(keyboard) {
     if (keyboard) keys_.emplace(*keyboard);
     console_.readKey = [this] { return readByte(); };
     console_.write = [this](Byte b) { write(b); };
 }
 
 std::optional<Byte> TerminalConsole::readByte() {
-    if (keys_) return keys_->readByte();
+    if (keys_) {
+        // The wait also ends at a resize, which redraws the screen for the new size.
+        while (!keys_->hasPending() &&
+               keyboard_->wait(pc::TerminalGuard::resizeFd()) == pc::Keyboard::Wait::kInterrupted) {
+            if (pc::TerminalGuard::takeResize() && onResize_) onResize_();
+        }
+        return keys_->readByte();
+    }
     Byte byte = 0;
     while (true) {
         ssize_t n = ::read(inFd_, &byte, 1);

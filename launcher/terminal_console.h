@@ -3,6 +3,7 @@
 // code; any other input byte by byte as it is), and the echo written to the terminal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "launcher/console.h"
@@ -24,6 +25,8 @@ class TerminalConsole {
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     Console& console() { return console_; }
+    // Called when the terminal is resized while a key is awaited from it.
+    void onResize(std::function<void()> redraw) { onResize_ = std::move(redraw); }
 
   private:
     std::optional<Byte> readByte();
@@ -31,6 +34,8 @@ class TerminalConsole {
 
     int inFd_;
     int outFd_;
+    pc::Keyboard* keyboard_;
+    std::function<void()> onResize_;
     std::optional<pc::KeyByteReader> keys_;
     Console console_;
 };

@@ -15,6 +15,7 @@
 
 #include "pager/error_report.h"
 #include "pager/renderer.h"
+#include "platform/colour_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_guard.h"
 
@@ -233,8 +234,8 @@ Console Console::forProcess(int argc, char** argv) {
     const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
     if (terminalFd >= 0) devices->guard = std::make_unique<pc::TerminalGuard>(terminalFd);
     if (devices->screenFd >= 0) {
-        devices->renderer = std::make_unique<Renderer>(
-            devices->screenFd, pc::colourModeFromEnv(std::getenv("COLORTERM")));
+        devices->renderer =
+            std::make_unique<Renderer>(devices->screenFd, pc::colourModeFromEnvironment());
     }
     if (devices->keyboardFd >= 0) {
         if (const char* term = std::getenv("TERM")) devices->term = term;
@@ -419,6 +420,8 @@ void Console::finish() {
         devices_->renderer->finish(model_);
     }
     devices_->guard.reset();
+    // A terminal too small for the screen showed a notice: the text comes now, as lines.
+    if (started_ && devices_->renderer != nullptr) devices_->renderer->writeLastScreen(model_);
 }
 
 // On the screen the report goes through the model as console output from the cursor, so that

@@ -7,8 +7,9 @@
 //
 // Two ways to make one:
 //   Console::forProcess(argc, argv)  the real program: the terminal on standard input and
-//                                    output (or /dev/tty when output is redirected), COLORTERM
-//                                    for the colour mode, argv for the command tail.
+//                                    output (or /dev/tty when output is redirected), the colour
+//                                    mode the terminal takes (platform/colour_mode.h), argv for
+//                                    the command tail.
 //   Console::scripted(setup)         the model alone, for tests: key texts from a list (its end
 //                                    is the end of input, which ends the program), beeps and
 //                                    key polls recorded as events, standard output recorded.

@@ -5,10 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/small_terminal.h"
 
 namespace pager {
 namespace {
@@ -38,11 +40,57 @@ std::size_t cursorPositionBytes(int row, int column) {
     return 4 + std::to_string(row).size() + std::to_string(column).size();
 }
 
+constexpr std::string_view kNewLine = "\r\n";
+
 bool tooSmall(TerminalSize size) {
-    return size.rows < kScreenRows || size.columns < kScreenColumns;
+    return size.rows < kSmallestTerminal.rows || size.columns < kSmallestTerminal.columns;
+}
+
+// The row of the model that the terminal shows in `row`, when `leftOut` is left out (0: none).
+int modelRowAt(int row, int leftOut) {
+    return leftOut != 0 && row >= leftOut ? row + 1 : row;
+}
+
+// The model row left out on a terminal of this size; 0 when it shows every row.
+int leftOutFor(const ScreenModel& model, TerminalSize size, bool cursorShown) {
+    return size.rows < kScreenRows ? leftOutRow(model, cursorShown) : 0;
 }
 
 }  // namespace
+
+int leftOutRow(const ScreenModel& model, bool cursorShown) {
+    // The rows in the order they are tried: the two that the header and page views leave
+    // blank, then the others from the bottom up, since new text comes in at the bottom.
+    static constexpr std::array<int, kScreenRows> kOrder = {
+        25, 3, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 1};
+    const int cursorRow = cursorShown ? model.cursorRow() : 0;
+    for (const int row : kOrder) {
+        if (row != cursorRow && !model.holdsText(row)) return row;
+    }
+    return cursorRow == 1 ? 2 : 1;
+}
+
+std::vector<std::string> noticeLines(TerminalSize size) {
+    return pc::smallTerminalNotice(size.rows, size.columns, kSmallestTerminal.rows,
+                                   kSmallestTerminal.columns, "press Esc to leave");
+}
+
+std::string plainText(const ScreenModel& model) {
+    std::string out;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        if (!model.holdsText(row)) continue;
+        int end = kScreenColumns;
+        while (end > 0 &&
+               (!model.written(row, end) || pc::isBlankGlyph(model.cell(row, end).character)))
+            --end;
+        for (int column = 1; column <= end; ++column) {
+            out += model.written(row, column) ? pc::glyphUtf8(model.cell(row, column).character)
+                                              : std::string_view(" ");
+        }
+        out += kNewLine;
+    }
+    return out;
+}
 
 Renderer::Renderer(int fd, pc::ColourMode mode) : fd_(fd), mode_(mode) {}
 
@@ -73,13 +121,14 @@ void Renderer::eraseDisplay(std::string& out) {
 // written again, as the terminal shows them, where that takes fewer bytes than a cursor
 // position. Each must be one the program wrote and the terminal shows, in the colours now set,
 // so that writing it changes nothing on the screen.
-void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int column) {
+void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow,
+                         int column) {
     if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
     const std::size_t limit = cursorPositionBytes(row, column);
     std::size_t bytes = 0;
     for (int c = cursorColumn_; c < column; ++c) {
         const Shown& shown = shown_[row - 1][c - 1];
-        if (!shown.known || !model.written(row, c) || shown.cell != model.cell(row, c) ||
+        if (!shown.known || !model.written(modelRow, c) || shown.cell != model.cell(modelRow, c) ||
             shown.cell.attribute != *attribute_) {
             return;
         }
@@ -109,17 +158,22 @@ void Renderer::drawCell(std::string& out, int row, int column, Cell cell) {
 
 void Renderer::showNotice(std::string& out, TerminalSize size) {
     eraseDisplay(out);
-    std::string notice = "This screen is " + std::to_string(size.columns) + "x" +
-                         std::to_string(size.rows) + "; the pager needs 80x25.";
-    if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns))
-        notice.resize(static_cast<std::size_t>(size.columns));
-    appendCursorPosition(out, 1, 1);
-    out += notice;
+    int row = 1;
+    for (const std::string& line : noticeLines(size)) {
+        appendCursorPosition(out, row++, 1);
+        out += line;
+    }
     cursorRow_ = 0;
     notice_ = size;
 }
 
 std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
+    return build(model, size, !model.cursorHidden());
+}
+
+// cursorShown: whether the model's cursor will be seen, so that its row must be on the
+// terminal.
+std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cursorShown) {
     // Every render compares the whole model with what the terminal shows: a count of changes
     // kept beside the cells could miss a change made after a render in the same operation (a
     // beep inside a printed text renders halfway through it), and 2000 comparisons cost less
@@ -138,13 +192,16 @@ std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
         if (notice_ || firstClear) eraseDisplay(out);
         notice_.reset();
         if (model.wholeScreenClears() > 0) outsideCleared_ = true;
-        for (int row = 1; row <= kScreenRows; ++row) {
+        const int leftOut = leftOutFor(model, size, cursorShown);
+        const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
+        for (int row = 1; row <= rows; ++row) {
+            const int modelRow = modelRowAt(row, leftOut);
             for (int column = 1; column <= kScreenColumns; ++column) {
-                if (!model.written(row, column)) continue;
-                const Cell cell = model.cell(row, column);
+                if (!model.written(modelRow, column)) continue;
+                const Cell cell = model.cell(modelRow, column);
                 const Shown& shown = shown_[row - 1][column - 1];
                 if (!shown.known || shown.cell != cell) {
-                    bridgeGap(out, model, row, column);
+                    bridgeGap(out, model, row, modelRow, column);
                     drawCell(out, row, column, cell);
                 }
             }
@@ -154,13 +211,20 @@ std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
 }
 
 std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
-    std::string out = update(model, size);
+    std::string out = build(model, size, true);
+    endedAtNotice_ = notice_.has_value();
     if (notice_) {
-        appendCursorPosition(out, 2, 1);
+        // The notice has done its work; the screen's text follows it plainly.
+        eraseDisplay(out);
+        appendCursorPosition(out, 1, 1);
+        notice_.reset();
     } else {
+        const int leftOut = leftOutFor(model, size, true);
+        const int row =
+            leftOut != 0 && model.cursorRow() > leftOut ? model.cursorRow() - 1 : model.cursorRow();
         const int column =
             model.cursorColumn() > kScreenColumns ? kScreenColumns : model.cursorColumn();
-        appendCursorPosition(out, model.cursorRow(), column);
+        appendCursorPosition(out, row, column);
     }
     out += kShowCursor;
     out += kResetColours;
@@ -183,6 +247,10 @@ void Renderer::render(const ScreenModel& model) {
 
 void Renderer::finish(const ScreenModel& model) {
     write(ending(model, terminalSize()));
+}
+
+void Renderer::writeLastScreen(const ScreenModel& model) {
+    if (endedAtNotice_) write(plainText(model));
 }
 
 void Renderer::bell() {

@@ -261,11 +261,13 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     Renderer renderer(-1, pc::ColourMode::Ansi16);
     renderer.update(model, kPcSize);
 
-    const std::string small = renderer.update(model, {24, 80});
-    EXPECT_EQ(withoutOwnSequences(small), "This screen is 80x24; the pager needs 80x25.");
+    const std::string small = renderer.update(model, {23, 80});
+    EXPECT_EQ(withoutOwnSequences(small),
+              "This screen is 80x23; make the window at least 80x24, or press Esc to leave.");
     model.print("more", false, {});
-    EXPECT_EQ(renderer.update(model, {24, 80}), "");  // the notice stays; no clipped screen
-    EXPECT_EQ(withoutOwnSequences(renderer.update(model, {30, 20})), "This screen is 20x30");
+    EXPECT_EQ(renderer.update(model, {23, 80}), "");  // the notice stays; no clipped screen
+    EXPECT_EQ(withoutOwnSequences(renderer.update(model, {24, 79})),
+              "This screen is 79x24; make the window at least 80x24, or press Esc to leave.");
 
     Emulator terminal({30, 100});
     terminal.feed(small);
@@ -274,6 +276,150 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');  // "textmore"
     EXPECT_EQ(terminal.cell(1, 9).chars[0], U' ');  // the notice is gone
     expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::Ansi16);
+}
+
+TEST(RendererTest, TheNoticeIsBrokenIntoLinesThatFitTheWidth) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(
+        noticeLines({20, 60}),
+        (Lines{"This screen is 60x20; make the window at least 80x24, or", "press Esc to leave."}));
+    EXPECT_EQ(noticeLines({10, 24}), (Lines{"This screen is 24x10;", "make the window at least",
+                                            "80x24, or press Esc to", "leave."}));
+    EXPECT_EQ(noticeLines({2, 12}), (Lines{"This screen", "is 12x2;"}));  // as many as fit
+    EXPECT_EQ(noticeLines({5, 4}).front(), "This");
+    EXPECT_EQ(noticeLines({1, 3}), (Lines{"Thi"}));  // a word wider than the terminal is cut
+}
+
+// The header and page views: a header in rows 1-3, a page in rows 4-24, row 25 blank.
+ScreenModel pageView(const std::string& name) {
+    ScreenModel m;
+    m.setWholeScreenWindow();
+    m.clearWholeScreen();
+    m.setTextWindow(1, 3);
+    m.setColours(1, 7);
+    m.clearTextWindow();
+    m.print(std::string(79, '='), true, {});
+    m.print(" Viewing file:  ", false, {});
+    m.print(name, false, {});
+    m.setTextWindow(4, 25);
+    m.setColours(15, 1);
+    m.clearTextWindow();
+    for (int line = 1; line <= 21; ++line)
+        m.print("line " + std::to_string(line), true, {});
+    return m;
+}
+
+TEST(RendererTest, TwentyFourRowsLeaveOutABlankRowByTheRule) {
+    const std::string longName(70, 'N');  // stands in row 3
+    struct Case {
+        const char* name;
+        ScreenModel model;
+        bool cursorShown;
+        int leftOut;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"page view", pageView("A.TXT"), false, 25});
+    cases.push_back({"long name in row 3", pageView(longName), false, 25});
+    // The cursor waits in row 25: shown at the end, its row stays and row 3 goes.
+    cases.push_back({"cursor shown in row 25", pageView("A.TXT"), true, 3});
+    {
+        ScreenModel m = pageView("A.TXT");
+        m.moveCursor(25, 70);
+        m.print("Z", false, {});
+        cases.push_back({"text in row 25", m, false, 3});
+        ScreenModel both = pageView(longName);
+        both.moveCursor(25, 1);
+        both.print("Z", false, {});
+        both.moveCursor(10, 1);
+        both.print(std::string(80, ' '), false, {});  // a blank page row
+        both.moveCursor(20, 1);
+        both.print(std::string(80, ' '), false, {});
+        cases.push_back({"rows 3 and 25 hold text: the lowest blank row", both, false, 20});
+    }
+    {
+        ScreenModel full;
+        full.setWholeScreenWindow();
+        full.clearWholeScreen();
+        for (int row = 1; row <= 25; ++row) {
+            full.moveCursor(row, 1);
+            full.print("r", false, {});
+        }
+        cases.push_back({"every row holds text: the top row", full, false, 1});
+        full.moveCursor(1, 5);
+        cases.push_back({"every row holds text, the cursor in row 1", full, true, 2});
+    }
+    {
+        // Blanks in other colours and blank glyphs (00h, FFh) are no text.
+        ScreenModel m = pageView("A.TXT");
+        m.setColours(4, 7);
+        m.moveCursor(25, 1);
+        m.print(std::string(40, ' ') + "\xFF", false, {});
+        m.writeTeletype(std::string(1, '\0'));
+        cases.push_back({"blank glyphs in row 25", m, false, 25});
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(leftOutRow(c.model, c.cursorShown), c.leftOut) << c.name;
+}
+
+TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
+    ScreenModel model = pageView("A.TXT");
+    model.moveCursor(25, 1);
+    model.print("bottom", false, {});  // row 25 holds text: row 3 goes
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Emulator terminal({24, 80});
+    terminal.feed(renderer.update(model, {24, 80}));
+    auto expectRows = [&](int leftOut) {
+        for (int row = 1; row <= 24; ++row) {
+            const int modelRow = row < leftOut ? row : row + 1;
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const Cell expected = model.cell(modelRow, column);
+                const VTermScreenCell shown = terminal.cell(row, column);
+                ASSERT_EQ(static_cast<char32_t>(shown.chars[0] == 0 ? U' ' : shown.chars[0]),
+                          pc::kCp437ToUnicode[expected.character == 0 ? 0x20 : expected.character])
+                    << "row " << row << " column " << column;
+                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, pc::ColourMode::Ansi16);
+            }
+        }
+    };
+    expectRows(3);
+
+    // Row 25 becomes blank again: the rows move back, and only the changed cells are sent.
+    model.moveCursor(25, 1);
+    model.print("      ", false, {});
+    const std::string back = renderer.update(model, {24, 80});
+    terminal.feed(back);
+    expectRows(25);
+    EXPECT_LT(withoutOwnSequences(back).size(), 24u * 80u);
+}
+
+TEST(RendererTest, PlainTextHoldsTheRowsWithTextAsGlyphLines) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();
+    model.print(" NOT FOUND!", true, {});
+    model.print("Make sure you have file name correct.", true, {});
+    model.moveCursor(6, 3);
+    model.writeTeletype("\x1b]0;title\x07\x9b" + std::string(10, ' '));  // bytes as glyphs
+    EXPECT_EQ(plainText(model),
+              " NOT FOUND!\r\n"
+              "Make sure you have file name correct.\r\n"
+              "  \u2190]0;title\u2022\u00a2\r\n");
+    std::string withoutLineEnds = plainText(model);
+    std::erase(withoutLineEnds, '\r');
+    std::erase(withoutLineEnds, '\n');
+    EXPECT_FALSE(hasControlBytes(withoutLineEnds));
+    EXPECT_EQ(plainText(ScreenModel()), "");
+}
+
+TEST(RendererTest, EndingAtANoticeErasesIt) {
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.clearWholeScreen();
+    model.print("text", true, {});
+    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    renderer.update(model, {20, 60});
+    const std::string out = renderer.ending(model, {20, 60});
+    EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h\x1b[0m")) << out;
 }
 
 TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
@@ -297,7 +443,13 @@ TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
     EXPECT_TRUE(out.ends_with("\x1b[7;80H\x1b[?25h\x1b[0m")) << out;
 
     Renderer small(-1, pc::ColourMode::Ansi16);
-    EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[2;1H\x1b[?25h\x1b[0m"));
+    EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[1;1H\x1b[?25h\x1b[0m"));
+
+    // On 24 rows the cursor's row is kept, and rows below the row left out move up one.
+    Renderer short24(-1, pc::ColourMode::Ansi16);
+    EXPECT_TRUE(short24.ending(model, {24, 80}).ends_with("\x1b[7;80H\x1b[?25h\x1b[0m"));
+    ScreenModel page = pageView("A.TXT");  // the cursor waits in row 25
+    EXPECT_TRUE(short24.ending(page, {24, 80}).ends_with("\x1b[24;1H\x1b[?25h\x1b[0m"));
 }
 
 }  // namespace

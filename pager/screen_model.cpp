@@ -4,6 +4,7 @@
 #include <source_location>
 
 #include "pager/errors.h"
+#include "platform/cp437.h"
 
 namespace pager {
 namespace {
@@ -44,6 +45,13 @@ std::string ScreenModel::rowText(int row) const {
     for (const Cell& c : cells_[row - 1])
         text += static_cast<char>(c.character);
     return text;
+}
+
+bool ScreenModel::holdsText(int row) const {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        if (written(row, column) && !pc::isBlankGlyph(cell(row, column).character)) return true;
+    }
+    return false;
 }
 
 void ScreenModel::touchScreen() {

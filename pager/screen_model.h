@@ -32,6 +32,7 @@ enum ControlByte : std::uint8_t {
 };
 
 constexpr std::uint8_t kBlank = 0x20;
+
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 struct Cell {
@@ -67,6 +68,9 @@ class ScreenModel {
     bool written(int row, int column) const;
     // The 80 character bytes of a row, for tests and messages.
     std::string rowText(int row) const;
+    // Whether a written cell of the row shows a glyph other than a blank (00h, 20h and FFh are
+    // blanks), whatever its colours.
+    bool holdsText(int row) const;
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }  // 1-81
     bool cursorHidden() const { return cursorHidden_; }

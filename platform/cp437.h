@@ -14,6 +14,11 @@ namespace pc {
 // own glyphs (smileys, card suits, box drawing, Greek letters ...), 20h-7Eh are ASCII.
 extern const std::array<char32_t, 256> kCp437ToUnicode;
 
+// Whether a byte's glyph is a blank: 00h and FFh (no-break space) as well as 20h.
+constexpr bool isBlankGlyph(std::uint8_t byte) {
+    return byte == 0x00 || byte == 0x20 || byte == 0xFF;
+}
+
 // The UTF-8 bytes of the glyph of one byte, ready to be written to a terminal.
 std::string_view glyphUtf8(std::uint8_t byte);
 

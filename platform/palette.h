@@ -1,6 +1,6 @@
 // The PC text screen's 16 colours and attribute bytes, and the SGR sequences (ECMA-48 8.3.117)
-// that show them on a terminal, either as the exact palette in 24-bit colour or as the 16 ANSI
-// colours.
+// that show them on a terminal in each colour mode: the exact palette in 24-bit colour, the
+// nearest colours of the 256-colour palette, the 16 ANSI colours, or monochrome.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,13 @@
 
 namespace pc {
 
-// How colours are sent: 24-bit when the terminal says it takes them (COLORTERM is "truecolor"
-// or "24bit"), else the 16 ANSI colours.
-enum class ColourMode { Ansi16, TrueColour };
-
-ColourMode colourModeFromEnv(const char* colorterm);
+// How colours are sent; platform/colour_mode.h chooses one from what the terminal says.
+enum class ColourMode {
+    Monochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
+    Ansi16,      // the 16 ANSI colours (the terminal's theme decides their shades)
+    Cube256,     // the nearest fixed colours of the 256-colour palette (16-255)
+    TrueColour,  // the exact PC palette in 24-bit colour
+};
 
 // The parts of an attribute byte: foreground 0-15 in the low nibble, background 0-7 in bits
 // 4-6, blink in bit 7.
@@ -29,9 +31,12 @@ constexpr CellColours splitAttribute(std::uint8_t attribute) {
 
 // The exact RGB value of a PC colour number 0-15.
 std::uint32_t pcColourRgb(std::uint8_t colour);
+// The index (16-255) of the 256-colour palette's colour nearest to a PC colour number 0-15.
+std::uint8_t pcColourCube(std::uint8_t colour);
 
-// Appends one SGR sequence that sets blink, foreground and background for the attribute.
-// Colours are always explicit, never the terminal's defaults.
+// Appends one SGR sequence that sets every part of the attribute: blink, foreground and
+// background (in monochrome: bold, reverse video and blink, each on or off). Colours are always
+// explicit, never the terminal's defaults, except in monochrome, which has none of its own.
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode);
 
 }  // namespace pc

@@ -186,8 +186,10 @@ TEST(ConsoleE2eTest, TerminalModesAreRestoredOnEveryWayOut) {
 TEST(ConsoleE2eTest, ASmallerTerminalShowsANoticeAndTheScreenComesBack) {
     Session s(probe({"wait"}));
     ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
-    s.resize(24, 80);
-    ASSERT_TRUE(s.waitForText("This screen is 80x24; the pager needs 80x25.")) << s.screen().dump();
+    s.resize(23, 80);
+    ASSERT_TRUE(s.waitForText(
+        "This screen is 80x23; make the window at least 80x24, or press Esc to leave."))
+        << s.screen().dump();
     EXPECT_FALSE(s.screen().contains("READY"));
     s.resize(25, 100);
     ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
@@ -197,12 +199,27 @@ TEST(ConsoleE2eTest, ASmallerTerminalShowsANoticeAndTheScreenComesBack) {
     endWithKey(s);
 }
 
+// 24 rows show every row that holds text: here row 25's marker, with a blank row left out.
+TEST(ConsoleE2eTest, TwentyFourRowsShowTheMarkerOfRow25) {
+    Session s(probe({"wait"}));
+    ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
+    // (The emulator itself moves its rows up one as it shrinks; the redraw puts them back.)
+    s.resize(24, 80);
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.screen().text(1, 1, 5) == "READY" && s.screen().text(24, 75, 4) == "MARK";
+    })) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("This screen is"));
+    endWithKey(s);
+}
+
 TEST(ConsoleE2eTest, StartingOnASmallTerminalShowsOnlyTheNotice) {
     Options options = probe({"wait"});
     options.rows = 20;
     options.cols = 60;
     Session s(options);
-    ASSERT_TRUE(s.waitForText("This screen is 60x20; the pager needs 80x25.")) << s.screen().dump();
+    ASSERT_TRUE(s.waitForText("This screen is 60x20; make the window at least 80x24, or"))
+        << s.screen().dump();
+    EXPECT_EQ(s.screen().text(2, 1, 19), "press Esc to leave.");
     s.resize(25, 80);
     ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
     endWithKey(s);

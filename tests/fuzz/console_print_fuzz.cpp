@@ -46,7 +46,8 @@ enum Operation : std::uint8_t {
     kOperationCount,
 };
 
-// The terminal sizes a resize picks from: smaller ones show the renderer's notice.
+// The terminal sizes a resize picks from: 24 rows leave a row out, smaller ones show the
+// renderer's notice.
 constexpr std::array<pager::TerminalSize, 5> kSizes = {
     {{25, 80}, {24, 80}, {25, 79}, {30, 100}, {25, 80}}};
 

@@ -30,7 +30,8 @@ constexpr std::array<Kind, 11> kKinds = {
     Kind::kClearScreen, Kind::kResize,     Kind::kRender,
 };
 
-// The terminal sizes a resize picks from: smaller ones show the renderer's notice.
+// The terminal sizes a resize picks from: 24 rows leave a row out, smaller ones show the
+// renderer's notice.
 constexpr std::array<std::array<int, 2>, 5> kSizes = {
     {{25, 80}, {24, 80}, {25, 79}, {30, 100}, {25, 80}}};
 
@@ -92,8 +93,10 @@ rendercheck::Step stepFrom(fuzzing::Input& input, const pager::ScreenModel& mode
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
-    const pc::ColourMode mode =
-        input.byte() % 2 == 0 ? pc::ColourMode::Ansi16 : pc::ColourMode::TrueColour;
+    static constexpr pc::ColourMode kModes[] = {pc::ColourMode::Ansi16, pc::ColourMode::TrueColour,
+                                                pc::ColourMode::Cube256,
+                                                pc::ColourMode::Monochrome};
+    const pc::ColourMode mode = kModes[input.byte() % std::size(kModes)];
     rendercheck::RenderedScreen screen(mode);
     while (!input.empty() && !screen.failure())
         screen.run(stepFrom(input, screen.model()));

@@ -15,13 +15,47 @@ std::string where(int row, int column) {
 }
 
 bool tooSmall(pager::TerminalSize size) {
-    return size.rows < pager::kScreenRows || size.columns < pager::kScreenColumns;
+    return size.rows < pager::kSmallestTerminal.rows ||
+           size.columns < pager::kSmallestTerminal.columns;
+}
+
+std::string describe(const ptytest::Cell& shown) {
+    std::string text = "\"" + shown.text + "\" in " + std::to_string(shown.fg.pc()) + " on " +
+                       std::to_string(shown.bg.pc());
+    if (shown.fg.indexed)
+        text += " (index " + std::to_string(shown.fg.index) + " on " +
+                std::to_string(shown.bg.index) + ")";
+    if (shown.bold) text += " bold";
+    if (shown.reverse) text += " reverse";
+    if (shown.blink) text += " blink";
+    return text;
+}
+
+// Whether the terminal's colours and renditions are those of the attribute in the mode.
+bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, pc::ColourMode mode) {
+    const pc::CellColours colours = pc::splitAttribute(attribute);
+    if (shown.blink != colours.blink) return false;
+    switch (mode) {
+        case pc::ColourMode::Monochrome:
+            // No colours of its own: intensity as bold, a background as reverse video.
+            return shown.fg.isDefault && shown.bg.isDefault &&
+                   shown.bold == (colours.foreground >= 8) &&
+                   shown.reverse == (colours.background != 0);
+        case pc::ColourMode::Cube256:
+            return shown.fg.indexed && shown.bg.indexed &&
+                   shown.fg.index == pc::pcColourCube(colours.foreground) &&
+                   shown.bg.index == pc::pcColourCube(colours.background);
+        case pc::ColourMode::Ansi16:
+        case pc::ColourMode::TrueColour:
+            return shown.fg.pc() == colours.foreground && shown.bg.pc() == colours.background;
+    }
+    return false;
 }
 
 }  // namespace
 
 RenderedScreen::RenderedScreen(pc::ColourMode mode)
-    : renderer_(-1, mode), terminal_(pager::kScreenRows, pager::kScreenColumns) {}
+    : mode_(mode), renderer_(-1, mode), terminal_(pager::kScreenRows, pager::kScreenColumns) {}
 
 void RenderedScreen::run(const Step& step) {
     using Kind = Step::Kind;
@@ -78,21 +112,35 @@ void RenderedScreen::compare(const std::string& bytes) {
         return;
     }
     if (tooSmall(size_)) return;  // the notice stands in for the screen
-    for (int row = 1; row <= pager::kScreenRows; ++row) {
+    // On 24 rows one row of the model is left out, by the renderer's rule; it may hold text
+    // only when every row does.
+    int leftOut = 0;
+    if (size_.rows < pager::kScreenRows) {
+        leftOut = pager::leftOutRow(model_, !model_.cursorHidden());
+        bool everyRowHoldsText = true;
+        for (int row = 1; row <= pager::kScreenRows; ++row)
+            everyRowHoldsText = everyRowHoldsText && model_.holdsText(row);
+        if (model_.holdsText(leftOut) && !everyRowHoldsText) {
+            failure_ = "render " + std::to_string(renders_) + ": row " + std::to_string(leftOut) +
+                       " is left out though it holds text and another row does not";
+            return;
+        }
+    }
+    const int rows = leftOut != 0 ? pager::kScreenRows - 1 : pager::kScreenRows;
+    for (int row = 1; row <= rows; ++row) {
+        const int modelRow = leftOut != 0 && row >= leftOut ? row + 1 : row;
         for (int column = 1; column <= pager::kScreenColumns; ++column) {
-            if (!model_.written(row, column)) continue;
-            const pager::Cell cell = model_.cell(row, column);
+            if (!model_.written(modelRow, column)) continue;
+            const pager::Cell cell = model_.cell(modelRow, column);
             const ptytest::Cell shown = terminal_.cell(row, column);
-            const pc::CellColours colours = pc::splitAttribute(cell.attribute);
             const std::string glyph(pc::glyphUtf8(cell.character));
-            if (shown.text != glyph || shown.fg.pc() != colours.foreground ||
-                shown.bg.pc() != colours.background || shown.blink != colours.blink) {
+            if (shown.text != glyph || !showsAttribute(shown, cell.attribute, mode_)) {
+                const pc::CellColours colours = pc::splitAttribute(cell.attribute);
                 failure_ = "render " + std::to_string(renders_) + ", " + where(row, column) +
-                           ": the terminal shows \"" + shown.text + "\" in " +
-                           std::to_string(shown.fg.pc()) + " on " + std::to_string(shown.bg.pc()) +
-                           ", the model holds \"" + glyph + "\" in " +
+                           " (model row " + std::to_string(modelRow) + "): the terminal shows " +
+                           describe(shown) + ", the model holds \"" + glyph + "\" in " +
                            std::to_string(colours.foreground) + " on " +
-                           std::to_string(colours.background);
+                           std::to_string(colours.background) + (colours.blink ? " blink" : "");
                 return;
             }
         }

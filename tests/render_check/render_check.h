@@ -1,8 +1,10 @@
 // Screen truth: a screen model driven through the console's operations, rendered where the
 // program renders (at each beep inside a printed text, and before each key wait), and after
 // every render a terminal emulator fed the renderer's bytes must show the model cell for cell,
-// glyphs and colours, with nothing in those bytes but the renderer's own sequences. The unit
-// test runs a table of scripted sequences through it and a fuzz target random ones.
+// glyphs and colours (as the colour mode shows them), with nothing in those bytes but the
+// renderer's own sequences. A terminal of 24 rows must show every row but the one the
+// renderer's rule leaves out, which holds no text unless every row does. The unit test runs a
+// table of scripted sequences through it and a fuzz target random ones.
 #pragma once
 
 #include <optional>
@@ -53,6 +55,7 @@ class RenderedScreen {
   private:
     void compare(const std::string& bytes);
 
+    pc::ColourMode mode_;
     pager::ScreenModel model_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_;

@@ -1,7 +1,8 @@
 // Screen truth over scripted sequences of console operations: after every render (each beep
 // inside a text, each key wait) the terminal shows the model cell for cell, in both colour
-// modes. Each row of the table is a sequence that once left the terminal behind the model, or
-// one that mixes renders with an operation that changes many cells at once.
+// modes. Each row of the table is a sequence that once left the terminal behind the model, one
+// that mixes renders with an operation that changes many cells at once, or one on a terminal
+// of 24 rows, where a row is left out.
 #include "tests/render_check/render_check.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,26 @@ const std::vector<Case>& cases() {
         {"ResizedAroundABell",
          join(pageWindow(), {print("before"), op(Kind::kResize, 20, 60), print("\amore"),
                              op(Kind::kResize, 25, 80), print("\aend"), op(Kind::kRender)})},
+        // 24 rows: the header and a page, row 25 left out; then text in row 25 (row 3 goes),
+        // gone again (row 25 goes), and the terminal growing to 25 rows and back.
+        {"TwentyFourRowsHeaderAndPage",
+         join({op(Kind::kResize, 24, 80), op(Kind::kSetWindow, 1, 3), op(Kind::kSetColours, 1, 7),
+               op(Kind::kClearWindow), op(Kind::kSetColours, 4, 7), printLine(std::string(79, '=')),
+               op(Kind::kSetColours, 1, 7), print(" Viewing file:  GUIDE.TXT"), op(Kind::kRender)},
+              join(linesWithBell(1, 22, 7),
+                   {op(Kind::kMoveCursor, 25, 5), print("low\a"), op(Kind::kMoveCursor, 25, 5),
+                    print("   \a"), op(Kind::kResize, 25, 80), op(Kind::kResize, 24, 80),
+                    op(Kind::kRender)}))},
+        // 24 rows with a name in row 3 and the error report scrolling the whole screen up.
+        {"TwentyFourRowsLongNameAndReport",
+         join({op(Kind::kResize, 24, 100), op(Kind::kSetWindow, 1, 3), op(Kind::kSetColours, 1, 7),
+               op(Kind::kClearWindow), print(" Viewing file:  " + std::string(70, 'N')),
+               op(Kind::kRender)},
+              join(linesWithBell(1, 21, 21),
+                   {{Kind::kTeletype, "\r\nOut of string space\r\n\r\nHit any key\a"},
+                    op(Kind::kRender),
+                    {Kind::kTeletype, "\r\n"},
+                    op(Kind::kRender)}))},
     };
     return table;
 }
@@ -103,14 +124,18 @@ TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
     EXPECT_GT(screen.renders(), 1);
 }
 
+std::string caseName(const testing::TestParamInfo<ScreenTruth::ParamType>& param) {
+    static const char* const kModeNames[] = {"Monochrome", "Ansi16", "Cube256", "TrueColour"};
+    return std::string(std::get<0>(param.param).name) +
+           kModeNames[static_cast<int>(std::get<1>(param.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ScreenTruth,
     testing::Combine(testing::ValuesIn(cases()),
-                     testing::Values(pc::ColourMode::Ansi16, pc::ColourMode::TrueColour)),
-    [](const testing::TestParamInfo<ScreenTruth::ParamType>& param) {
-        return std::string(std::get<0>(param.param).name) +
-               (std::get<1>(param.param) == pc::ColourMode::Ansi16 ? "Ansi16" : "TrueColour");
-    });
+                     testing::Values(pc::ColourMode::Ansi16, pc::ColourMode::TrueColour,
+                                     pc::ColourMode::Cube256, pc::ColourMode::Monochrome)),
+    caseName);
 
 }  // namespace
 }  // namespace rendercheck

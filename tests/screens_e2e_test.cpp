@@ -1,0 +1,403 @@
+// The real programs on the terminals people have, end to end: 80x24 (one blank row left out),
+// smaller terminals (the notice, and the last screen's text written out after the end), resizes
+// between them, the colour modes that NO_COLOR, TERM and COLORTERM choose, the launcher's
+// notice, and a real tmux pane with its status line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/pty/expectations.h"
+#include "tests/pty/pty_driver.h"
+#include "tests/pty/scratch_dir.h"
+
+namespace {
+
+namespace keys = ptytest::keys;
+using ptytest::ExitStatus;
+using ptytest::Options;
+using ptytest::Session;
+using ptytest::trimmed;
+
+const std::string kKeyBar =
+    " [PgUp] = Previous Page \u2502 [PgDn] = Next Page \u2502 [Home] = Beginning \u2502 [End] = "
+    "End";
+const std::string kViewing = " Viewing file:  T.TXT";
+const std::string kEscHint = "Press [Esc] to Quit";
+const std::string kReport = "Out of string space in line 0 of module PAGER    at address ";
+const std::string kReportPrompt = "Hit any key to return to system";
+
+std::string lineText(int n) {
+    return "Line " + std::to_string(n);
+}
+
+// "Line 1" .. "Line n", CR LF.
+std::string lines(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += lineText(i) + "\r\n";
+    return bytes;
+}
+
+// 1,000 lines of 60 bytes do not fit in the data area: the load ends with the error report.
+std::string tooBig() {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += std::string(60, 'y') + "\r\n";
+    return bytes;
+}
+
+// The header rows as an 80-column terminal shows them, trailing blanks cut.
+std::vector<std::string> header() {
+    return {kKeyBar, kViewing + std::string(60 - kViewing.size(), ' ') + kEscHint, ""};
+}
+
+// The header, then lines first..last from row 4, blank rows up to `rows`.
+std::vector<std::string> headerAndPage(int first, int last, int rows) {
+    std::vector<std::string> shown = header();
+    for (int n = first; n <= last; ++n)
+        shown.push_back(lineText(n));
+    shown.resize(static_cast<std::size_t>(rows));
+    return shown;
+}
+
+// Whether each row of the screen, without its trailing blanks, starts with the expected text
+// and is empty where that is empty.
+bool showsRows(const ptytest::Screen& screen, const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string shown = trimmed(screen.row(static_cast<int>(i) + 1));
+        if (rows[i].empty() ? !shown.empty() : !shown.starts_with(rows[i])) return false;
+    }
+    return true;
+}
+
+class ScreensE2eTest : public ::testing::Test {
+  protected:
+    Options options(const std::string& name, int rows, int columns) {
+        Options o;
+        o.argv = {ptytest::programPath("pager"), "/X:", name};
+        o.cwd = scratch_.path().string();
+        o.rows = rows;
+        o.cols = columns;
+        return o;
+    }
+    // The launcher on a 60x10 terminal, with an empty drive A: its prompt does not fit.
+    Options launcherOptions() {
+        scratch_.write("floppy/README", "");
+        Options o;
+        o.argv = {ptytest::programPath("launcher")};
+        o.cwd = scratch_.path().string();
+        o.rows = 10;
+        o.cols = 60;
+        o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());
+        return o;
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        scratch_.write(name, bytes);
+    }
+    // The error report awaits its key after a short pause that empties the type-ahead: keep
+    // pressing until the pager has ended.
+    static void pressUntilEnded(Session& s) {
+        ASSERT_TRUE(s.waitUntil([&] {
+            s.send("k");
+            return !s.running();
+        }));
+        ptytest::expectEnded(s, ExitStatus::code(0));
+    }
+
+    ptytest::ScratchDir scratch_{"screense2e"};
+};
+
+// On 80x24 the whole page is seen: rows 1 to 24 of the model, row 25 (blank) left out. The
+// error report keeps its rows too.
+TEST_F(ScreensE2eTest, EightyByTwentyFourShowsEveryRowThatHoldsText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> keys;
+        std::vector<std::string> rows;  // the terminal's 24 rows
+    };
+    std::vector<std::string> report = header();
+    report.resize(24);
+    report[4] = kReport;  // the report stands in rows 5 and 7 of the page window
+    report[6] = kReportPrompt;
+    const Case cases[] = {
+        {"header and first page", lines(43), {}, headerAndPage(1, 21, 24)},
+        {"PgDn", lines(43), {keys::kPageDown}, headerAndPage(22, 42, 24)},
+        {"End", lines(43), {keys::kEnd}, headerAndPage(41, 43, 24)},
+        {"End, then PgUp", lines(43), {keys::kEnd, keys::kPageUp}, headerAndPage(22, 42, 24)},
+        {"error report", tooBig(), {}, report},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("T.TXT", c.bytes);
+        Session s(options("t.txt", 24, 80));
+        ASSERT_TRUE(s.waitForRawMode());
+        for (std::string_view key : c.keys)
+            s.send(key);
+        EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), c.rows); }))
+            << s.screen().dump();
+        // The colours are those of the model's rows: the header on light grey, the page blue.
+        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 7);
+        EXPECT_EQ(s.screen().cell(3, 80).bg.pc(), 7);
+        EXPECT_EQ(s.screen().cell(24, 80).bg.pc(), 1);
+        EXPECT_FALSE(s.screen().contains("This screen is"));
+        if (c.rows == report) {
+            pressUntilEnded(s);
+            // (The keys pressed after the end are echoed below it.)
+            EXPECT_TRUE(showsRows(s.screen(), {report.begin(), report.begin() + 7}))
+                << s.screen().dump();
+        } else {
+            s.send(keys::kEscape);
+            ptytest::expectEnded(s, ExitStatus::code(0));
+        }
+    }
+}
+
+// Below 80x24 the notice says what to do. What the pager's last screen says comes out as plain
+// lines after the end: the not-found message, the error report, nothing after Esc.
+TEST_F(ScreensE2eTest, SmallerTerminalsShowTheNoticeAndTheLastScreenAfterTheEnd) {
+    const std::string notice = "This screen is 60x20; make the window at least 80x24, or";
+    struct Case {
+        const char* name;
+        std::string file;  // the name given
+        std::string bytes;
+        bool startLarge;                 // starts on 80x25 and is made small while it runs
+        bool keyWanted;                  // the pager waits for a key at the notice
+        std::vector<std::string> after;  // the terminal's rows after the end
+        int cursorRow;                   // where the shell's prompt comes (0: not looked at)
+    };
+    const Case cases[] = {
+        {"Esc at the notice", "t.txt", lines(30), false, true, {"", ""}, 1},
+        {"Esc after the terminal went small", "t.txt", lines(30), true, true, {"", ""}, 1},
+        {"not found",
+         "missing.txt",
+         "",
+         false,
+         false,
+         {"MISSING.TXT NOT FOUND!", "Make sure you have file name correct.", ""},
+         3},
+        {"error report", "t.txt", tooBig(), false, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("T.TXT", c.bytes);
+        Session s(options(c.file, c.startLarge ? 25 : 20, c.startLarge ? 80 : 60));
+        if (c.startLarge) {
+            ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
+            s.resize(20, 60);
+        }
+        if (c.keyWanted) {
+            ASSERT_TRUE(s.waitForText(notice)) << s.screen().dump();
+            EXPECT_EQ(trimmed(s.screen().row(2)), "press Esc to leave.");
+            EXPECT_EQ(trimmed(s.screen().row(3)), "");
+            if (c.bytes.size() > 1000) {
+                pressUntilEnded(s);
+            } else {
+                s.send(keys::kEscape);
+                ptytest::expectEnded(s, ExitStatus::code(0));
+            }
+        } else {
+            ptytest::expectEnded(s, ExitStatus::code(0));
+        }
+        EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+        if (!c.after.empty()) {
+            EXPECT_TRUE(showsRows(s.screen(), c.after)) << s.screen().dump();
+            EXPECT_EQ(s.cursor().row, c.cursorRow);
+        } else {
+            // The report's rows as lines: the header's (the key bar takes two rows of 60), the
+            // message and the prompt, each on rows of its own.
+            EXPECT_TRUE(s.screen().contains("Viewing file:  T.TXT")) << s.screen().dump();
+            const auto message = s.screen().find(kReport.substr(0, 40));
+            const auto prompt = s.screen().find(kReportPrompt);
+            ASSERT_TRUE(message && prompt) << s.screen().dump();
+            EXPECT_EQ(message->col, 1);
+            EXPECT_GT(prompt->row, message->row);
+        }
+        EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
+    }
+}
+
+// A file's bytes written out plainly are glyphs too, never the bytes themselves.
+TEST_F(ScreensE2eTest, TheLastScreenWrittenOutHoldsGlyphsOnly) {
+    // A name that starts a title sequence, with an 8-bit CSI in it.
+    const std::string name = "\x1b]2;PWNED\x9b.txt";
+    Session s(options(name, 20, 60));
+    ptytest::expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("\u2190]2;PWNED\u00a2.TXT NOT FOUND!")) << s.screen().dump();
+    EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
+}
+
+// From 80x24 to 80x25 the exact screen is drawn; back to 80x24, a row is left out again.
+TEST_F(ScreensE2eTest, ResizesBetweenTwentyFourAndTwentyFiveRows) {
+    writeFile("T.TXT", lines(43));
+    Session s(options("t.txt", 24, 80));
+    ASSERT_TRUE(s.waitForRawMode());
+    s.send(keys::kPageDown);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(22, 42, 24)); }))
+        << s.screen().dump();
+    s.resize(25, 80);
+    ASSERT_TRUE(s.waitUntil([&] {
+        return showsRows(s.screen(), headerAndPage(22, 42, 25)) &&
+               s.screen().cell(25, 1).bg.pc() == 1 && s.screen().cell(25, 80).bg.pc() == 1;
+    })) << s.screen().dump();
+    s.resize(24, 80);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(22, 42, 24)); }))
+        << s.screen().dump();
+    s.send(keys::kHome);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(1, 21, 24)); }))
+        << s.screen().dump();
+    s.send(keys::kEscape);
+    ptytest::expectEnded(s, ExitStatus::code(0));
+}
+
+// The colour modes, by the environment: the key bar (74h), the header (71h) and the page (1Fh).
+TEST_F(ScreensE2eTest, ColourModesFollowTheEnvironment) {
+    enum class Mode { kMonochrome, kAnsi, kCube, kRgb };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> set;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {"NO_COLOR", {{"NO_COLOR", "1"}, {"COLORTERM", "truecolor"}}, Mode::kMonochrome},
+        {"NO_COLOR empty", {{"NO_COLOR", ""}}, Mode::kAnsi},
+        {"xterm", {}, Mode::kAnsi},
+        {"xterm-256color without COLORTERM", {{"TERM", "xterm-256color"}}, Mode::kCube},
+        {"COLORTERM truecolor",
+         {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}},
+         Mode::kRgb},
+    };
+    struct Probe {
+        int row, column;
+        int fg, bg;  // PC colours
+    };
+    const Probe probes[] = {{1, 2, 4, 7}, {2, 2, 1, 7}, {4, 1, 15, 1}};
+    constexpr int kAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    constexpr int kCubeIndex[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                    240, 63, 83, 87, 203, 207, 227, 231};
+    writeFile("T.TXT", lines(5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = options("t.txt", 25, 80);
+        for (const auto& [name, value] : c.set)
+            o.setEnv(name, value);
+        Session s(o);
+        ASSERT_TRUE(s.waitForText(lineText(5))) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(testing::Message() << "row " << p.row << " column " << p.column);
+            const ptytest::Cell cell = s.screen().cell(p.row, p.column);
+            switch (c.mode) {
+                case Mode::kMonochrome:
+                    // Intensity as bold, a background as reverse video, no colour at all.
+                    EXPECT_TRUE(cell.fg.isDefault && cell.bg.isDefault);
+                    EXPECT_EQ(cell.bold, p.fg >= 8);
+                    EXPECT_TRUE(cell.reverse);
+                    break;
+                case Mode::kAnsi:
+                    EXPECT_TRUE(cell.fg.indexed && cell.bg.indexed);
+                    EXPECT_EQ(cell.fg.index, kAnsiIndex[p.fg]);
+                    EXPECT_EQ(cell.bg.index, kAnsiIndex[p.bg]);
+                    break;
+                case Mode::kCube:
+                    EXPECT_TRUE(cell.fg.indexed && cell.bg.indexed);
+                    EXPECT_EQ(cell.fg.index, kCubeIndex[p.fg]);
+                    EXPECT_EQ(cell.bg.index, kCubeIndex[p.bg]);
+                    break;
+                case Mode::kRgb:
+                    EXPECT_FALSE(cell.fg.indexed || cell.bg.indexed);
+                    EXPECT_EQ(cell.fg.pc(), p.fg);
+                    EXPECT_EQ(cell.bg.pc(), p.bg);
+                    break;
+            }
+            EXPECT_FALSE(cell.blink);
+        }
+        // Light grey on black, after Esc: plain in monochrome.
+        s.send(keys::kEscape);
+        ptytest::expectEnded(s, ExitStatus::code(0));
+        const ptytest::Cell cleared = s.screen().cell(10, 10);
+        EXPECT_EQ(cleared.reverse || cleared.bold, false);
+    }
+}
+
+// The launcher's prompt needs 68x12. On a smaller terminal a notice says so and that any key
+// goes on; the prompt comes back when the terminal is large enough.
+TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
+    Session s(launcherOptions());
+    ASSERT_TRUE(s.waitForText("This screen is 60x10; make the window at least 68x12, or"))
+        << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(2)), "press any key when ready to go on.");
+    EXPECT_FALSE(s.screen().contains("PLEASE INSERT"));
+    s.resize(24, 80);
+    ASSERT_TRUE(s.waitForText("Press any key when ready to go on...")) << s.screen().dump();
+    EXPECT_EQ(s.screen().text(1, 13, 37), "PLEASE INSERT THE QUILLEX SYSTEM DISK");
+    EXPECT_TRUE(s.screen().cell(1, 13).bold);
+    EXPECT_EQ(s.screen().text(12, 13, 36), "Press any key when ready to go on...");
+    EXPECT_FALSE(s.screen().contains("This screen is"));
+    s.resize(10, 60);
+    ASSERT_TRUE(s.waitForText("This screen is 60x10")) << s.screen().dump();
+    scratch_.write("floppy/ENGINE.PDM", "#!/bin/sh\necho ENGINE RAN\n");
+    std::filesystem::permissions(scratch_.path() / "floppy/ENGINE.PDM",
+                                 std::filesystem::perms::owner_all);
+    s.send("x");
+    ptytest::expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+}
+
+// The launcher ending at the notice (here its keyboard input ends) writes the prompt's text out
+// as lines after the terminal is restored.
+TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
+    scratch_.write("empty", "");
+    Options o = launcherOptions();
+    o.stdinFile = (scratch_.path() / "empty").string();
+    Session s(o);
+    ptytest::expectEnded(s, ExitStatus::code(1));
+    std::string rule;
+    for (int i = 0; i < 56; ++i)
+        rule += "\u2550";
+    EXPECT_TRUE(showsRows(s.screen(), {"PLEASE INSERT THE QUILLEX SYSTEM DISK", rule,
+                                       "Please remove the DeskMate STARTUP disk from",
+                                       "drive A. Insert the Quillex SYSTEM disk in its", "place.",
+                                       "Press any key when ready to go on..."}))
+        << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+}
+
+// A real tmux on an 80x25 terminal: its status line takes the last row, so the pager gets a
+// pane of 80x24. The key bar stands on the pane's first row, the page's last line on its last,
+// the page keys work, and Esc ends the pager.
+TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    writeFile("T.TXT", lines(43));
+    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
+    struct Server {
+        std::string kill;
+        ~Server() { [[maybe_unused]] int ignored = std::system(kill.c_str()); }
+    } server{"tmux -L " + socket + " kill-server >/dev/null 2>&1"};
+    Options o;
+    o.argv = {"tmux",
+              "-L",
+              socket,
+              "-f",
+              "/dev/null",
+              "new-session",
+              "'" + ptytest::programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60"};
+    o.cwd = scratch_.path().string();
+    Session s(o);
+    const std::vector<std::string> first = headerAndPage(1, 21, 24);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), first); })) << s.screen().dump();
+    EXPECT_FALSE(trimmed(s.screen().row(25)).empty());  // tmux's status line
+    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), 1);
+    s.send(keys::kPageDown);
+    const std::vector<std::string> second = headerAndPage(22, 42, 24);
+    EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), second); })) << s.screen().dump();
+    s.send(keys::kEscape);
+    EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+}
+
+}  // namespace
