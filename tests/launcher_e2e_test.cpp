@@ -225,12 +225,13 @@ TEST_F(LauncherE2eTest, AFunctionKeyPassesTwoPromptsAndCtrlCIsAnOrdinaryKey) {
     ASSERT_TRUE(s.waitForText(kPromptEnd));
     EXPECT_EQ(traceCount("CSR 20F7 -> 0000"), 2);
     EXPECT_EQ(traceCount("E0 0604 A:ENGINE.PDM -> 0000"), 3);
-    EXPECT_NE(s.output().find(";"), std::string::npos);
+    // The trace file can be ahead of what the test has taken in from the terminal.
+    EXPECT_TRUE(s.waitForOutput(";"));
 
     s.send(keys::ctrl('c'));
     ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F8 -> 0000") == 4; }));
     EXPECT_TRUE(s.running());
-    EXPECT_NE(s.output().find("\u2665"), std::string::npos);  // byte 3 echoed as its glyph
+    EXPECT_TRUE(s.waitForOutput("\u2665"));  // byte 3 echoed as its glyph
 
     writeEngine(driveA() / "ENGINE.PDM");
     s.send(keys::kEnter);
