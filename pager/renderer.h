@@ -35,7 +35,8 @@ class Renderer {
     // The bytes of the end: the cursor to the model's cursor (below the notice on a small
     // terminal) and shown, the colours reset to the terminal's own.
     std::string ending(const ScreenModel& model, TerminalSize size);
-    // Forget what the terminal shows, so that the next update draws every written cell again.
+    // Forget what the terminal shows, so that the next update draws every written cell again
+    // and sets the colours and the cursor's visibility anew.
     void invalidate();
 
     // --- Writing to the terminal ---
@@ -52,6 +53,7 @@ class Renderer {
         bool known = false;
     };
 
+    void forgetCells();  // what invalidate() forgets of the cells and the cursor's place
     void bridgeGap(std::string& out, const ScreenModel& model, int row, int column);
     void drawCell(std::string& out, int row, int column, Cell cell);
     void moveTo(std::string& out, int row, int column);
