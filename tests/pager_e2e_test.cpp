@@ -1,7 +1,9 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -394,7 +396,7 @@ TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
 }
 
 TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(signal);
         auto s = startOn(43);
         s->signal(signal);
@@ -402,6 +404,77 @@ TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
         EXPECT_EQ(s->exitStatus(), ExitStatus::bySignal(signal));
         EXPECT_TRUE(ptytest::sameModes(s->modes(), s->initialModes()));
         EXPECT_TRUE(s->cursor().visible);
+    }
+}
+
+// Every cell's character and colours, to compare two screens.
+std::string cellsOf(const ptytest::Screen& screen) {
+    std::string cells;
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int col = 1; col <= screen.cols(); ++col) {
+            const ptytest::Cell c = screen.cell(row, col);
+            cells += c.text + "/" + std::to_string(c.fg.rgb) + "/" + std::to_string(c.bg.rgb) + " ";
+        }
+    }
+    return cells;
+}
+
+// Stopped from outside and continued by a shell's fg, in the key loop and at the error report's
+// key wait. While the pager is stopped the terminal is the shell's (after SIGSTOP, which cannot
+// be caught, the shell puts its own modes back itself); afterwards it is raw again, the whole
+// screen is drawn again from the model over what the shell wrote, and the keys work.
+TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
+    std::string big;
+    for (int i = 0; i < 1000; ++i)
+        big += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", big);
+    struct Case {
+        int signal;
+        bool givenBack;         // the pager gave the terminal back before it stopped
+        const char* shellLine;  // typed at the shell before its fg (Enter as the modes send it)
+        bool report;            // at the error report's key wait, else in the key loop
+    };
+    const Case cases[] = {
+        {SIGTSTP, true, "\r", false},
+        {SIGSTOP, false, "\n", false},  // raw: Enter's CR is no line end
+        {SIGTSTP, true, "\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + (c.report ? " at the report" : ""));
+        std::unique_ptr<Session> s;
+        if (c.report) {
+            s = std::make_unique<Session>(ptytest::underJobControl(options({"/X:", "big.txt"})));
+            ASSERT_TRUE(s->waitForText("Hit any key to return to system")) << s->screen().dump();
+        } else {
+            s = startOn(60, ptytest::underJobControl(options({"/X:", "t.txt"})));
+            press(*s, keys::kPageDown, 22, 42, 0);
+        }
+        ASSERT_TRUE(s->waitForRawMode());
+        const std::string shown = cellsOf(s->screen());
+
+        s->signalForeground(c.signal);
+        ASSERT_TRUE(s->waitForText("JOB STOPPED")) << s->screen().dump();
+        EXPECT_TRUE(s->screen().contains("Stopped"));
+        if (c.givenBack) {
+            EXPECT_TRUE(ptytest::sameModes(s->modes(), s->initialModes()))
+                << ptytest::describeModes(s->modes());
+            EXPECT_TRUE(s->cursor().visible);
+        }
+        s->send(c.shellLine);
+        ASSERT_TRUE(s->waitUntil([&] { return cellsOf(s->screen()) == shown; }))
+            << s->screen().dump();
+        EXPECT_TRUE(ptytest::isRawMode(s->modes())) << ptytest::describeModes(s->modes());
+        EXPECT_FALSE(s->cursor().visible);
+        if (c.report) {
+            ASSERT_TRUE(s->waitUntil([&] {
+                s->send("k");
+                return !s->running();
+            }));
+            ptytest::expectEnded(*s, ExitStatus::code(0));
+        } else {
+            press(*s, keys::kPageDown, 41, 60, 0);
+            quit(*s);
+        }
     }
 }
 
