@@ -433,6 +433,11 @@ TEST_F(FaultsE2eTest, ALimitPassedEndsThePagerAndRestoresTheTerminal) {
 // pipe) ends it with one line on standard error and exit code 1, the terminal as it was:
 // nothing written to it, its modes unchanged.
 TEST_F(FaultsE2eTest, AHostFailureAtSetUpEndsWithOneLineAndExitCodeOne) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' check of an object's dynamic type reads memory through a pipe, which the
+    // limit refuses as well: it would report the exception as a bad object.
+    GTEST_SKIP() << "the descriptor limit leaves the sanitizers no pipe";
+#endif
     writeFile("T.TXT", numberedLines("Line", 30));
     // One descriptor left free, the lowest (what the test run passes on may hold some): enough
     // to load the libraries one after another, not for the two ends of a pipe.
