@@ -285,18 +285,8 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     renderer.invalidate();
     const std::string again = renderer.update(model, kPcSize);
     EXPECT_EQ(withoutOwnSequences(again), std::string(2000, ' '));
-}
-
-// After a stop the terminal's colours were reset and its cursor shown (by the program's
-// restoring, or a shell): the redraw sets both again before the first cell.
-TEST(RendererTest, InvalidateSetsTheColoursAndTheCursorsVisibilityAgain) {
-    ScreenModel model;
-    model.setWholeScreenWindow();
-    model.clearWholeScreen();
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
-    renderer.update(model, kPcSize);
-    renderer.invalidate();
-    const std::string again = renderer.update(model, kPcSize);
+    // The terminal's colours and cursor may have been reset meanwhile (by the program's
+    // restoring before a stop, or a shell): both are set again before the first cell.
     EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[1;1H\x1b[0m\x1b[25;37;40m")) << again;
 }
 
