@@ -52,6 +52,8 @@ void Renderer::invalidate() {
     // program was stopped): sent again.
     attribute_.reset();
     cursorHidden_ = false;
+    // A notice shown is drawn again, as for a terminal of another size.
+    if (notice_) notice_ = TerminalSize{};
 }
 
 void Renderer::forgetCells() {

@@ -428,21 +428,31 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
     for (int i = 0; i < 1000; ++i)
         big += std::string(60, 'y') + "\r\n";
     writeFile("BIG.TXT", big);
+    enum class Place { kKeyLoop, kReport, kSmallTerminal };
     struct Case {
         int signal;
         bool givenBack;         // the pager gave the terminal back before it stopped
         const char* shellLine;  // typed at the shell before its fg (Enter as the modes send it)
-        bool report;            // at the error report's key wait, else in the key loop
+        Place place;            // the key loop, the error report's key wait, or the notice
     };
     const Case cases[] = {
-        {SIGTSTP, true, "\r", false},
-        {SIGSTOP, false, "\n", false},  // raw: Enter's CR is no line end
-        {SIGTSTP, true, "\r", true},
+        {SIGTSTP, true, "\r", Place::kKeyLoop},
+        {SIGSTOP, false, "\n", Place::kKeyLoop},  // raw: Enter's CR is no line end
+        {SIGTSTP, true, "\r", Place::kReport},
+        {SIGTSTP, true, "\r", Place::kSmallTerminal},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + (c.report ? " at the report" : ""));
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + " place " +
+                     std::to_string(static_cast<int>(c.place)));
         std::unique_ptr<Session> s;
-        if (c.report) {
+        if (c.place == Place::kSmallTerminal) {
+            Options o = ptytest::underJobControl(options({"/X:", "t.txt"}));
+            o.rows = 20;
+            o.cols = 60;
+            writeLines("T.TXT", 60);
+            s = std::make_unique<Session>(std::move(o));
+            ASSERT_TRUE(s->waitUntil([&] { return !trimmed(s->screen().row(1)).empty(); }));
+        } else if (c.place == Place::kReport) {
             s = std::make_unique<Session>(ptytest::underJobControl(options({"/X:", "big.txt"})));
             ASSERT_TRUE(s->waitForText("Hit any key to return to system")) << s->screen().dump();
         } else {
@@ -465,15 +475,21 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
             << s->screen().dump();
         EXPECT_TRUE(ptytest::isRawMode(s->modes())) << ptytest::describeModes(s->modes());
         EXPECT_FALSE(s->cursor().visible);
-        if (c.report) {
-            ASSERT_TRUE(s->waitUntil([&] {
-                s->send("k");
-                return !s->running();
-            }));
-            ptytest::expectEnded(*s, ExitStatus::code(0));
-        } else {
-            press(*s, keys::kPageDown, 41, 60, 0);
-            quit(*s);
+        switch (c.place) {
+            case Place::kKeyLoop:
+                press(*s, keys::kPageDown, 41, 60, 0);
+                quit(*s);
+                break;
+            case Place::kReport:
+                ASSERT_TRUE(s->waitUntil([&] {
+                    s->send("k");
+                    return !s->running();
+                }));
+                ptytest::expectEnded(*s, ExitStatus::code(0));
+                break;
+            case Place::kSmallTerminal:
+                quit(*s);
+                break;
         }
     }
 }
