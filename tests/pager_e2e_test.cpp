@@ -494,6 +494,62 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
     }
 }
 
+// The process running `program` with `cwd` as its working directory; 0 when there is none.
+pid_t processOf(const fs::path& program, const fs::path& cwd) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == program &&
+            fs::read_symlink(entry.path() / "cwd", gone) == cwd) {
+            return static_cast<pid_t>(std::stoi(name));
+        }
+    }
+    return 0;
+}
+
+// As a user does it: inside tmux, with its status line, from an interactive bash; the pager
+// stopped by kill -TSTP from elsewhere and brought back by fg.
+TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
+    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
+    struct TmuxServer {
+        std::string socket;
+        ~TmuxServer() {
+            const std::string kill = "tmux -L " + socket + " kill-server 2>/dev/null";
+            [[maybe_unused]] int ignored = std::system(kill.c_str());
+        }
+    } server{socket};
+    writeLines("T.TXT", 60);
+    Options o;
+    o.argv = {"tmux",
+              "-L",
+              socket,
+              "-f",
+              "/dev/null",
+              "new-session",
+              "env PS1='$ ' bash --norc --noprofile -i"};
+    o.cwd = dir_.string();
+    o.rows = 26;  // a pane of 80x25 above the status line
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send(ptytest::programPath("pager") + " /X: t.txt\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21); })) << s.screen().dump();
+    const pid_t pager = processOf(ptytest::programPath("pager"), dir_);
+    ASSERT_GT(pager, 0);
+
+    ASSERT_EQ(::kill(pager, SIGTSTP), 0);
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().dump();
+    s.send("fg\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
+        << s.screen().dump();
+    press(s, keys::kPageDown, 22, 42, 0);
+    s.send(keys::kEscape);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send("exit\r");
+    ptytest::expectEnded(s, ExitStatus::code(0));
+}
+
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
     auto s = startOn(43);
     ::usleep(1000 * 1000);
