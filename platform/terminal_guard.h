@@ -17,7 +17,8 @@
 // SIGFPE, SIGILL and SIGABRT. After a signal the program still ends by that same signal: the
 // handler restores, puts the default action back and raises the signal again. A signal that was
 // ignored when the guard was made (nohup's SIGHUP) stays ignored. Restoring when the terminal is
-// not raw does nothing, so every way out may restore again.
+// not raw does nothing, so every way out may restore again; only a signal (and stopAsJob() and
+// endBySignal()) also gives back a terminal lent to a child, which may have left other modes.
 //
 // Job control: SIGTSTP from outside (kill -TSTP, a shell) restores the terminal and stops the
 // program; when it is continued (SIGCONT, also after a SIGSTOP, which cannot be caught) the
