@@ -273,7 +273,7 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
     if (terminal_.suspend) terminal_.suspend();
     RunOutcome outcome;
     if (file)
-        outcome = runChild(*file, parameters);
+        outcome = runChild(*file, parameters, terminal_.stop);
     else
         outcome.reason = "no " + traceText(fileName) +
                          (driveNamed ? "" : " in the working directory or") + " on drive A (" +
@@ -281,6 +281,7 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
     if (!outcome.ran)
         report("desktop: cannot run " + (file ? file->string() : traceText(program)) + ": " +
                outcome.reason);
+    if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
     return outcome.ran ? kAnswerDone : kAnswerFailed;
 }

@@ -23,6 +23,12 @@ struct Terminal {
     std::function<void()> suspend;  // gives the terminal back in its normal modes (may be empty)
     std::function<void()> resume;   // takes it again afterwards
     int errorFd = 2;                // where a reason for a failed run request is written
+    // While a program runs: it stopped, so the desktop stops as a job too, until it is
+    // continued (may be empty: the program is continued at once).
+    std::function<void()> stop;
+    // A signal to end by came while a program ran (SIGTERM, SIGHUP), and the program has ended:
+    // gives the terminal back and ends by it (may be empty: the run request is answered).
+    std::function<void(int)> end;
 };
 
 // The service interrupt's requests, the answers with a meaning, and the DMCSR functions.

@@ -46,8 +46,12 @@ class DesktopTest : public ::testing::Test {
             ::close(fd);
     }
     void start() {
-        Terminal terminal{screenPipe[1], [this] { events += "suspend "; },
-                          [this] { events += "resume "; }, errorPipe[1]};
+        Terminal terminal{screenPipe[1],
+                          [this] { events += "suspend "; },
+                          [this] { events += "resume "; },
+                          errorPipe[1],
+                          {},
+                          {}};
         desk = std::make_unique<StandInDesktop>(settings, terminal);
         desk->install(m);
     }

@@ -1,4 +1,5 @@
-// Spawning and waiting for the program of a run request.
+// Spawning the program of a run request and waiting for it: its end, its stops, and the ending
+// signals passed on to it.
 #include "desktop/program_runner.h"
 
 #include <signal.h>
@@ -7,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -14,31 +18,91 @@ extern char** environ;
 namespace desktop {
 namespace {
 
-// Ignores SIGINT and SIGQUIT for its lifetime and then puts back what was there.
-class KeyboardSignalsIgnored {
+using Clock = std::chrono::steady_clock;
+
+// Sets signals to one action for its lifetime and then puts back what was there.
+class SignalActions {
   public:
-    KeyboardSignalsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &savedInt_);
-        sigaction(SIGQUIT, &ignore, &savedQuit_);
+    SignalActions(std::initializer_list<int> signals, void (*handler)(int)) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        for (int signalNumber : signals) {
+            struct sigaction before {};
+            if (sigaction(signalNumber, &action, &before) == 0)
+                saved_.emplace_back(signalNumber, before);
+        }
     }
-    ~KeyboardSignalsIgnored() {
-        sigaction(SIGINT, &savedInt_, nullptr);
-        sigaction(SIGQUIT, &savedQuit_, nullptr);
+    ~SignalActions() {
+        for (const auto& [signalNumber, before] : saved_)
+            sigaction(signalNumber, &before, nullptr);
     }
-    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
-    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+    SignalActions(const SignalActions&) = delete;
+    SignalActions& operator=(const SignalActions&) = delete;
 
   private:
-    struct sigaction savedInt_ {};
-    struct sigaction savedQuit_ {};
+    std::vector<std::pair<int, struct sigaction>> saved_;
 };
+
+bool isIgnored(int signalNumber) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+}
+
+bool isEnding(int signalNumber) {
+    return signalNumber == SIGTERM || signalNumber == SIGHUP;
+}
+
+timespec timespecOf(Clock::duration duration) {
+    if (duration < Clock::duration::zero()) duration = Clock::duration::zero();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+// Waits for the child to end, taking the `waited` signals (blocked) as they come: SIGCHLD says
+// the child changed, SIGTERM and SIGHUP are passed on to it. Returns the first of those two.
+int waitForChild(pid_t child, const sigset_t& waited, const std::function<void()>& onStopped) {
+    int ending = 0;
+    std::optional<Clock::time_point> deadline;  // for the child to end after an ending signal
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (got == child && WIFSTOPPED(status)) {
+            if (onStopped) onStopped();
+            ::kill(child, SIGCONT);
+            continue;
+        }
+        if (got == child) return ending;
+        if (got < 0 && errno != EINTR) return ending;  // it ran; only its end cannot be learnt
+        siginfo_t info{};
+        int signalNumber;
+        if (deadline) {
+            const timespec left = timespecOf(*deadline - Clock::now());
+            signalNumber = ::sigtimedwait(&waited, &info, &left);
+        } else {
+            signalNumber = ::sigwaitinfo(&waited, &info);
+        }
+        if (isEnding(signalNumber)) {
+            ::kill(child, signalNumber);
+            if (ending == 0) {
+                ending = signalNumber;
+                deadline = Clock::now() + kChildEndWait;
+            }
+        } else if (signalNumber < 0 && errno == EAGAIN) {
+            ::kill(child, SIGKILL);  // its time is up
+            deadline.reset();
+        }
+        // SIGCHLD, or EINTR after a signal with a handler (a continue): look at the child again.
+    }
+}
 
 }  // namespace
 
-RunOutcome runChild(const std::filesystem::path& file, std::string_view parameters) {
+RunOutcome runChild(const std::filesystem::path& file, std::string_view parameters,
+                    const std::function<void()>& onStopped) {
     std::string program = file.string();
     std::string argument(parameters);
     std::vector<char*> argv = {program.data()};
@@ -57,17 +121,39 @@ RunOutcome runChild(const std::filesystem::path& file, std::string_view paramete
     posix_spawnattr_setsigmask(&attributes, &noneBlocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    KeyboardSignalsIgnored ignored;
+    // The signals the wait takes are blocked from before the spawn, so that none is missed
+    // (SIGCHLD, which must be its default, not ignored, to come at all).
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGCHLD);
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        if (!isIgnored(signalNumber)) sigaddset(&waited, signalNumber);
+    }
+    SignalActions keyboardSignalsIgnored({SIGINT, SIGQUIT}, SIG_IGN);
+    SignalActions childSignalDefault({SIGCHLD}, SIG_DFL);
+    sigset_t previousMask;
+    sigprocmask(SIG_BLOCK, &waited, &previousMask);
+
+    RunOutcome outcome;
     pid_t child = 0;
     int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return {false, std::strerror(error)};
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return {true, ""};  // it ran; only its end could not be learnt
+    if (error != 0) {
+        outcome.reason = std::strerror(error);
+    } else {
+        outcome.ran = true;
+        outcome.endingSignal = waitForChild(child, waited, onStopped);
     }
-    return {true, ""};
+    // What is still pending is taken before the mask is put back: an ending signal that came
+    // after the child's end is the caller's to end by too.
+    const timespec now{};
+    siginfo_t info{};
+    for (int signalNumber; (signalNumber = ::sigtimedwait(&waited, &info, &now)) > 0;) {
+        if (isEnding(signalNumber) && outcome.endingSignal == 0)
+            outcome.endingSignal = signalNumber;
+    }
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    return outcome;
 }
 
 }  // namespace desktop

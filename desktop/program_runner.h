@@ -2,20 +2,32 @@
 // (never through a shell), and waits for it to end.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace desktop {
 
+// How long a program that was passed SIGTERM or SIGHUP has to end before it is killed.
+inline constexpr std::chrono::seconds kChildEndWait{2};
+
 struct RunOutcome {
     bool ran = false;
-    std::string reason;  // why it could not be run, when it was not
+    std::string reason;    // why it could not be run, when it was not
+    int endingSignal = 0;  // SIGTERM or SIGHUP that came for the desktop while it ran; 0: none
 };
 
 // Runs `file` with `parameters` as its one argument when that is not empty, and waits for it.
 // While it runs, Ctrl-C and Ctrl-\ typed at the terminal are for the child alone: the desktop
 // ignores SIGINT and SIGQUIT as system(3) does, and the child gets their default actions.
-RunOutcome runChild(const std::filesystem::path& file, std::string_view parameters);
+// SIGTERM and SIGHUP for the desktop are passed on to the child, which then has kChildEndWait to
+// end before SIGKILL; the first of them comes back in the outcome, for the caller to end by (a
+// signal ignored when the run began stays ignored). When the child stops (SIGSTOP, SIGTSTP,
+// SIGTTIN, SIGTTOU), `onStopped` is called (to stop the desktop as a job too; it returns when
+// the desktop is continued), and then the child is continued.
+RunOutcome runChild(const std::filesystem::path& file, std::string_view parameters,
+                    const std::function<void()>& onStopped = {});
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 #include "desktop/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "desktop/test_directory.h"
 
@@ -62,6 +63,46 @@ TEST(ProgramRunner, AFileThatCannotRunGivesTheReason) {
     outcome = runChild(dir.path() / "MISSING.PDM", "");
     EXPECT_FALSE(outcome.ran);
     EXPECT_EQ(outcome.reason, "No such file or directory");
+}
+
+// A program that stops is continued after onStopped (where the desktop stops too) returns.
+TEST(ProgramRunner, AProgramThatStopsIsContinuedAfterOnStopped) {
+    TestDirectory dir;
+    std::filesystem::path engine =
+        dir.write("ENGINE.PDM",
+                  "#!/bin/sh\nkill -STOP $$\necho continued > \"$(dirname \"$0\")/end\"\n", true);
+    int stops = 0;
+    RunOutcome outcome = runChild(engine, "", [&] { ++stops; });
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(dir.read("end"), "continued\n");
+    EXPECT_EQ(outcome.endingSignal, 0);
+}
+
+// SIGTERM and SIGHUP for the desktop (here sent by the program itself to its parent) go on to
+// the program and come back in the outcome; the desktop is not ended by them meanwhile.
+TEST(ProgramRunner, AnEndingSignalIsPassedOnToTheProgram) {
+    TestDirectory dir;
+    // The signal's name is the program's argument.
+    std::filesystem::path engine = dir.write("ENGINE.PDM",
+                                             "#!/bin/sh\n"
+                                             "trap 'echo got $1 > \"$(dirname \"$0\")/got\"; "
+                                             "kill $!; exit 0' \"$1\"\n"
+                                             "sleep 100 &\n"
+                                             "kill -\"$1\" $PPID\n"
+                                             "wait\n",
+                                             true);
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutcome outcome = runChild(engine, c.name);
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.endingSignal, c.signal);
+        EXPECT_EQ(dir.read("got"), std::string("got ") + c.name + "\n");
+    }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ int run() {
     bool keysFromTerminal = isatty(kStdin);
     pc::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
     desktop::StandInDesktop desk(
-        settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr});
+        settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
+                   pc::TerminalGuard::stopAsJob, pc::TerminalGuard::endBySignal});
     guard.enterRaw();
 
     pc::Machine machine(launcher::kDataSegment, launcher::kStackTop);

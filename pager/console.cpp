@@ -258,8 +258,9 @@ Console Console::scripted(ScriptedConsoleSetup setup) {
 
 void Console::start() {
     if (started_) return;
-    started_ = true;
     if (devices_ != nullptr && devices_->guard != nullptr) devices_->guard->enterRaw();
+    // Only now: a terminal whose modes could not be set is left as it was, nothing drawn on it.
+    started_ = true;
 }
 
 void Console::render() {
@@ -424,6 +425,16 @@ void Console::finish() {
     if (started_ && devices_->renderer != nullptr) devices_->renderer->writeLastScreen(model_);
 }
 
+// The screen is drawn again meanwhile whenever it must be (after a resize, or when the program
+// is continued after a stop).
+void Console::awaitKey() {
+    pc::Keyboard& keyboard = devices_->keyboard();
+    while (keyboard.poll().empty()) {
+        render();
+        if (keyboard.wait(pc::TerminalGuard::resizeFd()) == pc::Keyboard::Wait::kEnded) return;
+    }
+}
+
 // On the screen the report goes through the model as console output from the cursor, so that
 // it is drawn like everything else and a resize keeps it.
 void Console::endWithErrorReport(std::string_view report) {
@@ -440,7 +451,7 @@ void Console::endWithErrorReport(std::string_view report) {
         render();
         std::this_thread::sleep_for(kReportPause);
         devices_->keyboard().discardTypeAhead();
-        devices_->keyboard().readKey();  // any key, or the end of input
+        awaitKey();  // any key, or the end of input
         model_.writeTeletype(kReportAfterKey);
     }
     finish();

@@ -115,6 +115,7 @@ class Console {
     void render();  // shows the model (after a resize: all of it)
     void writeStandardOutput(std::string_view bytes);
     void ringBell();  // shows the screen, then byte 7 to standard output
+    void awaitKey();  // one key from the terminal (or the end of its input), not kept
 
     ScreenModel model_;
     Text rawTail_;

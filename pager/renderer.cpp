@@ -95,6 +95,16 @@ std::string plainText(const ScreenModel& model) {
 Renderer::Renderer(int fd, pc::ColourMode mode) : fd_(fd), mode_(mode) {}
 
 void Renderer::invalidate() {
+    forgetCells();
+    // The terminal's colours and cursor may have been set by another (a shell, while the
+    // program was stopped): sent again.
+    attribute_.reset();
+    cursorHidden_ = false;
+    // A notice shown is drawn again, as for a terminal of another size.
+    if (notice_) notice_ = TerminalSize{};
+}
+
+void Renderer::forgetCells() {
     for (auto& row : shown_) {
         for (Shown& s : row)
             s.known = false;
@@ -114,7 +124,7 @@ void Renderer::eraseDisplay(std::string& out) {
     out += kResetColours;
     out += kEraseDisplay;
     attribute_.reset();
-    invalidate();
+    forgetCells();
 }
 
 // Before a changed cell further along the cursor's row: the unchanged cells in between are

@@ -59,7 +59,8 @@ class Renderer {
     // The bytes of the end: the cursor to the model's cursor and shown, the colours reset to
     // the terminal's own. A notice is erased: plainText() takes its place (writeLastScreen).
     std::string ending(const ScreenModel& model, TerminalSize size);
-    // Forget what the terminal shows, so that the next update draws every written cell again.
+    // Forget what the terminal shows, so that the next update draws every written cell again
+    // and sets the colours and the cursor's visibility anew.
     void invalidate();
 
     // --- Writing to the terminal ---
@@ -78,6 +79,7 @@ class Renderer {
         bool known = false;
     };
 
+    void forgetCells();  // what invalidate() forgets of the cells and the cursor's place
     std::string build(const ScreenModel& model, TerminalSize size, bool cursorShown);
     // Rows and columns are the terminal's; modelRow is the row of the model shown in `row`.
     void bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow, int column);

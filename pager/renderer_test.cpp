@@ -431,6 +431,9 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     renderer.invalidate();
     const std::string again = renderer.update(model, kPcSize);
     EXPECT_EQ(withoutOwnSequences(again), std::string(2000, ' '));
+    // The terminal's colours and cursor may have been reset meanwhile (by the program's
+    // restoring before a stop, or a shell): both are set again before the first cell.
+    EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[1;1H\x1b[0m\x1b[25;37;40m")) << again;
 }
 
 TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {

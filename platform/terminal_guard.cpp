@@ -1,6 +1,7 @@
-// Raw mode, its restoring on every way out, and the SIGWINCH pipe. The state lives in file-scope
-// variables because the signal handlers must reach it; the handlers use only write, read,
-// tcsetattr, sigaction and raise.
+// Raw mode, its restoring on every way out, stopping and continuing as a job, and the resize
+// pipe. The state lives in file-scope variables because the signal handlers must reach it; the
+// handlers use only async-signal-safe calls (write, read, fcntl, tcflush, tcsetattr, tcgetpgrp,
+// getpgrp, sigaction, sigprocmask, raise).
 #include "platform/terminal_guard.h"
 
 #include <fcntl.h>
@@ -19,38 +20,78 @@ namespace {
 // Shows the cursor (DECTCEM set) and resets every graphic rendition (ECMA-48 SGR 0).
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h";
 
-// The signals after which the terminal is restored and the program ends by the same signal.
+// The signals whose default action ends the process (besides the real-time signals SIGRTMIN to
+// SIGRTMAX, which are not constants): after each the terminal is restored and the program ends
+// by the same signal.
 constexpr int kEndingSignals[] = {
-    // signal   where it comes from
-    SIGTERM,  // sent from outside: kill, a session or service manager ending the program
-    SIGHUP,   // the terminal went away, or sent from outside
-    SIGINT,   // sent from outside (in raw mode Ctrl-C is a byte, not this signal)
-    SIGQUIT,  // sent from outside (in raw mode Ctrl-\ is a byte)
-    SIGPIPE,  // standard output is a pipe whose reader has gone, while the terminal is raw
-    SIGSEGV,  // crash: bad memory access
-    SIGBUS,   // crash: bad memory access (a mapped file shrank, misalignment)
-    SIGFPE,   // crash: integer division by zero
-    SIGILL,   // crash: illegal instruction (__builtin_trap)
-    SIGABRT,  // crash: abort(), an uncaught exception, a failed assertion or sanitizer check
+    // signal    where it comes from
+    SIGTERM,    // sent from outside: kill, a session or service manager ending the program
+    SIGHUP,     // the terminal went away, or sent from outside
+    SIGINT,     // sent from outside (in raw mode Ctrl-C is a byte, not this signal)
+    SIGQUIT,    // sent from outside (in raw mode Ctrl-\ is a byte)
+    SIGPIPE,    // standard output is a pipe whose reader has gone, while the terminal is raw
+    SIGUSR1,    // sent from outside: these programs give the user signals no meaning
+    SIGUSR2,    // the same
+    SIGALRM,    // a real-time timer, which these programs never set: sent from outside
+    SIGVTALRM,  // a virtual timer: the same
+    SIGPROF,    // a profiling timer: the same
+    SIGXCPU,    // the soft limit of CPU time was passed (ulimit -t)
+    SIGXFSZ,    // a write went past the limit of file size (ulimit -f), output to a file
+    SIGIO,      // input or output is possible: asked for by no descriptor here, sent from outside
+    SIGPWR,     // the power is failing: sent by a UPS daemon
+    SIGSYS,     // a system call that a seccomp filter refuses
+    SIGTRAP,    // a breakpoint or trace trap with no debugger attached
+    SIGSTKFLT,  // a coprocessor stack fault: never raised by Linux itself, sent from outside
+    SIGSEGV,    // crash: bad memory access
+    SIGBUS,     // crash: bad memory access (a mapped file shrank, misalignment)
+    SIGFPE,     // crash: integer division by zero
+    SIGILL,     // crash: illegal instruction (__builtin_trap)
+    SIGABRT,    // crash: abort(), an uncaught exception, a failed assertion or sanitizer check
 };
-constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+// Whether the bytes still queued for the terminal are kept or thrown away when it is given back.
+enum class PendingOutput {
+    kKeep,     // the program's own ways out: everything it wrote is shown
+    kDiscard,  // from a signal handler, which must not wait behind a terminal that reads nothing
+};
 
 // Set while the terminal is in raw mode. Set before the terminal is made raw and cleared after
 // it is restored, so that a signal at any moment restores rather than leaves it raw.
 volatile sig_atomic_t gRaw = 0;
+// Set while the program is stopped (or about to stop) after giving back a terminal it held raw:
+// when continued, it takes the terminal raw again.
+volatile sig_atomic_t gRawAfterStop = 0;
 int gFd = -1;
 termios gSaved{};
-bool gHaveSaved = false;
+termios gRawModes{};
+volatile sig_atomic_t gHaveSaved = 0;
 
-volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gRedraw = 0;
 int gResizePipe[2] = {-1, -1};
 
 bool gGuardLives = false;
-struct sigaction gPreviousEnding[kEndingSignalCount];
-bool gInstalledEnding[kEndingSignalCount] = {};
-struct sigaction gPreviousResize;
+// The actions the guard replaced, by signal number.
+struct sigaction gPrevious[NSIG];
+bool gInstalled[NSIG] = {};
 
-void writeAllSignalSafe(int fd, const char* bytes, size_t length) {
+// Blocks every signal for its lifetime, so that no handler runs halfway through a change of the
+// terminal's state (a SIGCONT taking the terminal raw between a restore and its bookkeeping).
+class AllSignalsBlocked {
+  public:
+    AllSignalsBlocked() noexcept {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+void writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
         ssize_t written = ::write(fd, bytes, length);
         if (written < 0 && errno == EINTR) continue;
@@ -60,63 +101,166 @@ void writeAllSignalSafe(int fd, const char* bytes, size_t length) {
     }
 }
 
-// Restore, then end by the same signal with its default action.
-void onEndingSignal(int signalNumber) {
-    int savedErrno = errno;
-    TerminalGuard::restoreNow();
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    sigaction(signalNumber, &defaultAction, nullptr);
-    // Pending until the handler returns and the signal is unblocked; then the default action
-    // ends the program (a real fault would also repeat at once, now with the default action).
-    raise(signalNumber);
-    errno = savedErrno;
+// Writes what the terminal takes at once and gives up on the rest: the descriptor is made
+// non-blocking for the write (its open file may be shared with the shell: the flags are put
+// back after).
+void writeWithoutWaiting(int fd, const char* bytes, size_t length) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    writeAll(fd, bytes, length);
+    if (blocking) ::fcntl(fd, F_SETFL, flags);
 }
 
-void onResize(int) {
+// The one way of giving the terminal back: the restoring bytes, then the saved modes. Only when
+// the terminal is raw, or with `evenWhenLent` whenever modes were saved: a terminal lent to a
+// child (suspend()) may be in modes the child left.
+void giveBack(PendingOutput pending, bool evenWhenLent) noexcept {
+    if (!gRaw && !(evenWhenLent && gHaveSaved)) {
+        gRawAfterStop = 0;
+        return;
+    }
+    // Signals stay unblocked while the bytes are written: a signal still ends a program whose
+    // terminal takes nothing more.
+    if (pending == PendingOutput::kDiscard) {
+        ::tcflush(gFd, TCOFLUSH);
+        writeWithoutWaiting(gFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    } else {
+        writeAll(gFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+    }
+    AllSignalsBlocked blocked;
+    ::tcsetattr(gFd, TCSANOW, &gSaved);  // fails only when the terminal is gone
+    gRaw = 0;
+    gRawAfterStop = 0;
+}
+
+void askForRedraw() {
     int savedErrno = errno;
-    gResized = 1;
-    // A full pipe already says "resized"; the write may fail then.
+    gRedraw = 1;
+    // A full pipe already asks for it; the write may fail then.
     if (gResizePipe[1] >= 0) {
         [[maybe_unused]] ssize_t ignored = ::write(gResizePipe[1], "", 1);
     }
     errno = savedErrno;
 }
 
+// Whether this process's group is the terminal's foreground group (or the terminal is not the
+// controlling terminal, so that job control does not concern it).
+bool inForeground() {
+    const pid_t foreground = ::tcgetpgrp(gFd);
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+// After a continue: the terminal raw again if the program held it raw, and a redraw. Not in the
+// background: the terminal is the shell's then, and the job is continued again when it is
+// brought to the foreground.
+void takeBackAfterStop() {
+    AllSignalsBlocked blocked;
+    if (!inForeground()) return;
+    if (gRaw || gRawAfterStop) {
+        gRaw = 1;
+        gRawAfterStop = 0;
+        ::tcsetattr(gFd, TCSANOW, &gRawModes);
+    }
+    askForRedraw();
+}
+
+// Gives the terminal back, stops the process as SIGTSTP's default action does, and once
+// continued takes the terminal back.
+void stopProcess(PendingOutput pending) {
+    const bool held = gRaw;
+    giveBack(pending, true);
+    AllSignalsBlocked blocked;
+    gRawAfterStop = held;
+    struct sigaction stopAction {};
+    stopAction.sa_handler = SIG_DFL;
+    sigemptyset(&stopAction.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGTSTP, &stopAction, &before);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until it is continued
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &before, nullptr);
+    takeBackAfterStop();
+}
+
+// Puts the default action back and raises the signal: pending while it is blocked (in its
+// handler, until the handler returns), and then the default action ends the program (a real
+// fault would also repeat at once, now with the default action).
+void raiseWithDefaultAction(int signalNumber) {
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signalNumber, &defaultAction, nullptr);
+    raise(signalNumber);
+}
+
+// Restore, then end by the same signal with its default action.
+void onEndingSignal(int signalNumber) {
+    int savedErrno = errno;
+    giveBack(PendingOutput::kDiscard, true);
+    raiseWithDefaultAction(signalNumber);
+    errno = savedErrno;
+}
+
+void onTerminalStop(int) {
+    int savedErrno = errno;
+    stopProcess(PendingOutput::kDiscard);
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    int savedErrno = errno;
+    takeBackAfterStop();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    askForRedraw();
+}
+
 void restoreAtExit() {
     TerminalGuard::restoreNow();
 }
 
-void installHandlers() {
-    for (int i = 0; i < kEndingSignalCount; ++i) {
-        struct sigaction current {};
-        sigaction(kEndingSignals[i], nullptr, &current);
-        gInstalledEnding[i] = false;
-        // An ignored signal stays ignored (nohup, a background job of a shell without job
-        // control): handling it would end a program that was meant to survive it.
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        sigfillset(&action.sa_mask);
-        if (sigaction(kEndingSignals[i], &action, &gPreviousEnding[i]) == 0) {
-            gInstalledEnding[i] = true;
-        }
+// Every handler runs with all signals blocked, so that none interrupts another halfway.
+void install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    gInstalled[signalNumber] = false;
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    // An ignored signal stays ignored (nohup, a background job of a shell without job
+    // control): handling it would end a program that was meant to survive it.
+    if (keepIgnored && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (sigaction(signalNumber, &action, &gPrevious[signalNumber]) == 0) {
+        gInstalled[signalNumber] = true;
     }
-    struct sigaction resize {};
-    resize.sa_handler = onResize;
-    sigemptyset(&resize.sa_mask);
-    // Blocking reads and writes go on after a resize; poll(2) is woken by the pipe.
-    resize.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &resize, &gPreviousResize);
+}
+
+void installHandlers() {
+    for (int signalNumber : kEndingSignals)
+        install(signalNumber, onEndingSignal, 0, true);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        install(signalNumber, onEndingSignal, 0, true);
+    // Reads and writes go on after a stop, a continue or a resize (poll(2) is never restarted:
+    // it is woken by the pipe).
+    install(SIGTSTP, onTerminalStop, SA_RESTART, true);
+    // A continue comes whatever its action; one that was ignored still concerns the terminal.
+    install(SIGCONT, onContinue, SA_RESTART, false);
+    install(SIGWINCH, onResize, SA_RESTART, false);
 }
 
 void uninstallHandlers() {
-    for (int i = 0; i < kEndingSignalCount; ++i) {
-        if (gInstalledEnding[i]) sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-        gInstalledEnding[i] = false;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (gInstalled[signalNumber]) sigaction(signalNumber, &gPrevious[signalNumber], nullptr);
+        gInstalled[signalNumber] = false;
     }
-    sigaction(SIGWINCH, &gPreviousResize, nullptr);
 }
 
 }  // namespace
@@ -148,10 +292,11 @@ TerminalGuard::TerminalGuard(int fd) : fd_(fd), isTerminal_(::isatty(fd) == 1) {
     }
     gResizePipe[0] = pipeFds[0];
     gResizePipe[1] = pipeFds[1];
-    gResized = 0;
+    gRedraw = 0;
     gFd = fd;
-    gHaveSaved = false;
+    gHaveSaved = 0;
     gRaw = 0;
+    gRawAfterStop = 0;
     gGuardLives = true;
     static bool atExitRegistered = false;
     if (!atExitRegistered) atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -167,6 +312,7 @@ TerminalGuard::~TerminalGuard() {
     ::close(readEnd);
     ::close(writeEnd);
     gFd = -1;
+    gHaveSaved = 0;
     gGuardLives = false;
 }
 
@@ -180,13 +326,16 @@ void TerminalGuard::enterRaw() {
         if (::tcgetattr(fd_, &gSaved) != 0) {
             throw std::system_error(errno, std::generic_category(), "tcgetattr");
         }
-        gHaveSaved = true;
+        gRawModes = rawModesFrom(gSaved);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        gHaveSaved = 1;
     }
-    termios raw = rawModesFrom(gSaved);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gRaw = 1;
     // TCSANOW: input typed ahead must stay queued; output already written was already processed.
-    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    // (Signals stay unblocked here: in the background this stops the job by SIGTTOU until the
+    // shell brings it to the foreground, as job control means it to.)
+    if (::tcsetattr(fd_, TCSANOW, &gRawModes) != 0) {
         int error = errno;
         gRaw = 0;
         throw std::system_error(error, std::generic_category(), "tcsetattr");
@@ -198,10 +347,22 @@ void TerminalGuard::suspend() {
 }
 
 void TerminalGuard::restoreNow() noexcept {
-    if (!gRaw) return;
-    writeAllSignalSafe(gFd, kRestoreBytes, sizeof kRestoreBytes - 1);
-    ::tcsetattr(gFd, TCSANOW, &gSaved);  // fails only when the terminal is gone
-    gRaw = 0;
+    giveBack(PendingOutput::kKeep, false);
+}
+
+void TerminalGuard::stopAsJob() noexcept {
+    stopProcess(PendingOutput::kKeep);
+}
+
+void TerminalGuard::endBySignal(int signalNumber) noexcept {
+    giveBack(PendingOutput::kKeep, true);
+    raiseWithDefaultAction(signalNumber);
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);  // a blocked signal ends the process here
+    // A signal whose default action does not end the process (or an invalid number).
+    std::_Exit(128 + signalNumber);
 }
 
 int TerminalGuard::resizeFd() noexcept {
@@ -214,9 +375,9 @@ bool TerminalGuard::takeResize() noexcept {
         while (::read(gResizePipe[0], buffer, sizeof buffer) > 0) {
         }
     }
-    bool resized = gResized != 0;
-    gResized = 0;
-    return resized;
+    bool redraw = gRedraw != 0;
+    gRedraw = 0;
+    return redraw;
 }
 
 }  // namespace pc

@@ -4,19 +4,30 @@
 //
 //     pc::TerminalGuard guard(ttyFd);   // installs the handlers, changes nothing yet
 //     guard.enterRaw();                 // raw mode (does nothing when ttyFd is no terminal)
-//     ...                               // poll(2) on pc::TerminalGuard::resizeFd() for SIGWINCH
+//     ...                               // poll(2) on pc::TerminalGuard::resizeFd() to redraw
 //     guard.suspend();                  // normal modes while a child program runs
 //     guard.resume();                   // raw again
 //     // the destructor restores
 //
 // Restoring puts the modes saved by the first enterRaw() back (tcsetattr), shows the cursor
 // (ESC [?25h) and resets the colours (ESC [0m). It happens on every way out: the guard's
-// destructor, exit() (an atexit hook), the ending signals SIGTERM, SIGHUP, SIGINT, SIGQUIT and
-// SIGPIPE sent from outside, and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
-// After a signal the program still ends by that same signal: the handler restores, puts the
-// default action back and raises the signal again. A signal that was ignored when the guard was
-// made (nohup's SIGHUP) stays ignored. Restoring when the terminal is not raw does nothing, so
-// every way out may restore again.
+// destructor, exit() (an atexit hook), every signal whose default action ends the process (the
+// ones sent from outside, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1 and the others, the real-time
+// signals, the limits' SIGXCPU and SIGXFSZ, SIGPIPE), and the crash signals SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL and SIGABRT. After a signal the program still ends by that same signal: the
+// handler restores, puts the default action back and raises the signal again. A signal that was
+// ignored when the guard was made (nohup's SIGHUP) stays ignored. Restoring when the terminal is
+// not raw does nothing, so every way out may restore again; only a signal (and stopAsJob() and
+// endBySignal()) also gives back a terminal lent to a child, which may have left other modes.
+//
+// Job control: SIGTSTP from outside (kill -TSTP, a shell) restores the terminal and stops the
+// program; when it is continued (SIGCONT, also after a SIGSTOP, which cannot be caught) the
+// terminal is raw again if the program held it raw, and the resize pipe asks for a redraw of the
+// whole screen, as after a resize. A job continued in the background leaves the terminal to the
+// shell; brought to the foreground, it is continued again and takes it then.
+//
+// A signal handler never waits for the terminal: output still queued for it is discarded
+// (tcflush) before the restoring bytes, and those are written only as far as they fit at once.
 //
 // Raw mode: no echo, no canonical line editing, no signals from the keyboard (Ctrl-C, Ctrl-Z
 // and Ctrl-\ arrive as bytes 3, 26 and 28), no XON/XOFF flow control (Ctrl-S and Ctrl-Q are
@@ -57,13 +68,25 @@ class TerminalGuard {
     void resume() { enterRaw(); }
 
     // Restores the terminal if it is raw; safe to call again, from anywhere, and from a signal
-    // handler (only write and tcsetattr).
+    // handler (async-signal-safe calls only).
     static void restoreNow() noexcept;
 
-    // The read end of a non-blocking pipe that becomes readable after a SIGWINCH; -1 when no
-    // guard lives. Watch it with poll(2) beside the terminal, then call takeResize().
+    // For a program that waits for a child it lent the terminal to (suspend()): the child
+    // stopped, so this program stops as a job too. Gives the terminal back in the saved modes
+    // (the child may have left others), stops the process as SIGTSTP would, and returns when it
+    // is continued, the terminal raw again if it was raw before. Where the system discards
+    // stops (a process group that no shell controls), it returns at once.
+    static void stopAsJob() noexcept;
+    // Gives the terminal back in the saved modes (also while it is lent to a child) and ends
+    // the process by the signal's default action.
+    [[noreturn]] static void endBySignal(int signalNumber) noexcept;
+
+    // The read end of a non-blocking pipe that becomes readable after a SIGWINCH, or when the
+    // program is continued after a stop: either way the terminal may not show what was drawn.
+    // -1 when no guard lives. Watch it with poll(2) beside the terminal, then call takeResize().
     static int resizeFd() noexcept;
-    // Whether the terminal was resized since the last call; empties the resize pipe.
+    // Whether the whole screen must be drawn again (a resize, or a continue after a stop)
+    // since the last call; empties the resize pipe.
     static bool takeResize() noexcept;
 
   private:

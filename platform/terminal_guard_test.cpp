@@ -1,6 +1,7 @@
 // The terminal guard on a real pseudo-terminal pair inside the test process: what raw mode does
 // to the bytes in both directions, restoring (also twice), suspend and resume, a descriptor that
-// is no terminal, the resize pipe, and the signal actions given back at the end.
+// is no terminal, the resize pipe, a continue after a stop, and the signal actions given back at
+// the end.
 #include "platform/terminal_guard.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,23 @@ TEST(TerminalGuard, SigwinchMakesTheResizePipeReadableOnce) {
     EXPECT_TRUE(pc::TerminalGuard::takeResize());
     EXPECT_FALSE(pc::TerminalGuard::takeResize());
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the pipe is emptied";
+}
+
+// The terminal was set to other modes while the program was stopped (as a shell does): a
+// continue takes it raw again and asks for a redraw; a terminal lent to a child is left alone.
+TEST_F(TerminalGuardTest, AContinueTakesTheTerminalRawAgainAndAsksForARedraw) {
+    pc::TerminalGuard guard(slave_);
+    guard.enterRaw();
+    const termios raw = modesNow();
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &normal_), 0);
+    ASSERT_EQ(::raise(SIGCONT), 0);
+    EXPECT_TRUE(sameModes(modesNow(), raw));
+    EXPECT_TRUE(pc::TerminalGuard::takeResize());
+
+    guard.suspend();
+    ASSERT_EQ(::raise(SIGCONT), 0);
+    EXPECT_TRUE(sameModes(modesNow(), normal_));
+    EXPECT_FALSE(guard.isRaw());
 }
 
 void customHandler(int) {}

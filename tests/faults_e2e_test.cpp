@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -383,6 +386,121 @@ TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
         EXPECT_EQ(s.exitStatus(), ExitStatus::bySignal(SIGHUP));
     }
     EXPECT_EQ(snapshot(dir_), before);
+}
+
+// The options run by bash after `setup` (ulimit ...), through exec, with `redirect` after.
+Options afterShellSetup(Options o, const std::string& setup, const std::string& redirect = "") {
+    std::vector<std::string> argv = {"/bin/bash", "-c", setup + "; exec \"$@\"" + redirect, "bash"};
+    argv.insert(argv.end(), o.argv.begin(), o.argv.end());
+    o.argv = std::move(argv);
+    return o;
+}
+
+// Whether the process sleeps in write(2) now: /proc names the system call a process waits in.
+bool blockedInWrite(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream syscall(proc + "/syscall");
+    long number = -1;
+    if (!(syscall >> number) || number != SYS_write) return false;
+    std::ifstream stat(proc + "/stat");
+    std::string pidField, name, state;
+    return static_cast<bool>(stat >> pidField >> name >> state) && state == "S";
+}
+
+// The bytes the process has written so far, by the writes that have returned.
+long long bytesWritten(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value) {
+        if (key == "wchar:") return value;
+    }
+    return -1;
+}
+
+// Whether `done` comes true within the bound, looking without reading the terminal.
+bool comesTrue(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + ptytest::kDefaultTimeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// SIGTERM and SIGHUP while the terminal takes nothing more of the pager's output (page keys,
+// and the terminal's other side reads nothing): the pager ends at once, the output still queued
+// discarded, and the restoring bytes still reach the terminal.
+TEST_F(FaultsE2eTest, ASignalEndsThePagerWhileItsOutputIsStuck) {
+    // Lines of code page 437 box glyphs (three bytes each in UTF-8), different on every page.
+    std::string lines;
+    for (int i = 0; i < 500; ++i)
+        lines += std::string(70, static_cast<char>(0xB0 + i % 43)) + "\r\n";
+    writeFile("T.TXT", lines);
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signalNumber));
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(s.waitUntil([&] { return !trimmed(s.screen().row(24)).empty(); }))
+            << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        // One key at a time, each page drawn before the next key (the pager draws only when no
+        // key waits), until the terminal's queue is full and the pager's write waits.
+        for (int i = 0; i < 200 && !blockedInWrite(s.pid()); ++i) {
+            const long long before = bytesWritten(s.pid());
+            s.send(i % 2 == 0 ? keys::kPageDown : keys::kPageUp);
+            ASSERT_TRUE(comesTrue(
+                [&] { return bytesWritten(s.pid()) > before || blockedInWrite(s.pid()); }));
+        }
+        ASSERT_TRUE(blockedInWrite(s.pid())) << "the terminal's queue never filled";
+
+        s.signal(signalNumber);
+        ASSERT_TRUE(s.waitForExitUnread()) << "the pager waited for its output to drain";
+        expectEnded(s, ExitStatus::bySignal(signalNumber));
+        EXPECT_TRUE(s.output().ends_with("\x1b[0m\x1b[?25h")) << "the restoring bytes";
+    }
+}
+
+// Limits a shell sets: CPU time on a load that never ends (SIGXCPU), and the size of a file
+// that the printed text goes to (SIGXFSZ). Each ends the pager by its signal, the terminal given
+// back.
+TEST_F(FaultsE2eTest, ALimitPassedEndsThePagerAndRestoresTheTerminal) {
+    writeFile("T.TXT", numberedLines(std::string(60, 'L'), 100));
+    const struct {
+        const char* setup;
+        std::vector<std::string> arguments;
+        const char* redirect;
+        int signal;
+    } cases[] = {
+        {"ulimit -S -t 1", {"1234\\dev\\zero"}, "", SIGXCPU},
+        {"ulimit -S -f 1", {"/X:", "t.txt"}, " > OUT.TXT", SIGXFSZ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        Session s(afterShellSetup(pagerOptions(c.arguments), c.setup, c.redirect));
+        expectEnded(s, ExitStatus::bySignal(c.signal));
+    }
+}
+
+// A failure of the host while the pager sets up (here no descriptor is left for its resize
+// pipe) ends it with one line on standard error and exit code 1, the terminal as it was:
+// nothing written to it, its modes unchanged.
+TEST_F(FaultsE2eTest, AHostFailureAtSetUpEndsWithOneLineAndExitCodeOne) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' check of an object's dynamic type reads memory through a pipe, which the
+    // limit refuses as well: it would report the exception as a bad object.
+    GTEST_SKIP() << "the descriptor limit leaves the sanitizers no pipe";
+#endif
+    writeFile("T.TXT", numberedLines("Line", 30));
+    // One descriptor left free, the lowest (what the test run passes on may hold some): enough
+    // to load the libraries one after another, not for the two ends of a pipe.
+    Options o = afterShellSetup(pagerOptions({"/X:", "t.txt"}),
+                                "free=0; while [ -e /proc/$$/fd/$free ]; do free=$((free + 1)); "
+                                "done; ulimit -n $((free + 1))");
+    o.stderrToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(1));
+    EXPECT_EQ(s.stderrText(), "pager: resize pipe: Too many open files\n");
+    EXPECT_EQ(s.output(), "");
 }
 
 // Files of hostile bytes: the terminal gets nothing but the renderer's own sequences (and the

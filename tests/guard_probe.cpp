@@ -8,8 +8,9 @@
 //   a  abort()                        e  an exception nobody catches
 //   b  raise SIGBUS                   f  raise SIGFPE
 //   any other byte: print "KEY n" (so Ctrl-C shows as "KEY 3")
-// and after each SIGWINCH prints "RESIZED rowsxcols". With the argument "nohup" it ignores
-// SIGHUP before it takes the terminal, as nohup(1) would.
+// and whenever the resize pipe asks for a redraw (after a SIGWINCH, or when continued after a
+// stop) prints "REDRAW rowsxcols". With the argument "nohup" it ignores SIGHUP before it takes
+// the terminal, as nohup(1) would.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         if (fds[1].revents != 0 && pc::TerminalGuard::takeResize()) {
             winsize size{};
             ::ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
-            say("RESIZED " + std::to_string(size.ws_row) + "x" + std::to_string(size.ws_col));
+            say("REDRAW " + std::to_string(size.ws_row) + "x" + std::to_string(size.ws_col));
         }
         if (fds[0].revents == 0) continue;
         unsigned char key = 0;

@@ -3,13 +3,17 @@
 // trace compared line for line, its exit and the terminal's modes checked on every way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +339,98 @@ TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminal) {
         s.signal(signalNumber);
         expectEnded(s, ExitStatus::bySignal(signalNumber));
     }
+}
+
+// The number after "ENGINE " in "ENGINE <pid> WAITS" on the screen; 0 when it is not there.
+pid_t enginePid(const Session& s) {
+    const std::optional<ptytest::Position> at = s.screen().find("ENGINE ");
+    if (!at) return 0;
+    return static_cast<pid_t>(std::atoi(s.screen().text(at->row, at->col + 7, 10).c_str()));
+}
+
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// SIGTERM or SIGHUP for the launcher while the engine runs (in modes of its own): passed on to
+// the engine, which is killed when it does not end in time; then the launcher gives the terminal
+// back in its modes of before and ends by the same signal, the engine gone with it.
+TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsIsPassedOnAndEndsBoth) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* answer;  // what the engine shows when the signal reaches it
+    } engines[] = {
+        {"an engine that ends on it",
+         "#!/bin/sh\nstty raw -echo\n"
+         "trap 'echo ENGINE GOT IT; kill $!; exit 3' TERM HUP\n"
+         "echo \"ENGINE $$ WAITS\"\nsleep 100 & wait\n",
+         "ENGINE GOT IT"},
+        {"an engine that ignores it",
+         "#!/bin/sh\nstty raw -echo\ntrap '' TERM HUP\necho \"ENGINE $$ WAITS\"\nexec sleep 100\n",
+         nullptr},
+    };
+    for (const auto& engine : engines) {
+        for (int signalNumber : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(engine.name) + ", " + sigabbrev_np(signalNumber));
+            writeEngine(workDir() / "ENGINE.PDM", engine.script);
+            Session s(options());
+            ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
+            const pid_t engineProcess = enginePid(s);
+            ASSERT_GT(engineProcess, 0) << s.screen().dump();
+            s.signal(signalNumber);
+            expectEnded(s, ExitStatus::bySignal(signalNumber));
+            if (engine.answer != nullptr) {
+                EXPECT_TRUE(s.screen().contains(engine.answer)) << s.screen().dump();
+            }
+            EXPECT_TRUE(processGone(engineProcess));
+        }
+    }
+}
+
+// An engine that stops, with no shell that could continue the launcher: the launcher's own stop
+// is discarded by the system, and it continues the engine at once instead of waiting forever.
+TEST_F(LauncherE2eTest, AnEngineThatStopsIsContinued) {
+    writeEngine(workDir() / "ENGINE.PDM", "#!/bin/sh\nkill -STOP $$\necho ENGINE CONTINUED\n");
+    Session s(options());
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE CONTINUED")) << s.screen().dump();
+}
+
+// Under a shell with job control, an engine that stops stops the launcher as a job, with the
+// terminal given back in its modes of before (the engine had set others); the shell's fg
+// continues the launcher, which continues the engine.
+TEST_F(LauncherE2eTest, AnEngineThatStopsStopsTheLauncherAsAJob) {
+    writeEngine(workDir() / "ENGINE.PDM",
+                "#!/bin/sh\nstty raw -echo\nkill -STOP $$\necho ENGINE CONTINUED\n");
+    Session s(ptytest::underJobControl(options()));
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+        << ptytest::describeModes(s.modes());
+    EXPECT_FALSE(s.screen().contains("ENGINE CONTINUED"));
+    s.send("\r");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE CONTINUED")) << s.screen().dump();
+    EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);
+}
+
+// SIGTSTP at the prompt: the terminal given back while stopped, raw again after fg, and the
+// keys still read.
+TEST_F(LauncherE2eTest, StoppedAtThePromptAndContinuedByTheShell) {
+    Session s(ptytest::underJobControl(options()));
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.signalForeground(SIGTSTP);
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()))
+        << ptytest::describeModes(s.modes());
+    EXPECT_TRUE(s.cursor().visible);
+    s.send("\r");
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send("x");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
 }
 
 TEST_F(LauncherE2eTest, ASettingThatCannotBeUsedIsReportedBeforeAnythingStarts) {

@@ -1,7 +1,9 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -458,7 +460,7 @@ TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
 }
 
 TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(signal);
         auto s = startOn(43);
         s->signal(signal);
@@ -467,6 +469,149 @@ TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
         EXPECT_TRUE(ptytest::sameModes(s->modes(), s->initialModes()));
         EXPECT_TRUE(s->cursor().visible);
     }
+}
+
+// Every cell's character and colours, to compare two screens.
+std::string cellsOf(const ptytest::Screen& screen) {
+    std::string cells;
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int col = 1; col <= screen.cols(); ++col) {
+            const ptytest::Cell c = screen.cell(row, col);
+            cells += c.text + "/" + std::to_string(c.fg.rgb) + "/" + std::to_string(c.bg.rgb) + " ";
+        }
+    }
+    return cells;
+}
+
+// Stopped from outside and continued by a shell's fg, in the key loop and at the error report's
+// key wait. While the pager is stopped the terminal is the shell's (after SIGSTOP, which cannot
+// be caught, the shell puts its own modes back itself); afterwards it is raw again, the whole
+// screen is drawn again from the model over what the shell wrote, and the keys work.
+TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
+    std::string big;
+    for (int i = 0; i < 1000; ++i)
+        big += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", big);
+    enum class Place { kKeyLoop, kReport, kSmallTerminal };
+    struct Case {
+        int signal;
+        bool givenBack;         // the pager gave the terminal back before it stopped
+        const char* shellLine;  // typed at the shell before its fg (Enter as the modes send it)
+        Place place;            // the key loop, the error report's key wait, or the notice
+    };
+    const Case cases[] = {
+        {SIGTSTP, true, "\r", Place::kKeyLoop},
+        {SIGSTOP, false, "\n", Place::kKeyLoop},  // raw: Enter's CR is no line end
+        {SIGTSTP, true, "\r", Place::kReport},
+        {SIGTSTP, true, "\r", Place::kSmallTerminal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + " place " +
+                     std::to_string(static_cast<int>(c.place)));
+        std::unique_ptr<Session> s;
+        if (c.place == Place::kSmallTerminal) {
+            Options o = ptytest::underJobControl(options({"/X:", "t.txt"}));
+            o.rows = 20;
+            o.cols = 60;
+            writeLines("T.TXT", 60);
+            s = std::make_unique<Session>(std::move(o));
+            ASSERT_TRUE(s->waitUntil([&] { return !trimmed(s->screen().row(1)).empty(); }));
+        } else if (c.place == Place::kReport) {
+            s = std::make_unique<Session>(ptytest::underJobControl(options({"/X:", "big.txt"})));
+            ASSERT_TRUE(s->waitForText("Hit any key to return to system")) << s->screen().dump();
+        } else {
+            s = startOn(60, ptytest::underJobControl(options({"/X:", "t.txt"})));
+            press(*s, keys::kPageDown, 22, 42, 0);
+        }
+        ASSERT_TRUE(s->waitForRawMode());
+        const std::string shown = cellsOf(s->screen());
+
+        s->signalForeground(c.signal);
+        ASSERT_TRUE(s->waitForText("JOB STOPPED")) << s->screen().dump();
+        EXPECT_TRUE(s->screen().contains("Stopped"));
+        if (c.givenBack) {
+            EXPECT_TRUE(ptytest::sameModes(s->modes(), s->initialModes()))
+                << ptytest::describeModes(s->modes());
+            EXPECT_TRUE(s->cursor().visible);
+        }
+        s->send(c.shellLine);
+        ASSERT_TRUE(s->waitUntil([&] { return cellsOf(s->screen()) == shown; }))
+            << s->screen().dump();
+        EXPECT_TRUE(ptytest::isRawMode(s->modes())) << ptytest::describeModes(s->modes());
+        EXPECT_FALSE(s->cursor().visible);
+        switch (c.place) {
+            case Place::kKeyLoop:
+                press(*s, keys::kPageDown, 41, 60, 0);
+                quit(*s);
+                break;
+            case Place::kReport:
+                ASSERT_TRUE(s->waitUntil([&] {
+                    s->send("k");
+                    return !s->running();
+                }));
+                ptytest::expectEnded(*s, ExitStatus::code(0));
+                break;
+            case Place::kSmallTerminal:
+                quit(*s);
+                break;
+        }
+    }
+}
+
+// The process running `program` with `cwd` as its working directory; 0 when there is none.
+pid_t processOf(const fs::path& program, const fs::path& cwd) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == program &&
+            fs::read_symlink(entry.path() / "cwd", gone) == cwd) {
+            return static_cast<pid_t>(std::stoi(name));
+        }
+    }
+    return 0;
+}
+
+// As a user does it: inside tmux, with its status line, from an interactive bash; the pager
+// stopped by kill -TSTP from elsewhere and brought back by fg.
+TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
+    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
+    struct TmuxServer {
+        std::string socket;
+        ~TmuxServer() {
+            const std::string kill = "tmux -L " + socket + " kill-server 2>/dev/null";
+            [[maybe_unused]] int ignored = std::system(kill.c_str());
+        }
+    } server{socket};
+    writeLines("T.TXT", 60);
+    Options o;
+    o.argv = {"tmux",
+              "-L",
+              socket,
+              "-f",
+              "/dev/null",
+              "new-session",
+              "env PS1='$ ' bash --norc --noprofile -i"};
+    o.cwd = dir_.string();
+    o.rows = 26;  // a pane of 80x25 above the status line
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send(ptytest::programPath("pager") + " /X: t.txt\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21); })) << s.screen().dump();
+    const pid_t pager = processOf(ptytest::programPath("pager"), dir_);
+    ASSERT_GT(pager, 0);
+
+    ASSERT_EQ(::kill(pager, SIGTSTP), 0);
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().dump();
+    s.send("fg\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
+        << s.screen().dump();
+    press(s, keys::kPageDown, 22, 42, 0);
+    s.send(keys::kEscape);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send("exit\r");
+    ptytest::expectEnded(s, ExitStatus::code(0));
 }
 
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {

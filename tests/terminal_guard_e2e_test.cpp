@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/pty/expectations.h"
 #include "tests/pty/pty_driver.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct WayOut {
     ExitStatus expected;
 };
 
+// Not constexpr: SIGRTMIN and SIGRTMAX are known only when the program runs.
 const WayOut kWaysOut[] = {
     // name               key      signal   how it must end
     {"ReturnFromMain", "q", 0, ExitStatus::code(0)},
@@ -55,6 +57,20 @@ const WayOut kWaysOut[] = {
     {"Sigint", nullptr, SIGINT, ExitStatus::bySignal(SIGINT)},
     {"Sigquit", nullptr, SIGQUIT, ExitStatus::bySignal(SIGQUIT)},
     {"Sigpipe", nullptr, SIGPIPE, ExitStatus::bySignal(SIGPIPE)},
+    {"Sigusr1", nullptr, SIGUSR1, ExitStatus::bySignal(SIGUSR1)},
+    {"Sigusr2", nullptr, SIGUSR2, ExitStatus::bySignal(SIGUSR2)},
+    {"Sigalrm", nullptr, SIGALRM, ExitStatus::bySignal(SIGALRM)},
+    {"Sigvtalrm", nullptr, SIGVTALRM, ExitStatus::bySignal(SIGVTALRM)},
+    {"Sigprof", nullptr, SIGPROF, ExitStatus::bySignal(SIGPROF)},
+    {"Sigxcpu", nullptr, SIGXCPU, ExitStatus::bySignal(SIGXCPU)},
+    {"Sigxfsz", nullptr, SIGXFSZ, ExitStatus::bySignal(SIGXFSZ)},
+    {"Sigio", nullptr, SIGIO, ExitStatus::bySignal(SIGIO)},
+    {"Sigpwr", nullptr, SIGPWR, ExitStatus::bySignal(SIGPWR)},
+    {"Sigsys", nullptr, SIGSYS, ExitStatus::bySignal(SIGSYS)},
+    {"Sigtrap", nullptr, SIGTRAP, ExitStatus::bySignal(SIGTRAP)},
+    {"Sigstkflt", nullptr, SIGSTKFLT, ExitStatus::bySignal(SIGSTKFLT)},
+    {"Sigrtmin", nullptr, SIGRTMIN, ExitStatus::bySignal(SIGRTMIN)},
+    {"Sigrtmax", nullptr, SIGRTMAX, ExitStatus::bySignal(SIGRTMAX)},
     {"SegmentationFault", "s", 0, ExitStatus::bySignal(SIGSEGV)},
     {"IllegalInstruction", "i", 0, ExitStatus::bySignal(SIGILL)},
     {"Abort", "a", 0, ExitStatus::bySignal(SIGABRT)},
@@ -82,6 +98,66 @@ TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
 
 INSTANTIATE_TEST_SUITE_P(AllWays, TerminalGuardWayOut, ::testing::ValuesIn(kWaysOut),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Stopped from outside and continued by a shell's fg. Only SIGTSTP can be caught: the terminal
+// is given back while the program is stopped; after SIGSTOP the shell puts its own modes back.
+// Either way the program is raw again afterwards, is asked to redraw, and reads its keys.
+struct Stop {
+    const char* name;
+    int signal;
+    bool givenBack;  // the program gave the terminal back before it stopped
+    const char*
+        shellLine;  // the line typed at the shell before its fg (Enter as the modes send it)
+};
+
+const Stop kStops[] = {
+    // name      signal   given back  typed at the shell
+    {"Sigtstp", SIGTSTP, true, "\r"},
+    {"Sigstop", SIGSTOP, false, "\n"},  // raw: Enter's CR is no line end
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+class TerminalGuardStop : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
+    const Stop& stop = GetParam();
+    Session s(ptytest::underJobControl(probe()));
+    const size_t from = startRaw(s);
+    s.signalForeground(stop.signal);
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    if (stop.givenBack) {
+        expectGivenBack(s, from);
+    } else {
+        EXPECT_TRUE(ptytest::isRawMode(s.modes()));
+    }
+    s.send(stop.shellLine);
+    ASSERT_TRUE(s.waitForText("REDRAW 25x80")) << s.screen().dump();
+    EXPECT_TRUE(ptytest::isRawMode(s.modes())) << ptytest::describeModes(s.modes());
+    s.send("k");
+    ASSERT_TRUE(s.waitForText("KEY 107")) << s.screen().dump();
+    s.send("q");
+    ptytest::expectEnded(s, ExitStatus::code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, TerminalGuardStop, ::testing::ValuesIn(kStops),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Without a shell that could continue it (its process group has no parent in its session), the
+// system discards the stop: the program goes on, raw again.
+TEST(TerminalGuardE2e, AStopThatNoShellCouldContinueLeavesTheProgramRunningRaw) {
+    Session s(probe());
+    startRaw(s);
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.waitForText("REDRAW 25x80")) << s.screen().dump();
+    EXPECT_TRUE(ptytest::isRawMode(s.modes()));
+    s.send("k");
+    ASSERT_TRUE(s.waitForText("KEY 107")) << s.screen().dump();
+    s.send("q");
+    ptytest::expectEnded(s, ExitStatus::code(0));
+}
 
 TEST(TerminalGuardE2e, KeyboardSignalKeysArriveAsBytesInRawMode) {
     Session s(probe());
@@ -128,9 +204,9 @@ TEST(TerminalGuardE2e, AResizeReachesTheProgramThroughItsPipe) {
     Session s(probe());
     startRaw(s);
     s.resize(30, 100);
-    ASSERT_TRUE(s.waitForText("RESIZED 30x100")) << s.screen().dump();
+    ASSERT_TRUE(s.waitForText("REDRAW 30x100")) << s.screen().dump();
     s.resize(25, 80);
-    ASSERT_TRUE(s.waitForText("RESIZED 25x80")) << s.screen().dump();
+    ASSERT_TRUE(s.waitForText("REDRAW 25x80")) << s.screen().dump();
     s.send("q");
     ASSERT_TRUE(s.waitForExit());
 }

@@ -36,7 +36,6 @@ expected_files() {
         $doc/copyright \
         $doc/examples/ENGINE.PDM \
         $doc/examples/GUIDE.TXT \
-        share/lintian/overrides/quillex \
         "share/man/man1/$launcher.1.gz" \
         "share/man/man1/$pager.1.gz" | LC_ALL=C sort
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #ifndef PTYTEST_BIN_DIR
 #error "PTYTEST_BIN_DIR must name the directory of the built programs"
@@ -167,6 +168,18 @@ Options& Options::setEnv(std::string_view name, std::string_view value) {
     unsetEnv(name);
     env.push_back(std::string(name) + "=" + std::string(value));
     return *this;
+}
+
+Options underJobControl(Options options) {
+    static constexpr char kJobShell[] =
+        "set -m; modes=$(stty -g); \"$@\"; status=$?; "
+        "while jobs %1 >/dev/null 2>&1; do "
+        "echo JOB STOPPED; read -r line; stty \"$modes\"; fg %1; status=$?; "
+        "done; exit $status";
+    std::vector<std::string> argv = {"/bin/bash", "-c", kJobShell, "bash"};
+    argv.insert(argv.end(), options.argv.begin(), options.argv.end());
+    options.argv = std::move(argv);
+    return options;
 }
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
@@ -545,6 +558,30 @@ void Session::signal(int signalNumber) {
     reap(false);
     if (status_) return;  // already ended: the pid may belong to someone else now
     if (::kill(pid_, signalNumber) != 0) throw std::runtime_error(errnoText("kill", errno));
+}
+
+pid_t Session::foregroundGroup() const {
+    if (master_ < 0) throw std::runtime_error("foregroundGroup: the terminal was closed");
+    // On the master side, TIOCGPGRP reads the slave side's foreground group.
+    const pid_t group = ::tcgetpgrp(master_);
+    if (group <= 0) throw std::runtime_error(errnoText("tcgetpgrp", errno));
+    return group;
+}
+
+void Session::signalForeground(int signalNumber) {
+    if (::kill(-foregroundGroup(), signalNumber) != 0) {
+        throw std::runtime_error(errnoText("kill", errno));
+    }
+}
+
+bool Session::waitForExitUnread(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        reap(false);
+        if (status_) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Session::closeMaster() {

@@ -70,6 +70,13 @@ struct Options {
     Options& unsetEnv(std::string_view name);
 };
 
+// The options that run the program as the foreground job of a shell with job control (bash),
+// as from an interactive shell. When the job stops, the shell shows "[1]+  Stopped", writes
+// "JOB STOPPED" on a line, reads a line, puts back the terminal's modes of before the job (as an
+// interactive shell does when a job stops) and brings the job to the foreground again (fg),
+// which continues it. It ends as the job does: with its exit code, or 128 + n for signal n.
+Options underJobControl(Options options);
+
 // How the program ended.
 struct ExitStatus {
     bool signalled = false;
@@ -137,6 +144,15 @@ class Session {
     void resize(int rows, int cols);
     // Sends a signal to the program (not to its children).
     void signal(int signalNumber);
+    // The terminal's foreground process group; under job control, once the job runs, not the
+    // program's own (its pid).
+    pid_t foregroundGroup() const;
+    // Sends a signal to the terminal's foreground process group, as a shell's kill %job does
+    // (under job control: the job).
+    void signalForeground(int signalNumber);
+    // Waits until the program has ended without reading what it writes to the terminal, which
+    // then takes no more once its buffer is full.
+    bool waitForExitUnread(std::chrono::milliseconds timeout = kDefaultTimeout);
     // Closes the terminal's master side, as when the terminal window goes away: the program
     // gets SIGHUP. Nothing more can be read or sent afterwards.
     void closeMaster();

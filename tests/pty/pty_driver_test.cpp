@@ -136,6 +136,30 @@ TEST(PtyDriver, SendsSignalsAndClosesTheTerminal) {
     }
 }
 
+TEST(PtyDriver, RunsAProgramAsAJobThatCanBeStoppedAndContinued) {
+    Session s(ptytest::underJobControl({.argv = {"sleep", "60"}}));
+    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    s.signalForeground(SIGTSTP);  // the job, not the shell
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("Stopped"));
+    EXPECT_EQ(s.foregroundGroup(), s.pid()) << "the shell has the terminal back";
+    s.send("\r");  // fg
+    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    s.signalForeground(SIGTERM);
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(128 + SIGTERM));
+}
+
+TEST(PtyDriver, WaitsForTheEndWithoutReadingTheTerminal) {
+    // 1 MB to the terminal, which holds far less: the program stays blocked in its write.
+    Session s(shell("head -c 1000000 /dev/zero | tr '\\0' x; exit 3"));
+    EXPECT_FALSE(s.waitForExitUnread(std::chrono::milliseconds(200)));
+    EXPECT_EQ(s.output(), "");
+    ASSERT_TRUE(s.waitForExit());  // reading lets it go on
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(3));
+    EXPECT_EQ(s.output().size(), 1000000u);
+}
+
 TEST(PtyDriver, ReadsTheModesTheProgramLeftBehind) {
     Session same(shell("stty -echo; stty echo"));
     ASSERT_TRUE(same.waitForExit());
