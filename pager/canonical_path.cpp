@@ -156,6 +156,11 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
             path.text += "..";
             path.text += kBackslash;
         }
+        // "C:" and a separator would be the root: an empty first part (".\\X") keeps its ".".
+        if (path.levelsUp == 0 && !entries.empty() && entries.front().part.empty()) {
+            path.text += kDot;
+            path.text += kBackslash;
+        }
     } else {
         path.text += root;
     }

@@ -163,6 +163,8 @@ TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
         {"..\\..\\..\\..\\..\\..\\a", ErrorNumber::BadFileName, 0},
         {"C:", "C:", 0},
         {".", "C:", 0},
+        {".\\\\a", "C:.\\\\A", 0},  // an empty first part, not the root
+        {"..\\\\a", "C:..\\\\A", 1},
         {"\\a", "C:\\A", 0},  // a name from the root is not affected
     };
     for (const Case& c : cases) {

@@ -170,8 +170,8 @@ std::vector<std::string> shortNames(std::span<const std::string> entries) {
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     // std::string compares its bytes as unsigned char: byte order.
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
 
     // Bases that agree in their first six characters and their extension try the same
     // names, so each group goes on from the tail after the last it was given.
