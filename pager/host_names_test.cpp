@@ -56,10 +56,8 @@ TEST(HostNames, BasisAndPlainCut) {
         {"a+b[1].txt", "A_B_1_.TXT", false},
         {"x\\y", "X_Y", false},
         {"r\xc3\xa9sum\xc3\xa9.txt", "R_SUM_.TXT", false},
-        {"\xe9t\xe9", "_T_", false},  // Latin-1 bytes, no UTF-8
-        {"\xe2\x82\xac"
-         "100",
-         "_100", false},  // a three-byte sequence
+        {"\xe9t\xe9", "_T_", false},   // Latin-1 bytes, no UTF-8
+        {"\u20AC100", "_100", false},  // a three-byte sequence
         // leading dots: hidden names have no basis; after a blank they are left out
         {".profile", "", false},
         {"...", "", false},
