@@ -156,7 +156,8 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
             path.text += "..";
             path.text += kBackslash;
         }
-        // "C:" and a separator would be the root: an empty first part (".\\X") keeps its ".".
+        // An empty first part (the name .\\X) would put a separator right after "C:", which
+        // is the root: a "." goes before it.
         if (path.levelsUp == 0 && !entries.empty() && entries.front().part.empty()) {
             path.text += kDot;
             path.text += kBackslash;

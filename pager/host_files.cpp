@@ -161,8 +161,9 @@ std::string findHostFile(const CanonicalPath& path) {
         const std::optional<std::string_view> device = isFile ? deviceHostPath(part) : std::nullopt;
         if (device) {
             struct stat status {};
-            if (::stat(hostPath.c_str(), &status) != 0) raiseHostError(ENOTDIR);
-            if (!S_ISDIR(status.st_mode)) raiseHostError(ENOTDIR);
+            if (::stat(hostPath.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+                raiseHostError(ENOTDIR);
+            }
             return std::string(*device);
         }
         // An entry of exactly this name is the best match there can be; looking it up first
