@@ -25,12 +25,12 @@ bool isSeparator(char c) {
     return c == kBackslash || c == kSlash;
 }
 
-std::string upperCased(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
+// Whether DOS can give the current directory: its parts joined by "\" within 63 characters.
+bool fitsAsCurrentDirectory(const std::vector<std::string>& parts) {
+    std::size_t length = parts.empty() ? 0 : parts.size() - 1;
+    for (const std::string& part : parts)
+        length += part.size();
+    return length <= kMaxCurrentDirectoryLength;
 }
 
 // One part of the path with the separator written after it (0 when none follows).
@@ -41,14 +41,25 @@ struct Entry {
 
 }  // namespace
 
+bool refusedInPart(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || kRefusedInPart.find(c) != std::string_view::npos;
+}
+
+std::string upperCased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
 std::optional<std::string> shapePart(std::string_view part) {
     std::string shaped;
     bool hasDot = false;
     std::size_t baseLength = 0;
     std::size_t extensionLength = 0;
     for (char c : part) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || kRefusedInPart.find(c) != std::string_view::npos) return std::nullopt;
+        if (refusedInPart(c)) return std::nullopt;
         if (c == kDot) {
             if (hasDot) return std::nullopt;
             hasDot = true;
@@ -86,13 +97,22 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
 
     std::vector<Entry> entries;
     char root = kBackslash;
+    std::size_t levelsAbove = 0;  // directories above the working directory, for ".." parts
     if (rest.empty() || !isSeparator(rest.front())) {
-        // Relative: the drive's current directory, its parts as they stand.
+        // Relative: the drive's current directory, its parts as they stand; one too long for
+        // DOS to give is left out, and the path starts in the working directory.
         if (path.drive != kCurrentDrive || !drives.currentDirectoryOfC) {
             raiseError(ErrorNumber::DeviceUnavailable);
         }
-        for (const std::string& part : *drives.currentDirectoryOfC) {
-            entries.push_back({part, kBackslash});
+        const std::vector<std::string>& directory = *drives.currentDirectoryOfC;
+        if (fitsAsCurrentDirectory(directory)) {
+            for (const std::string& part : directory) {
+                entries.push_back({part, kBackslash});
+            }
+            path.currentDirectoryParts = directory.size();
+        } else {
+            path.fromWorkingDirectory = true;
+            levelsAbove = directory.size();
         }
     } else {
         root = rest.front();
@@ -109,8 +129,14 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
 
         if (part == ".") continue;
         if (part == "..") {
-            if (entries.empty()) raiseError(ErrorNumber::BadFileName);
-            entries.pop_back();
+            if (!entries.empty()) {
+                entries.pop_back();
+                path.currentDirectoryParts = std::min(path.currentDirectoryParts, entries.size());
+            } else if (path.levelsUp < levelsAbove) {
+                ++path.levelsUp;
+            } else {
+                raiseError(ErrorNumber::BadFileName);
+            }
             continue;
         }
         if (!part.empty() && part.front() == kDot) raiseError(ErrorNumber::BadFileName);
@@ -125,7 +151,20 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
 
     path.text += path.drive;
     path.text += kDriveSeparator;
-    path.text += root;
+    if (path.fromWorkingDirectory) {
+        for (std::size_t i = 0; i < path.levelsUp; ++i) {
+            path.text += "..";
+            path.text += kBackslash;
+        }
+        // An empty first part (the name .\\X) would put a separator right after "C:", which
+        // is the root: a "." goes before it.
+        if (path.levelsUp == 0 && !entries.empty() && entries.front().part.empty()) {
+            path.text += kDot;
+            path.text += kBackslash;
+        }
+    } else {
+        path.text += root;
+    }
     for (const Entry& entry : entries) {
         path.text += entry.part;
         if (entry.separatorAfter != 0) path.text += entry.separatorAfter;

@@ -13,6 +13,8 @@ namespace pager {
 
 constexpr char kCurrentDrive = 'C';
 constexpr std::size_t kMaxPathLength = 129;  // the path buffer holds 130 bytes
+// DOS gives a drive's current directory in 64 bytes, its terminating byte included.
+constexpr std::size_t kMaxCurrentDirectoryLength = 63;
 
 // The drives as this host has them: drive C: alone, the current one.
 struct Drives {
@@ -24,9 +26,17 @@ struct Drives {
 
 struct CanonicalPath {
     char drive = kCurrentDrive;
-    // The parts after the root, in order. The last names the file; it is empty when the path
+    // Where the parts start. Normally at the root of the drive. When the current directory is
+    // too long for DOS to give (more than 63 characters), a relative name stays relative: the
+    // parts start in the working directory, `levelsUp` directories above it, and the text is
+    // "C:" followed by "..\" that many times and the name's parts.
+    bool fromWorkingDirectory = false;
+    std::size_t levelsUp = 0;
+    // The parts after the start, in order. The last names the file; it is empty when the path
     // ends with a separator (or is the root itself), which names no file.
     std::vector<std::string> parts;
+    // How many of the first parts are the current directory's, taken as they stand.
+    std::size_t currentDirectoryParts = 0;
     // The path as built: drive, ":", the parts with their separators ("\" or "/" as written,
     // "\" between the current directory's parts).
     std::string text;
@@ -42,5 +52,11 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives);
 // extension keeps its first three characters. Letters are left as they are. Nothing when the
 // part breaks a rule.
 std::optional<std::string> shapePart(std::string_view part);
+
+// Whether the part rules refuse this byte in a part: below 20h, or one of "+,:;<=>[]|.
+bool refusedInPart(char c);
+
+// The text with every letter a to z made A to Z, every other byte unchanged.
+std::string upperCased(std::string_view text);
 
 }  // namespace pager

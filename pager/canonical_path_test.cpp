@@ -34,6 +34,10 @@ TEST(CanonicalPath, NamesAndTheirPaths) {
         {"c:readme.txt", "C:\\tmp\\x\\README.TXT"},
         {"sub\\a.b", "C:\\tmp\\x\\SUB\\A.B"},
         {"a b.txt", "C:\\tmp\\x\\A B.TXT"},
+        // trailing blanks and a trailing dot stay in the path (the host match leaves them out)
+        {"readme.", "C:\\tmp\\x\\README."},
+        {"readme ", "C:\\tmp\\x\\README "},
+        {"change~1.txt", "C:\\tmp\\x\\CHANGE~1.TXT"},
         {"\x82t\xff", "C:\\tmp\\x\\\x82T\xff"},
         // from the root; both separators, each kept as written
         {"\\readme.txt", "C:\\README.TXT"},
@@ -117,6 +121,70 @@ TEST(CanonicalPath, TheCurrentDirectory) {
     const Drives none{kCurrentDrive, std::nullopt};
     EXPECT_EQ(outcomeOf("a", none), Outcome(ErrorNumber::DeviceUnavailable));
     EXPECT_EQ(outcomeOf("\\a", none), Outcome("C:\\A"));
+}
+
+TEST(CanonicalPath, TheCurrentDirectorysPartsAreCounted) {
+    EXPECT_EQ(canonicalPath("a", kInTmpX).currentDirectoryParts, 2u);
+    EXPECT_EQ(canonicalPath("..\\a", kInTmpX).currentDirectoryParts, 1u);
+    EXPECT_EQ(canonicalPath("sub\\..\\a", kInTmpX).currentDirectoryParts, 2u);
+    EXPECT_EQ(canonicalPath("\\tmp\\x\\a", kInTmpX).currentDirectoryParts, 0u);
+    EXPECT_FALSE(canonicalPath("a", kInTmpX).fromWorkingDirectory);
+}
+
+// DOS gives a current directory of at most 63 characters. One that is longer is left out of
+// the path: a relative name stays relative to the working directory, and only the name counts
+// against the 129 characters.
+TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
+    std::vector<std::string> parts(4, "ABCDEFGH.IJK");
+    parts.push_back("ABCDEFGH.IJ");
+    const Drives at63{kCurrentDrive, parts};  // 4 x 13 + 11 characters
+    parts.back() = "ABCDEFGH.IJK";
+    const Drives at64{kCurrentDrive, parts};
+    const std::string joined63 =
+        "ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJ";
+    ASSERT_EQ(joined63.size(), kMaxCurrentDirectoryLength);
+    EXPECT_EQ(outcomeOf("a", at63), Outcome("C:\\" + joined63 + "\\A"));
+
+    struct Case {
+        std::string_view name;
+        Outcome expected;
+        std::size_t levelsUp;
+    };
+    std::string directories;
+    for (int i = 0; i < 13; ++i)
+        directories += "AAAAAAAA\\";  // 13 x 9 = 117
+    const Case cases[] = {
+        {"a", "C:A", 0},
+        {"C:sub\\a.txt", "C:SUB\\A.TXT", 0},
+        {"sub/a", "C:SUB/A", 0},
+        {"..\\a", "C:..\\A", 1},
+        {"sub\\..\\..\\a", "C:..\\A", 1},
+        {"..\\..\\..\\..\\..\\a", "C:..\\..\\..\\..\\..\\A", 5},  // up to the root
+        {"..\\..\\..\\..\\..\\..\\a", ErrorNumber::BadFileName, 0},
+        {"C:", "C:", 0},
+        {".", "C:", 0},
+        {".\\\\a", "C:.\\\\A", 0},  // an empty first part, not the root
+        {"..\\\\a", "C:..\\\\A", 1},
+        {"\\a", "C:\\A", 0},  // a name from the root is not affected
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const Outcome got = outcomeOf(c.name, at64);
+        EXPECT_EQ(got, c.expected);
+        if (!std::holds_alternative<std::string>(got)) continue;
+        const CanonicalPath path = canonicalPath(c.name, at64);
+        EXPECT_EQ(path.fromWorkingDirectory, c.name.front() != '\\');
+        EXPECT_EQ(path.levelsUp, c.levelsUp);
+        EXPECT_EQ(path.currentDirectoryParts, 0u);
+        // The path builds itself again.
+        EXPECT_EQ(outcomeOf(path.text, at64), got);
+    }
+    EXPECT_EQ(canonicalPath("sub\\a", at64).parts, (std::vector<std::string>{"SUB", "A"}));
+    EXPECT_EQ(canonicalPath("..\\", at64).parts, (std::vector<std::string>{""}));
+    // The name alone counts: "C:" and 127 characters, not 128.
+    EXPECT_EQ(outcomeOf(directories + "BBBBBB.BBB", at64),
+              Outcome("C:" + directories + "BBBBBB.BBB"));
+    EXPECT_EQ(outcomeOf(directories + "BBBBBBB.BBB", at64), Outcome(ErrorNumber::BadFileName));
 }
 
 TEST(CanonicalPath, AtMost129Characters) {

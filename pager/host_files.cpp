@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "pager/host_names.h"
+
 namespace pager {
 namespace {
 
@@ -64,35 +66,6 @@ const HostErrorRow& rowFor(int hostErrno) {
     raiseError(hostError(hostErrno, HostStep::Open), where);
 }
 
-char upperCaseLetter(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperCaseLetter(a[i]) != upperCaseLetter(b[i])) return false;
-    }
-    return true;
-}
-
-// The kinds of match, best first.
-enum class MatchKind : int { Exact = 0, IgnoringCase = 1, ThroughPartRules = 2, None = 3 };
-
-MatchKind matchKind(std::string_view entry, std::string_view part) {
-    if (entry == part) return MatchKind::Exact;
-    if (equalIgnoringCase(entry, part)) return MatchKind::IgnoringCase;
-    std::string upper(entry);
-    for (char& c : upper)
-        c = upperCaseLetter(c);
-    // Hidden names ("." first) are refused by the rules, so never reached this way.
-    if (upper.front() != '.') {
-        const std::optional<std::string> shaped = shapePart(upper);
-        if (shaped && *shaped == part) return MatchKind::ThroughPartRules;
-    }
-    return MatchKind::None;
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -112,6 +85,16 @@ std::vector<std::string> directoryEntries(const std::string& hostDirectory) {
     }
     if (errno != 0) raiseHostError(errno);
     return names;
+}
+
+// The directory the path's parts start in: the root, or the working directory and the levels
+// above it.
+std::string startDirectory(const CanonicalPath& path) {
+    if (!path.fromWorkingDirectory) return "/";
+    std::string start = "./";
+    for (std::size_t i = 0; i < path.levelsUp; ++i)
+        start += "../";
+    return start;
 }
 
 }  // namespace
@@ -165,31 +148,24 @@ int HostFd::release() noexcept {
     return fd;
 }
 
-int matchPart(std::span<const std::string> entries, std::string_view part) {
-    if (part.empty()) return -1;
-    int best = -1;
-    MatchKind bestKind = MatchKind::None;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& entry = entries[i];
-        if (entry.empty() || entry == "." || entry == "..") continue;
-        const MatchKind kind = matchKind(entry, part);
-        if (kind == MatchKind::None) continue;
-        // std::string compares bytes as unsigned char: byte order.
-        if (best < 0 || kind < bestKind ||
-            (kind == bestKind && entry < entries[static_cast<std::size_t>(best)])) {
-            best = static_cast<int>(i);
-            bestKind = kind;
-        }
-    }
-    return best;
-}
-
 std::string findHostFile(const CanonicalPath& path) {
     if (path.drive != kCurrentDrive) raiseError(ErrorNumber::DeviceUnavailable);
-    std::string hostPath = "/";
+    std::string hostPath = startDirectory(path);
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
-        const std::string& part = path.parts[i];
         const bool isFile = i + 1 == path.parts.size();
+        // The current directory's parts are looked up as they stand, the name's own without
+        // their trailing blanks and dots.
+        const std::string part(i < path.currentDirectoryParts ? path.parts[i]
+                                                              : comparedName(path.parts[i]));
+        // A device name is the device in every directory that exists, whatever files it holds.
+        const std::optional<std::string_view> device = isFile ? deviceHostPath(part) : std::nullopt;
+        if (device) {
+            struct stat status {};
+            if (::stat(hostPath.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+                raiseHostError(ENOTDIR);
+            }
+            return std::string(*device);
+        }
         // An entry of exactly this name is the best match there can be; looking it up first
         // also reaches it through a directory that may be searched but not listed (a home
         // directory of mode 711 on the way to the working directory).

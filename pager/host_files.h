@@ -1,13 +1,11 @@
 // The canonical path on the host: drive C: is the host's root directory and its current
-// directory the working directory. A path is matched to host files part by part from the
-// root, and host failures become the DOS answers and error numbers the file layer gives, by
-// one table.
+// directory the working directory. A path is matched to host files part by part (host_names.h
+// says how one part is), and host failures become the DOS answers and error numbers the file
+// layer gives, by one table.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pager/canonical_path.h"
@@ -60,13 +58,10 @@ class HostFd {
     int fd_ = -1;
 };
 
-// Picks the directory entry that stands for one part of a canonical path: an entry equal to
-// it, else equal ignoring case, else equal once put through the part rules; within a kind the
-// first in byte order. Returns the index into `entries`, or -1 when none matches.
-int matchPart(std::span<const std::string> entries, std::string_view part);
-
-// The host path of the file the canonical path names. Raises the open's error: 76 when a
-// directory part is missing, 53 when the file is, and the table's number for a host failure.
+// The host path of the file the canonical path names, part by part from where the path
+// starts (matchPart), or the device a DOS device name stands for. Relative to the working
+// directory when the path starts there. Raises the open's error: 76 when a directory part is
+// missing, 53 when the file is, and the table's number for a host failure.
 std::string findHostFile(const CanonicalPath& path);
 
 struct OpenedHostFile {

@@ -17,40 +17,6 @@ using pager::testing::errorOf;
 
 using pager::testing::TestDirectory;
 
-TEST(HostFiles, MatchPartPrefersExactThenCaseThenPartRules) {
-    struct Case {
-        std::vector<std::string> entries;
-        std::string_view part;
-        std::string expected;  // empty: no match
-    };
-    const Case cases[] = {
-        {{"readme.txt"}, "README.TXT", "readme.txt"},
-        {{"readme.txt", "README.TXT", "Readme.txt"}, "README.TXT", "README.TXT"},
-        // two of one kind: the first in byte order
-        {{"readme.txt", "Readme.txt", "rEADME.TXT"}, "README.TXT", "Readme.txt"},
-        {{"notes.markdown"}, "NOTES.MAR", "notes.markdown"},
-        {{"notes.marzipan", "notes.markdown", "Notes.mar"}, "NOTES.MAR", "Notes.mar"},
-        {{"notes.marzipan", "notes.markdown"}, "NOTES.MAR", "notes.markdown"},
-        {{"longfilename"}, "LONGFILE.NAM", "longfilename"},
-        {{"longfilenames", "LongFileName"}, "LONGFILE.NAM", "LongFileName"},
-        // names the part rules refuse are reached neither way
-        {{"notes.v2.txt"}, "NOTES.V2", ""},
-        {{".profile"}, "PROFILE", ""},
-        {{"a+b"}, "A", ""},
-        {{"readme.txt"}, "README", ""},
-        {{"readme"}, "README.TXT", ""},
-        {{"x"}, "", ""},
-        // bytes beyond 7Fh are not letters
-        {{"\xe9t\xe9"}, "\xe9T\xe9", "\xe9t\xe9"},
-        {{"\xc9T\xc9"}, "\xe9T\xe9", ""},
-    };
-    for (const Case& c : cases) {
-        const int found = matchPart(c.entries, c.part);
-        const std::string got = found < 0 ? "" : c.entries[static_cast<std::size_t>(found)];
-        EXPECT_EQ(got, c.expected) << c.part;
-    }
-}
-
 class HostFilesInDirectory : public ::testing::Test {
   protected:
     std::string hostPathOf(std::string_view name) {
@@ -95,6 +61,84 @@ TEST_F(HostFilesInDirectory, TheFirstOfTheBestKindWins) {
     EXPECT_EQ(hostPathOf("notes.markdown"), here + "notes.mar");
     dir.write("README.TXT", "5");
     EXPECT_EQ(hostPathOf("readme.txt"), here + "README.TXT");
+}
+
+TEST_F(HostFilesInDirectory, LongNamesByTheirShortNamesAndPlainCuts) {
+    for (const char* name : {"changelog.txt", "changelog-old.txt", "my.notes.txt", "with space.txt",
+                             "longfilename.text", "readme"}) {
+        dir.write(name, "x");
+    }
+    dir.makeDirectory("Project Notes");
+    dir.write("Project Notes/todo list.txt", "t");
+    const std::string here = dir.path().string() + "/";
+    struct Case {
+        std::string_view name;
+        std::string_view hostName;
+    };
+    const Case cases[] = {
+        {"change~1.txt", "changelog-old.txt"},  // "-" comes before "." in byte order
+        {"CHANGE~2.TXT", "changelog.txt"},
+        {"mynote~1.txt", "my.notes.txt"},
+        {"mynotes.txt", "my.notes.txt"},
+        {"withsp~1.txt", "with space.txt"},
+        {"withspac.txt", "with space.txt"},
+        {"longfi~1.tex", "longfilename.text"},
+        {"longfile.tex", "longfilename.text"},
+        {"readme.", "readme"},
+        {"readme ", "readme"},
+        {"readme .", "readme"},
+        {"projec~1\\todoli~1.txt", "Project Notes/todo list.txt"},
+        {"projectn\\todolist.txt", "Project Notes/todo list.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostPathOf(c.name), here + std::string(c.hostName)) << c.name;
+    }
+    // Two entries give the plain cut: it names neither.
+    EXPECT_EQ(openError("changelo.txt"), ErrorNumber::FileNotFound);
+    EXPECT_EQ(openError("change~3.txt"), ErrorNumber::FileNotFound);
+    EXPECT_EQ(openError("projec~2\\todoli~1.txt"), ErrorNumber::PathNotFound);
+}
+
+TEST_F(HostFilesInDirectory, DeviceNamesInEveryDirectoryThatExists) {
+    dir.write("nul.txt", "a file that the device hides");
+    dir.write("file.txt", "x");
+    dir.makeDirectory("sub");
+    EXPECT_EQ(hostPathOf("nul"), "/dev/null");
+    EXPECT_EQ(hostPathOf("NUL.TXT"), "/dev/null");
+    EXPECT_EQ(hostPathOf("sub\\nul"), "/dev/null");
+    EXPECT_EQ(hostPathOf("\\con"), "/dev/tty");
+    EXPECT_EQ(hostPathOf("prn"), "/dev/null");
+    EXPECT_EQ(hostPathOf("nul~1.txt"), dir.path().string() + "/nul.txt");
+    EXPECT_EQ(openError("nodir\\nul"), ErrorNumber::PathNotFound);
+    EXPECT_EQ(openError("file.txt\\nul"), ErrorNumber::PathNotFound);
+    OpenedHostFile null = openHostFile(canonicalPath("nul", hostDrives()));
+    EXPECT_TRUE(null.isDevice);
+}
+
+// From a working directory of 170 characters, deeper than DOS's current directory can be.
+TEST_F(HostFilesInDirectory, AWorkingDirectoryTooDeepForDosStillOpensRelativeNames) {
+    std::string deep;
+    while (dir.path().string().size() + deep.size() < 170)
+        deep += "/a-long-directory";
+    deep = deep.substr(1, 170 - dir.path().string().size() - 1);
+    dir.makeDirectory(deep);
+    dir.write(deep + "/changelog.txt", "c");
+    dir.write(deep + "/../up.txt", "u");
+    const std::filesystem::path inside = dir.path() / deep;
+    ASSERT_EQ(inside.string().size(), 170u);
+    std::filesystem::current_path(inside);
+
+    const Drives drives = hostDrives();
+    const CanonicalPath path = canonicalPath("change~1.txt", drives);
+    EXPECT_TRUE(path.fromWorkingDirectory);
+    EXPECT_EQ(path.text, "C:CHANGE~1.TXT");
+    EXPECT_EQ(hostPathOf("change~1.txt"), "./changelog.txt");
+    EXPECT_EQ(hostPathOf("changelo.txt"), "./changelog.txt");
+    EXPECT_EQ(hostPathOf("..\\up.txt"), "./../up.txt");
+    EXPECT_EQ(hostPathOf("\\dev\\null"), "/dev/null");  // from the root as always
+    OpenedHostFile file = openHostFile(canonicalPath("change~1.txt", drives));
+    EXPECT_FALSE(file.isDevice);
+    std::filesystem::current_path(dir.path());
 }
 
 TEST_F(HostFilesInDirectory, SymbolicLinksAreFollowed) {

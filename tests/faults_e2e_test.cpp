@@ -252,11 +252,13 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
 }
 
 // A FIFO that no program writes to and the null device read as empty files: an empty page,
-// and the pager still answers its keys.
+// and the pager still answers its keys. So do the DOS devices NUL and PRN, also where a file of
+// that name lies in the directory.
 TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
     ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+    writeFile("nul.txt", numberedLines("File", 3));
     const auto before = snapshot(dir_);
-    for (const char* name : {"pipe", "1234\\dev\\null"}) {
+    for (const char* name : {"pipe", "1234\\dev\\null", "nul.txt", "prn"}) {
         SCOPED_TRACE(name);
         Session s(pagerOptions(std::string(name).starts_with("1234")
                                    ? std::vector<std::string>{name}

@@ -288,6 +288,55 @@ TEST_F(PagerE2eTest, CommandTails) {
     }
 }
 
+// Host names the name rules cannot write are reached by their short names and plain cuts, a
+// trailing dot or blank does not count, and relative names open from a working directory of 170
+// characters, far deeper than DOS's current directory can be.
+TEST_F(PagerE2eTest, HostNamesByTheirDosNames) {
+    fs::path deep = dir_;
+    while (deep.string().size() < 170)
+        deep /= "project-notes";
+    deep = deep.string().substr(0, 170);
+    ASSERT_NE(deep.string().back(), '/');
+    fs::create_directories(deep);
+    writeFile("changelog.txt", "Changelog 1\r\nChangelog 2\r\n");
+    writeFile("with space.txt", "With a space\r\n");
+    writeFile("readme", "Read me\r\n");
+    const fs::path inDeep = fs::relative(deep, dir_);
+    scratch_.write(inDeep / "changelog.txt", "Deep changelog\r\n");
+    scratch_.write(inDeep / "my.notes.txt", "Deep notes\r\n");
+    scratch_.write(inDeep / "with space.txt", "Deep space\r\n");
+    scratch_.write(inDeep.parent_path() / "u", "One up\r\n");
+    struct Case {
+        fs::path cwd;
+        std::vector<std::string> arguments;
+        const char* header;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {dir_, {"/X:", "change~1.txt"}, "CHANGE~1.TXT", "Changelog 1"},   // the ~1 form
+        {dir_, {"/X:", "withspac.txt"}, "WITHSPAC.TXT", "With a space"},  // the plain cut
+        {dir_, {"/X:", "README."}, "README.", "Read me"},
+        {dir_, {"/X:", "readme "}, "README ", "Read me"},
+        {deep, {"/X:", "CHANGELO.TXT"}, "CHANGELO.TXT", "Deep changelog"},
+        {deep, {"/X:", "mynote~1.txt"}, "MYNOTE~1.TXT", "Deep notes"},
+        {deep, {"/X:", "withsp~1.txt"}, "WITHSP~1.TXT", "Deep space"},
+        // cut after the first "." and three characters, as every name
+        {deep, {"/X:", "..\\u"}, "..\\U", "One up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments) + " in " + c.cwd.string());
+        Options o = options(c.arguments);
+        o.cwd = c.cwd.string();
+        Session s(std::move(o));
+        ASSERT_TRUE(s.waitForText(c.firstLine)) << s.screen().dump();
+        // The header shows the name as typed, a trailing blank included.
+        const std::string header = " Viewing file:  " + std::string(c.header);
+        EXPECT_EQ(s.screen().text(2, 1, static_cast<int>(header.size()) + 1), header + " ");
+        EXPECT_EQ(trimmed(s.screen().row(4)), c.firstLine);
+        quit(s);
+    }
+}
+
 TEST_F(PagerE2eTest, EmptyTailClearsTheScreenAndEnds) {
     for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"   "}}) {
         Session s(options(arguments));
