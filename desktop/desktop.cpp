@@ -13,6 +13,7 @@
 
 #include "desktop/file_lookup.h"
 #include "desktop/program_runner.h"
+#include "platform/message_text.h"
 
 namespace desktop {
 namespace {
@@ -252,28 +253,18 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
     if (file)
         outcome = runChild(*file, parameters);
     else
-        outcome.reason = "no " + traceText(fileName) +
-                         (driveNamed ? "" : " in the working directory or") + " on drive A (" +
-                         settings_.driveA.string() + ")";
+        outcome.reason = "no " + fileName + (driveNamed ? "" : " in the working directory or") +
+                         " on drive A (" + settings_.driveA.string() + ")";
+    // The names come from outside: the message line escapes them.
     if (!outcome.ran)
-        report("desktop: cannot run " + (file ? file->string() : traceText(program)) + ": " +
+        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
                outcome.reason);
     if (terminal_.resume) terminal_.resume();
     return outcome.ran ? kAnswerDone : kAnswerFailed;
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {
-    if (terminal_.errorFd < 0) return;
-    std::string whole = line + "\n";
-    std::string_view rest = whole;
-    // Standard error is the last place to tell of a failure: if it fails too, nothing is left
-    // to tell it to.
-    while (!rest.empty()) {
-        ssize_t n = ::write(terminal_.errorFd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (terminal_.errorFd >= 0) pc::writeMessageLine(terminal_.errorFd, line);
 }
 
 void StandInDesktop::trace(const std::string& line) {

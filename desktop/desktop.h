@@ -82,6 +82,7 @@ class StandInDesktop {
     void csrFunction(pc::Machine& m);
     void otherModule(pc::Machine& m, const std::string& name);
     pc::Word runProgram(std::string_view program, std::string_view parameters);
+    // One line on the error descriptor; the outside texts in it are escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/test_directory.h"
 
@@ -246,6 +249,19 @@ TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine)
     EXPECT_EQ(errors(), "desktop: cannot run " + plain.string() + ": Permission denied\n");
     // The line is written while the terminal is in its normal modes.
     EXPECT_EQ(events, "suspend resume suspend resume ");
+}
+
+// Names from outside reach the message escaped: the program name the caller gave and the
+// drive-A directory.
+TEST_F(DesktopTest, TheRunRequestsMessageEscapesTheNamesItShows) {
+    settings.driveA = driveA.path() / "a\x1b]0;PWNED\x07";
+    start();
+    EXPECT_EQ(run("E\x1b[6n", ""), kAnswerFailed);
+    EXPECT_EQ(errors(),
+              "desktop: cannot run E\\x1B[6n: no E\\x1B[6n.PDM in the working directory or on "
+              "drive A (" +
+                  driveA.path().string() + "/a\\x1B]0;PWNED\\x07)\n");
+    EXPECT_EQ(traceLines(), "E0 0204 E\\x1B[6n  -> FFFF\n");
 }
 
 TEST_F(DesktopTest, AnUnknownRequestAnswersMinusOne) {

@@ -482,6 +482,48 @@ TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
     }
 }
 
+// Names and setting values from outside, full of control bytes and bytes that are no UTF-8,
+// reach the terminal in the launcher's messages on standard error escaped, never as they are:
+// a working directory named like a title string with an engine that cannot be run, a version
+// that is no number, a trace file in a directory that is not there.
+TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
+    const std::string hostile = "w\x1b]0;PWNED\x07\xff\xc3\xa9";
+    const std::string shown = "w\\x1B]0;PWNED\\x07\\xFF\xc3\xa9";  // valid UTF-8 stays
+    const fs::path hostileDir = dir_ / hostile;
+    fs::create_directories(hostileDir);
+    writeEngine(hostileDir / "ENGINE.PDM", "#!/bin/sh\n", false);
+    struct Case {
+        const char* what;
+        std::string variable;
+        std::string value;
+        ExitStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"working directory", "", "", ExitStatus::code(0),
+         "desktop: cannot run " + (dir_ / shown).string() + "/ENGINE.PDM: Permission denied"},
+        {"version", "DESKTOP_VERSION", "\x1b]0;X\x07", ExitStatus::code(1),
+         "desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
+        {"trace file", "DESKTOP_TRACE", (dir_ / hostile / "none" / "trace").string(),
+         ExitStatus::code(1),
+         "launcher: cannot open the trace file " + (dir_ / shown / "none" / "trace").string() +
+             ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o = launcherOptions();
+        o.cwd = hostileDir.string();
+        if (!c.variable.empty()) o.setEnv(c.variable, c.value);
+        o.rows = 25;
+        o.cols = 200;  // the message on one row
+        Session s(o);
+        expectEnded(s, c.status);
+        EXPECT_TRUE(s.screen().contains(c.message)) << s.screen().dump();
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "\r\n"), std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+    }
+}
+
 // The terminal goes away while the launcher waits at its prompt: it ends.
 TEST_F(LauncherFaultsE2eTest, TerminalClosedAtThePrompt) {
     Session s(launcherOptions());
