@@ -8,12 +8,14 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "desktop/desktop.h"
 #include "launcher/main_sequence.h"
 #include "launcher/terminal_console.h"
 #include "platform/keyboard.h"
 #include "platform/message_text.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_guard.h"
 
 namespace {
@@ -45,6 +47,12 @@ int run() {
 }  // namespace
 
 int main() {
+    // First of all, before anything opens a file: a closed standard stream is /dev/null from
+    // here on (and so for the engine, which inherits it).
+    if (const std::error_code error = pc::openClosedStandardStreams()) {
+        pc::writeMessageLine(kStderr, "launcher: cannot open /dev/null: " + error.message());
+        return launcher::kExitServicesFailed;
+    }
     // Failures of the host (a setting that cannot be used, a trace file that cannot be opened,
     // a terminal that cannot be written) end the program as the desktop's services failing to
     // start would: with exit code 1, after one line on standard error. The terminal is restored
