@@ -18,13 +18,23 @@
 namespace desktop {
 namespace {
 
-// Where the modules' entries lie: one segment each, from C000h up.
+// Where the modules' entries lie: one segment each, in 16 KiB steps from C000h up to FC00h,
+// the last step below the top of the real-mode address space; a segment past it would wrap
+// round to 0000h and, further on, to the segments of the launcher's data and of the modules.
 constexpr std::string_view kKnownModules[] = {"DMCSR", "DMGUF", "PRGUF"};
 constexpr pc::Word kFirstModuleSegment = 0xC000;
+constexpr pc::Word kLastModuleSegment = 0xFC00;
 constexpr pc::Word kModuleSegmentStep = 0x0400;
+constexpr std::size_t kOtherModuleRoom =
+    (kLastModuleSegment - kFirstModuleSegment) / kModuleSegmentStep + 1 - std::size(kKnownModules);
 
 // The extension a program name without one is given.
 constexpr std::string_view kProgramExtension = ".PDM";
+
+// The segment of the module in the given place: 0 for DMCSR, 1 DMGUF, 2 PRGUF, then the others.
+pc::Word moduleSegment(std::size_t place) {
+    return static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * place);
+}
 
 bool isOldVersion(std::uint8_t version) {
     return static_cast<std::int8_t>(version) <= 0x20;
@@ -55,22 +65,24 @@ void writeAll(int fd, std::string_view bytes, const char* what) {
 
 StandInDesktop::StandInDesktop(Settings settings, Terminal terminal)
     : settings_(std::move(settings)), terminal_(std::move(terminal)) {
-    if (!settings_.tracePath.empty()) trace_.emplace(settings_.tracePath);
     // The known modules keep their segments whether they are there or not; any other module
     // listed gets the next free one.
-    pc::Word nextFree =
-        static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * std::size(kKnownModules));
+    std::size_t others = 0;
     for (const std::string& name : settings_.modules) {
         if (modules_.contains(name)) continue;
         auto known = std::find(std::begin(kKnownModules), std::end(kKnownModules), name);
-        pc::Word segment = nextFree;
-        if (known != std::end(kKnownModules))
-            segment = static_cast<pc::Word>(
-                kFirstModuleSegment + kModuleSegmentStep * (known - std::begin(kKnownModules)));
-        else
-            nextFree = static_cast<pc::Word>(nextFree + kModuleSegmentStep);
-        modules_[name].entry = {0x0000, segment};
+        const std::size_t place = known != std::end(kKnownModules)
+                                      ? static_cast<std::size_t>(known - std::begin(kKnownModules))
+                                      : std::size(kKnownModules) + others++;
+        modules_[name].entry = {0x0000, moduleSegment(place)};
     }
+    if (others > kOtherModuleRoom)
+        throw SettingsError("DESKTOP_MODULES: " + std::to_string(others) +
+                            " modules besides DMCSR, DMGUF and PRGUF do not fit in the module "
+                            "segments C000h to FC00h (at most " +
+                            std::to_string(kOtherModuleRoom) + ")");
+    // Opened once the settings are known to be usable: a refused list leaves no file behind.
+    if (!settings_.tracePath.empty()) trace_.emplace(settings_.tracePath);
 }
 
 StandInDesktop::~StandInDesktop() {

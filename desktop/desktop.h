@@ -55,7 +55,9 @@ enum CsrFunction : pc::Word {
 
 class StandInDesktop {
   public:
-    // Opens the trace file when the settings name one; throws std::system_error when it cannot.
+    // Lays the modules out in their segments and opens the trace file when the settings name
+    // one. Throws SettingsError when the modules listed are more than the segments hold (then
+    // no file is opened), std::system_error when the trace file cannot be opened.
     StandInDesktop(Settings settings, Terminal terminal);
     // Writes what is drawn and not yet written.
     ~StandInDesktop();
