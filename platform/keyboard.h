@@ -80,6 +80,8 @@ class Keyboard {
     // 0.22 (see keyboard.cpp).
     void dropBrokenSequences();
     bool terminfoKeyFirst(std::string_view prefix) const;
+    // Whether what termkey holds is "ESC [ [" and nothing after it (see keyboard.cpp).
+    bool holdsLinuxKeyIntroducer();
     bool decode();  // fills next_ with the next key, if termkey has one complete
     std::optional<std::chrono::steady_clock::duration> escTimeLeft() const;
 
