@@ -223,7 +223,11 @@ TEST(PtyDriver, StartsTheProgramWithTheGivenStandardStreamsClosed) {
         std::vector<int> closed;
         const char* shown;
     };
-    const Case cases[] = {{{0}, "closed-0"}, {{1, 2}, "closed-1 closed-2"}, {{}, ""}};
+    const Case cases[] = {{{0}, "closed-0"},
+                          {{1, 2}, "closed-1 closed-2"},
+                          // None on the terminal: what comes through /dev/tty is still taken in.
+                          {{0, 1, 2}, "closed-0 closed-1 closed-2"},
+                          {{}, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         Options o = shell(script);
