@@ -14,17 +14,28 @@
 
 #include "desktop/file_lookup.h"
 #include "desktop/program_runner.h"
+#include "platform/message_text.h"
 
 namespace desktop {
 namespace {
 
-// Where the modules' entries lie: one segment each, from C000h up.
+// Where the modules' entries lie: one segment each, in 16 KiB steps from C000h up to FC00h,
+// the last step below the top of the real-mode address space; a segment past it would wrap
+// round to 0000h and, further on, to the segments of the launcher's data and of the modules.
 constexpr std::string_view kKnownModules[] = {"DMCSR", "DMGUF", "PRGUF"};
 constexpr pc::Word kFirstModuleSegment = 0xC000;
+constexpr pc::Word kLastModuleSegment = 0xFC00;
 constexpr pc::Word kModuleSegmentStep = 0x0400;
+constexpr std::size_t kOtherModuleRoom =
+    (kLastModuleSegment - kFirstModuleSegment) / kModuleSegmentStep + 1 - std::size(kKnownModules);
 
 // The extension a program name without one is given.
 constexpr std::string_view kProgramExtension = ".PDM";
+
+// The segment of the module in the given place: 0 for DMCSR, 1 DMGUF, 2 PRGUF, then the others.
+pc::Word moduleSegment(std::size_t place) {
+    return static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * place);
+}
 
 bool isOldVersion(std::uint8_t version) {
     return static_cast<std::int8_t>(version) <= 0x20;
@@ -63,22 +74,24 @@ TerminalSize terminalSize(int fd) {
 
 StandInDesktop::StandInDesktop(Settings settings, Terminal terminal)
     : settings_(std::move(settings)), terminal_(std::move(terminal)) {
-    if (!settings_.tracePath.empty()) trace_.emplace(settings_.tracePath);
     // The known modules keep their segments whether they are there or not; any other module
     // listed gets the next free one.
-    pc::Word nextFree =
-        static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * std::size(kKnownModules));
+    std::size_t others = 0;
     for (const std::string& name : settings_.modules) {
         if (modules_.contains(name)) continue;
         auto known = std::find(std::begin(kKnownModules), std::end(kKnownModules), name);
-        pc::Word segment = nextFree;
-        if (known != std::end(kKnownModules))
-            segment = static_cast<pc::Word>(
-                kFirstModuleSegment + kModuleSegmentStep * (known - std::begin(kKnownModules)));
-        else
-            nextFree = static_cast<pc::Word>(nextFree + kModuleSegmentStep);
-        modules_[name].entry = {0x0000, segment};
+        const std::size_t place = known != std::end(kKnownModules)
+                                      ? static_cast<std::size_t>(known - std::begin(kKnownModules))
+                                      : std::size(kKnownModules) + others++;
+        modules_[name].entry = {0x0000, moduleSegment(place)};
     }
+    if (others > kOtherModuleRoom)
+        throw SettingsError("DESKTOP_MODULES: " + std::to_string(others) +
+                            " modules besides DMCSR, DMGUF and PRGUF do not fit in the module "
+                            "segments C000h to FC00h (at most " +
+                            std::to_string(kOtherModuleRoom) + ")");
+    // Opened once the settings are known to be usable: a refused list leaves no file behind.
+    if (!settings_.tracePath.empty()) trace_.emplace(settings_.tracePath);
 }
 
 StandInDesktop::~StandInDesktop() {
@@ -275,11 +288,11 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
     if (file)
         outcome = runChild(*file, parameters, terminal_.stop);
     else
-        outcome.reason = "no " + traceText(fileName) +
-                         (driveNamed ? "" : " in the working directory or") + " on drive A (" +
-                         settings_.driveA.string() + ")";
+        outcome.reason = "no " + fileName + (driveNamed ? "" : " in the working directory or") +
+                         " on drive A (" + settings_.driveA.string() + ")";
+    // The names come from outside: the message line escapes them.
     if (!outcome.ran)
-        report("desktop: cannot run " + (file ? file->string() : traceText(program)) + ": " +
+        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
                outcome.reason);
     if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
@@ -287,17 +300,7 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {
-    if (terminal_.errorFd < 0) return;
-    std::string whole = line + "\n";
-    std::string_view rest = whole;
-    // Standard error is the last place to tell of a failure: if it fails too, nothing is left
-    // to tell it to.
-    while (!rest.empty()) {
-        ssize_t n = ::write(terminal_.errorFd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (terminal_.errorFd >= 0) pc::writeMessageLine(terminal_.errorFd, line);
 }
 
 void StandInDesktop::trace(const std::string& line) {

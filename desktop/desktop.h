@@ -61,7 +61,9 @@ enum CsrFunction : pc::Word {
 
 class StandInDesktop {
   public:
-    // Opens the trace file when the settings name one; throws std::system_error when it cannot.
+    // Lays the modules out in their segments and opens the trace file when the settings name
+    // one. Throws SettingsError when the modules listed are more than the segments hold (then
+    // no file is opened), std::system_error when the trace file cannot be opened.
     StandInDesktop(Settings settings, Terminal terminal);
     // Writes what is drawn and not yet written.
     ~StandInDesktop();
@@ -94,6 +96,7 @@ class StandInDesktop {
     void csrFunction(pc::Machine& m);
     void otherModule(pc::Machine& m, const std::string& name);
     pc::Word runProgram(std::string_view program, std::string_view parameters);
+    // One line on the error descriptor; the outside texts in it are escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);
 

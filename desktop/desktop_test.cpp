@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "desktop/test_directory.h"
 
@@ -250,6 +254,60 @@ TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine)
     EXPECT_EQ(errors(), "desktop: cannot run " + plain.string() + ": Permission denied\n");
     // The line is written while the terminal is in its normal modes.
     EXPECT_EQ(events, "suspend resume suspend resume ");
+}
+
+// Names from outside reach the message escaped: the program name the caller gave and the
+// drive-A directory.
+TEST_F(DesktopTest, TheRunRequestsMessageEscapesTheNamesItShows) {
+    settings.driveA = driveA.path() / "a\x1b]0;PWNED\x07";
+    start();
+    EXPECT_EQ(run("E\x1b[6n", ""), kAnswerFailed);
+    EXPECT_EQ(errors(),
+              "desktop: cannot run E\\x1B[6n: no E\\x1B[6n.PDM in the working directory or on "
+              "drive A (" +
+                  driveA.path().string() + "/a\\x1B]0;PWNED\\x07)\n");
+    EXPECT_EQ(traceLines(), "E0 0204 E\\x1B[6n  -> FFFF\n");
+}
+
+// The modules' segments, C000h to FC00h, hold the three known modules and 13 others; a list
+// with more is refused before anything is bound, and no trace file is made.
+TEST_F(DesktopTest, ModulesGetSegmentsOfTheirOwnUpToFC00h) {
+    auto others = [](int count) {
+        std::vector<std::string> names = {"DMCSR", "DMGUF", "PRGUF"};
+        for (int i = 1; i <= count; ++i)
+            names.push_back("MOD" + std::to_string(i));
+        names.push_back("MOD1");  // listed twice: one module
+        return names;
+    };
+    settings.modules = others(13);
+    start();
+    std::set<Word> segments;
+    for (const std::string& name : settings.modules) {
+        const pc::FarAddress entry = desk->entryOf(name);
+        EXPECT_EQ(entry.offset, 0);
+        EXPECT_GE(entry.segment, 0xC000) << name;
+        EXPECT_LE(entry.segment, 0xFC00) << name;
+        segments.insert(entry.segment);
+    }
+    EXPECT_EQ(segments.size(), 16u);
+    EXPECT_EQ(desk->entryOf("DMCSR"), (pc::FarAddress{0x0000, 0xC000}));
+    EXPECT_EQ(desk->entryOf("MOD13"), (pc::FarAddress{0x0000, 0xFC00}));
+    desk.reset();
+    std::filesystem::remove(settings.tracePath);
+
+    for (int count : {14, 62}) {
+        settings.modules = others(count);
+        try {
+            start();
+            ADD_FAILURE() << count << " other modules were taken";
+        } catch (const SettingsError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "DESKTOP_MODULES: " + std::to_string(count) +
+                          " modules besides DMCSR, DMGUF and PRGUF do not fit in the module "
+                          "segments C000h to FC00h (at most 13)");
+        }
+        EXPECT_FALSE(std::filesystem::exists(settings.tracePath));
+    }
 }
 
 TEST_F(DesktopTest, AnUnknownRequestAnswersMinusOne) {

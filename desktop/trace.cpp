@@ -5,27 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include "platform/hex_word.h"
+#include "platform/message_text.h"
 
 namespace desktop {
-namespace {}  // namespace
 
 std::string traceText(std::string_view bytes) {
-    std::string out;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b <= 0x7E) {
-            out += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned{b});
-            out += escaped;
-        }
-    }
-    return out;
+    return pc::escapedText(bytes, pc::TextForm::kTrace);
 }
 
 std::string serviceTraceLine(std::uint16_t request, std::string_view argument,

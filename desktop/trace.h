@@ -7,8 +7,8 @@
 //                              its argument words in decimal, a text as it stands
 //
 // Codes and answers are four upper-case hexadecimal digits; in texts, every byte outside
-// 20h-7Eh is written as \xHH. A call into another module's entry is written like a DMCSR
-// function, under the module's name instead of CSR.
+// 20h-7Eh is written as \xHH and a backslash as \\ (platform/message_text.h). A call into another
+// module's entry is written like a DMCSR function, under the module's name instead of CSR.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@
 
 namespace desktop {
 
-// A text for a trace line: bytes 20h-7Eh as they are, every other byte as \xHH.
+// A text for a trace line: bytes 20h-7Eh as they are but the backslash (\\), every other byte
+// as \xHH.
 std::string traceText(std::string_view bytes);
 
 // "E0 0206 DMCSR -> 0001"; with no argument "E0 0999 -> FFFF".

@@ -16,6 +16,9 @@ TEST(Trace, TextsKeepPrintableAsciiAndEscapeTheRest) {
     EXPECT_EQ(traceText("\xCD\xCD"), "\\xCD\\xCD");
     EXPECT_EQ(traceText(std::string("a\x1F\x7F\x80~ b", 7)), "a\\x1F\\x7F\\x80~ b");
     EXPECT_EQ(traceText(""), "");
+    // The four characters \x07 in a name and the bell byte trace apart.
+    EXPECT_EQ(traceText("A\\x07"), "A\\\\x07");
+    EXPECT_EQ(traceText("A\x07"), "A\\x07");
 }
 
 TEST(Trace, LineFormats) {

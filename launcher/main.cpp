@@ -4,15 +4,18 @@
 // prompt, Ctrl-C is a key) and restored on every way out.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "desktop/desktop.h"
 #include "launcher/main_sequence.h"
 #include "launcher/terminal_console.h"
 #include "platform/keyboard.h"
+#include "platform/message_text.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_guard.h"
 
 namespace {
@@ -50,16 +53,22 @@ int run() {
 }  // namespace
 
 int main() {
+    // First of all, before anything opens a file: a closed standard stream is /dev/null from
+    // here on (and so for the engine, which inherits it).
+    if (const std::error_code error = pc::openClosedStandardStreams()) {
+        pc::writeMessageLine(kStderr, "launcher: cannot open /dev/null: " + error.message());
+        return launcher::kExitServicesFailed;
+    }
     // Failures of the host (a setting that cannot be used, a trace file that cannot be opened,
     // a terminal that cannot be written) end the program as the desktop's services failing to
     // start would: with exit code 1, after one line on standard error. The terminal is restored
-    // by then.
+    // by then. The line may hold names and values from outside: it is written escaped.
     try {
         return run();
     } catch (const desktop::SettingsError& e) {
-        std::fprintf(stderr, "desktop: %s\n", e.what());
+        pc::writeMessageLine(kStderr, std::string("desktop: ") + e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "launcher: %s\n", e.what());
+        pc::writeMessageLine(kStderr, std::string("launcher: ") + e.what());
     }
     return launcher::kExitServicesFailed;
 }

@@ -1,16 +1,21 @@
 // pager: shows a plain text file on the PC's 80x25 colour text screen, 21 lines a page.
-#include <cstdio>
+#include <unistd.h>
+
 #include <exception>
+#include <string>
+#include <system_error>
 
 #include "pager/console.h"
 #include "pager/error_report.h"
 #include "pager/errors.h"
 #include "pager/main_sequence.h"
+#include "platform/message_text.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
-// A failure of the host, not of the program: the terminal, a pipe or the key decoder could not
-// be set up.
+// A failure of the host, not of the program: /dev/null, the terminal, a pipe or the key decoder
+// could not be set up.
 constexpr int kExitHostFailure = 1;
 
 int runOnConsole(int argc, char** argv) {
@@ -29,11 +34,18 @@ int runOnConsole(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before the console opens its terminal and its resize pipe: a closed
+    // standard stream is /dev/null from here on, so a closed standard output counts as output
+    // redirected to nothing, and a closed standard input as input at its end.
+    if (const std::error_code error = pc::openClosedStandardStreams()) {
+        pc::writeMessageLine(STDERR_FILENO, "pager: cannot open /dev/null: " + error.message());
+        return kExitHostFailure;
+    }
     // The console gives the terminal back as it ends, before the line is written.
     try {
         return runOnConsole(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "pager: %s\n", error.what());
+        pc::writeMessageLine(STDERR_FILENO, std::string("pager: ") + error.what());
     }
     return kExitHostFailure;
 }

@@ -300,6 +300,18 @@ bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
     return found;
 }
 
+// "ESC [ [" begins the Linux console's F1 to F5 ("ESC [ [ A" to "ESC [ [ E"), but termkey's CSI
+// parser takes it for a whole sequence of its own (its last byte is a final byte) before the
+// terminfo keys can see the rest. So with nothing after it yet, it counts as unfinished, like
+// any sequence whose rest is still on its way.
+bool Keyboard::holdsLinuxKeyIntroducer() {
+    dropBrokenSequences();  // leaves held_ as termkey holds it
+    std::string_view held = held_;
+    while (held.size() > 1 && held[0] == kEsc && held[1] == kEsc)
+        held.remove_prefix(1);  // Alt
+    return held == "\x1b[[";
+}
+
 bool Keyboard::decode() {
     // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
     // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
@@ -310,7 +322,7 @@ bool Keyboard::decode() {
         return true;
     }
     TermKeyKey key{};
-    TermKeyResult result = nextKey(key, false);
+    TermKeyResult result = holdsLinuxKeyIntroducer() ? TERMKEY_RES_AGAIN : nextKey(key, false);
     if (result == TERMKEY_RES_AGAIN) {
         // The bytes so far begin a longer sequence (a lone Esc begins them all). It stands as
         // it is once its wait time has passed with nothing more, or when nothing more can come.

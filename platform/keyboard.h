@@ -106,6 +106,8 @@ class Keyboard {
     // 0.22 (see keyboard.cpp).
     void dropBrokenSequences();
     bool terminfoKeyFirst(std::string_view prefix) const;
+    // Whether what termkey holds is "ESC [ [" and nothing after it (see keyboard.cpp).
+    bool holdsLinuxKeyIntroducer();
     bool decode();  // adds the next key to decoded_, if termkey has one complete
     std::optional<Clock::duration> escTimeLeft() const;
 

@@ -207,6 +207,27 @@ TEST(Keyboard, SequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(keyboard.poll(), kPgDn);
 }
 
+// The Linux console's F1 is "ESC [ [ A"; its first three bytes alone would be a sequence of
+// their own to termkey, and the "A" after them a key.
+TEST(Keyboard, LinuxFunctionKeySplitAfterItsIntroducerIsOneKey) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "linux");
+    pipe.write("\x1b[[");
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("A");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), std::string("\0;", 2));  // F1
+    // Alone, once its wait time has passed, it is a key without a PC code.
+    pipe.write("\x1b[[");
+    EXPECT_EQ(keyboard.poll(), "");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), "");
+    pipe.write("q");
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), "q");
+}
+
 // With the host's clock, a wait gives a lone Esc by itself once its time has passed.
 TEST(Keyboard, LoneEscWithFedBytes) {
     Deadline deadline;

@@ -107,6 +107,8 @@ constexpr KeyRow kKeyTable[] = {
     {kSym,   TERMKEY_SYM_BACKSPACE,  TERMKEY_SYM_BACKSPACE,  kAnyShift, Gives::kChar,  kCharBackspace},
     {kSym,   TERMKEY_SYM_DEL,        TERMKEY_SYM_DEL,        kAnyShift, Gives::kChar,  kCharBackspace},
     {kSym,   TERMKEY_SYM_ESCAPE,     TERMKEY_SYM_ESCAPE,     kAnyShift, Gives::kChar,  kCharEsc},
+    // Ctrl-Z, which the Linux console's terminfo entry names its suspend key (kspd).
+    {kSym,   TERMKEY_SYM_SUSPEND,    TERMKEY_SYM_SUSPEND,    kPlain,    Gives::kChar,  kCharCtrlA + 25},
     // The keypad in application mode: its digits and signs.
     {kSym,   TERMKEY_SYM_KP0,        TERMKEY_SYM_KP9,        kPlain,    Gives::kChar,  '0'},
     {kSym,   TERMKEY_SYM_KPPLUS,     TERMKEY_SYM_KPPLUS,     kPlain,    Gives::kChar,  '+'},

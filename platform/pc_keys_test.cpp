@@ -173,6 +173,7 @@ const SequenceCase kSequences[] = {
     {"linux", "\x1b[2~",       {scan(kScanIns)}},
     {"linux", "\x7f",          {chr(kCharBackspace)}},
     {"linux", "\x1b" "a",      {scan(kScanA)}},
+    {"linux", "\x1a",          {chr(26)}},          // Ctrl-Z, its entry's suspend key
     // rxvt-unicode: Ctrl replaces the final "~" by "^"; its terminfo names the Shift forms.
     {"rxvt-unicode", "\x1b[7~",  {scan(kScanHome)}},
     {"rxvt-unicode", "\x1b[8~",  {scan(kScanEnd)}},

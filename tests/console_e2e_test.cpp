@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using ptytest::ExitStatus;
 using ptytest::Options;
 using ptytest::Session;
+using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, SGR, ED, DECTCEM
 namespace keys = ptytest::keys;
 
 Options probe(std::vector<std::string> arguments) {
@@ -65,12 +66,6 @@ class TempFile {
 
 bool isControl(int byte) {
     return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
-}
-
-// The output with the console's own sequences (CUP, SGR, ED, DECTCEM) taken out.
-std::string withoutOwnSequences(const std::string& out) {
-    static const std::regex own("\x1b\\[(\\d+;\\d+H|[\\d;]*m|2J|\\?25[lh])");
-    return std::regex_replace(out, own, "");
 }
 
 TEST(ConsoleE2eTest, TerminalShowsTheModelCellForCellInBothColourModes) {

@@ -556,11 +556,97 @@ TEST_F(FaultsE2eTest, HostileFilesReachTheTerminalOnlyAsGlyphs) {
             quit(s);  // after every page before it was drawn
         }
         // The report's own lines end with CR LF; the page view writes none.
-        EXPECT_EQ(ptytest::unexpectedControls(s.output(), c.report ? "\r\n\a" : "\a"),
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), c.report ? "\r\n\a" : "\a",
+                                              ptytest::Accepted::kOwnOnly),
                   std::vector<std::string>{});
         EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
         EXPECT_EQ(s.output().find("\x1bP"), std::string::npos);
         EXPECT_EQ(s.replies(), "") << "the terminal was asked something";
+    }
+}
+
+// A file whose bytes would set the terminal's title and clipboard, and ask it things, if they
+// reached it as they are, around text that marks where they stand.
+std::string escapesFile() {
+    std::string bytes;
+    for (int i = 1; i <= 30; ++i) {
+        bytes += "Line " + std::to_string(i) + " \x1b]2;PWNED\x1b\\\x1b]52;c;SGVsbG8=\x07";
+        bytes += "\x1b]0;PWNED\x07\x1b[6n\x1bP$q\"p\x1b\\\x1b[?1049h\x07\r\n";
+    }
+    return bytes;
+}
+
+// Standard output closed (`pager ... >&-`) with a controlling terminal: it counts as output
+// redirected to nothing. The printed text goes nowhere; clearing and colours act on the
+// terminal, as with standard output to a pipe, and nothing else reaches it: not one byte of
+// the file.
+TEST_F(FaultsE2eTest, ClosedStandardOutputIsOutputToNothing) {
+    writeFile("ESCAPES.TXT", escapesFile());
+    std::string pipedScreen;
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "standard output closed" : "standard output to a pipe");
+        Options o = pagerOptions({"/X:", "escapes.txt"});
+        if (closed) {
+            o.closedStreams = {STDOUT_FILENO};
+        } else {
+            o.stdoutToPipe = true;
+        }
+        Session s(o);
+        // The window stays rows 1 to 24 (setting it changes nothing): the page window's clear
+        // in bright white on blue covers the header's.
+        ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(1, 1).bg.pc() == 1; }))
+            << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.send(keys::kPageDown);
+        s.send(keys::kF1);  // a beep, to standard output
+        quit(s);
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "", ptytest::Accepted::kOwnOnly),
+                  std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("PWNED"), std::string::npos);
+        EXPECT_EQ(s.output().find("Line"), std::string::npos);
+        EXPECT_EQ(s.replies(), "") << "the terminal was asked something";
+        if (closed) {
+            EXPECT_EQ(s.screen().dump(), pipedScreen) << "not as with output redirected";
+        } else {
+            EXPECT_NE(s.stdoutText().find("Line 30 \x1b]2;PWNED"), std::string::npos);
+            pipedScreen = s.screen().dump();
+        }
+    }
+}
+
+// Standard input closed (`pager ... <&-`): it counts as input at its end, so the first poll
+// ends the pager with the first page shown (on the terminal, or, with standard output closed
+// too, the page window only), where it once read its own resize pipe and waited for ever.
+TEST_F(FaultsE2eTest, ClosedStandardInputIsInputAtItsEnd) {
+    writeFile("L900.TXT", numberedLines("Line", 900));
+    writeFile("ESCAPES.TXT", escapesFile());
+    struct Case {
+        const char* file;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {
+        {"l900.txt", {STDIN_FILENO}},
+        {"l900.txt", {STDIN_FILENO, STDOUT_FILENO}},
+        {"escapes.txt", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " with " + std::to_string(c.closed.size()) +
+                     " streams closed");
+        Options o = pagerOptions({"/X:", c.file});
+        o.closedStreams = c.closed;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        if (c.closed.size() == 1) {
+            EXPECT_TRUE(s.screen().contains("Viewing file:  L900.TXT")) << s.screen().dump();
+            EXPECT_TRUE(showsRows(s, numbered("Line", 1, 21))) << s.screen().dump();
+        } else {
+            // Output to nothing: the screen as the clears left it, without a character.
+            EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
+            EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 1) << "the page window is not drawn";
+        }
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "", ptytest::Accepted::kOwnOnly),
+                  std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("PWNED"), std::string::npos);
     }
 }
 
@@ -651,6 +737,81 @@ TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
         EXPECT_EQ(traceCount(std::string("E0 0204 ENGINE  -> ") + c.runAnswer), 1);
         EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);  // the services were stopped
         EXPECT_EQ(written(), before);
+    }
+}
+
+// Each standard stream the launcher starts with closed is /dev/null for the launcher and for
+// the engine it runs, which inherits it: the engine writes down what its streams are.
+TEST_F(LauncherFaultsE2eTest, ClosedStandardStreamsAreDevNullForTheEngineToo) {
+    const fs::path streams = dir_ / "streams";
+    writeEngine(work() / "ENGINE.PDM",
+                "#!/bin/sh\n"
+                "a=$(readlink /proc/$$/fd/0); b=$(readlink /proc/$$/fd/1); "
+                "c=$(readlink /proc/$$/fd/2)\n"
+                "printf '%s\\n' \"$a\" \"$b\" \"$c\" > \"$STREAMS\"\n");
+    for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+        fs::remove(streams);
+        fs::remove(trace());
+        Options o = launcherOptions();
+        o.setEnv("STREAMS", streams.string());
+        o.closedStreams = {closed};
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(traceCount("E0 0204 ENGINE  -> 0000"), 1);
+        std::ifstream in(streams);
+        for (int fd = 0; fd <= 2; ++fd) {
+            std::string target;
+            std::getline(in, target);
+            if (fd == closed) {
+                EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
+            } else {
+                EXPECT_TRUE(target.starts_with("/dev/pts/")) << fd << ": " << target;
+            }
+        }
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "\r\n"), std::vector<std::string>{});
+    }
+}
+
+// Names and setting values from outside, full of control bytes and bytes that are no UTF-8,
+// reach the terminal in the launcher's messages on standard error escaped, never as they are:
+// a working directory named like a title string with an engine that cannot be run, a version
+// that is no number, a trace file in a directory that is not there.
+TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
+    const std::string hostile = "w\x1b]0;PWNED\x07\xff\xc3\xa9";
+    const std::string shown = "w\\x1B]0;PWNED\\x07\\xFF\xc3\xa9";  // valid UTF-8 stays
+    const fs::path hostileDir = dir_ / hostile;
+    fs::create_directories(hostileDir);
+    writeEngine(hostileDir / "ENGINE.PDM", "#!/bin/sh\n", false);
+    struct Case {
+        const char* what;
+        std::string variable;
+        std::string value;
+        ExitStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"working directory", "", "", ExitStatus::code(0),
+         "desktop: cannot run " + (dir_ / shown).string() + "/ENGINE.PDM: Permission denied"},
+        {"version", "DESKTOP_VERSION", "\x1b]0;X\x07", ExitStatus::code(1),
+         "desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
+        {"trace file", "DESKTOP_TRACE", (dir_ / hostile / "none" / "trace").string(),
+         ExitStatus::code(1),
+         "launcher: cannot open the trace file " + (dir_ / shown / "none" / "trace").string() +
+             ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o = launcherOptions();
+        o.cwd = hostileDir.string();
+        if (!c.variable.empty()) o.setEnv(c.variable, c.value);
+        o.rows = 25;
+        o.cols = 200;  // the message on one row
+        Session s(o);
+        expectEnded(s, c.status);
+        EXPECT_TRUE(s.screen().contains(c.message)) << s.screen().dump();
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "\r\n"), std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
     }
 }
 

@@ -433,14 +433,58 @@ TEST_F(LauncherE2eTest, StoppedAtThePromptAndContinuedByTheShell) {
     EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
 }
 
+// "DMCSR,DMGUF,PRGUF,M1,...,Mn": the known modules and n others.
+std::string moduleList(int others) {
+    std::string list = "DMCSR,DMGUF,PRGUF";
+    for (int i = 1; i <= others; ++i)
+        list += ",M" + std::to_string(i);
+    return list;
+}
+
 TEST_F(LauncherE2eTest, ASettingThatCannotBeUsedIsReportedBeforeAnythingStarts) {
+    const struct {
+        const char* variable;
+        std::string value;
+        std::string message;
+    } cases[] = {
+        {"DESKTOP_VERSION", "new",
+         "desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n"},
+        // More modules than the module segments hold, C000h to FC00h: the 14th other one would
+        // have wrapped round to segment 0000h, the 62nd onto DMCSR's own segment.
+        {"DESKTOP_MODULES", moduleList(14),
+         "desktop: DESKTOP_MODULES: 14 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "module segments C000h to FC00h (at most 13)\n"},
+        {"DESKTOP_MODULES", moduleList(62),
+         "desktop: DESKTOP_MODULES: 62 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "module segments C000h to FC00h (at most 13)\n"},
+    };
+    writeEngine(workDir() / "ENGINE.PDM");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        Options o = options();
+        o.setEnv(c.variable, c.value);
+        o.stderrToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(), c.message);
+        EXPECT_FALSE(fs::exists(tracePath())) << "something was bound";
+        EXPECT_FALSE(fs::exists(markPath()));
+        EXPECT_EQ(s.output(), "");
+    }
+}
+
+// As many other modules as there are segments: the launcher runs as with none.
+TEST_F(LauncherE2eTest, ThirteenOtherModulesStillFit) {
+    writeEngine(workDir() / "ENGINE.PDM");
     Options o = options();
-    o.setEnv("DESKTOP_VERSION", "new");
-    o.stderrToPipe = true;
+    o.setEnv("DESKTOP_MODULES", moduleList(13));
     Session s(o);
-    expectEnded(s, ExitStatus::code(1));
-    EXPECT_EQ(s.stderrText(), "desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n");
-    EXPECT_FALSE(fs::exists(tracePath()));
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
+    EXPECT_EQ(trace(),
+              joined({startLines(),
+                      {"E0 0604 ENGINE.PDM -> 0001", "CSR 206A -> 0000", "E0 0204 ENGINE  -> 0000"},
+                      stopLines()}));
 }
 
 }  // namespace

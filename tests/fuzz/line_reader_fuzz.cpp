@@ -1,15 +1,32 @@
-// Fuzz target: the line reader and the load. Any bytes are a file; the pager's open and load
-// run on it in a data area of a chosen size, and what they give is held against a plain
-// reading of the same bytes: the lines, the room the data area accounts for, and the error
-// where the room runs out.
+// Fuzz target: the line reader and the load. Any bytes are a file, a disk file or a device (a
+// FIFO); the pager's open and load run on it in a data area of a chosen size, its host reads
+// short or whole, one of them failing if the input asks, and what they give is held against a
+// plain reading of the same bytes: the lines (1Ah ends only a disk file), the room the data
+// area accounts for, the error where the room runs out, and the read error where the load
+// must have met the failing read.
 //
-// Input: one byte of choices, then the file's bytes. Bit 80h: a small data area (560 bytes and
-// 48 more for each step of the low six bits), so that the limits come within reach of short
-// files; else the full 60,768 bytes. Bit 40h: the bytes come after nearly 64 KiB of NUL bytes
-// (dropped from the first line; the low six bits move the end of the run), so that they cross
-// the boundaries of large reads.
+// Input: three bytes of choices, then the file's bytes.
+//   First byte. Bit 80h: a small data area (560 bytes and 48 more for each step of the low six
+//   bits), so that the limits come within reach of short files; else the full 60,768 bytes.
+//   Bit 40h: the bytes come after nearly 64 KiB of NUL bytes (dropped from the first line; the
+//   low six bits move the end of the run), so that they cross the boundaries of large reads.
+//   Second byte. Bit 80h: the file is a FIFO, so the channel is a device (isDevice); both
+//   passes read the same bytes from it. Bit 40h: each host read gives at most one block of
+//   512 bytes, as a slow device would. Bits 03h: a host read fails, with 1 EIO, 2 ENOMEDIUM,
+//   3 ENXIO (0: none fails).
+//   Third byte: the host read that fails, counted from 1 over both passes (the byte + 1).
+//
+// The host reads are the file layer's calls of read(2): the target is linked with
+// --wrap=read, so each comes to hostRead() below first, which passes every other read on.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -35,12 +52,88 @@ constexpr std::size_t kSmallAreaBase = 560;
 constexpr std::size_t kSmallAreaStep = 48;
 constexpr std::size_t kPaddingBase = 65535;
 constexpr std::size_t kPaddingStep = 7;
+constexpr std::uint8_t kDeviceBit = 0x80;
+constexpr std::uint8_t kShortReadsBit = 0x40;
+constexpr std::uint8_t kFailureBits = 0x03;
+constexpr int kFailureErrnos[] = {0, EIO, ENOMEDIUM, ENXIO};
+constexpr std::size_t kBlockSize = 512;
+constexpr int kFifoCapacity = 256 * 1024;  // more than the longest file: it never blocks
+
+// The file layer's host reads of the file, as the input chooses them to go.
+struct HostReads {
+    bool armed = false;
+    dev_t device = 0;  // the file's identity: reads of anything else pass untouched
+    ino_t inode = 0;
+    std::size_t limit = 0;  // the most bytes one read gives
+    int failingRead = 0;    // the read that fails, counted from 1; 0: none
+    int failingErrno = 0;
+    int count = 0;  // reads of the file so far
+    bool failed = false;
+    // A FIFO: the writer end the target holds, and the bytes a pass reads.
+    int writer = -1;
+    std::string_view contents;
+    int refillsLeft = 0;
+};
+HostReads gReads;
+
+extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
+
+// Fills the FIFO with the file's bytes for a pass; the writer stays open until they are read.
+void fillFifo() {
+    gReads.writer = ::open(std::string(kFileName).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (gReads.writer < 0) fuzzing::fail("cannot open the FIFO for writing");
+    if (::fcntl(gReads.writer, F_SETPIPE_SZ, kFifoCapacity) < kFifoCapacity) {
+        fuzzing::fail("cannot make the FIFO large enough");
+    }
+    const ssize_t written = ::write(gReads.writer, gReads.contents.data(), gReads.contents.size());
+    if (!gReads.contents.empty() && written != static_cast<ssize_t>(gReads.contents.size())) {
+        fuzzing::fail("cannot fill the FIFO");
+    }
+}
+
+void closeFifoWriter() {
+    if (gReads.writer >= 0) ::close(gReads.writer);
+    gReads.writer = -1;
+}
+
+// A read of the file: it fails where the input says, gives at most `limit` bytes, and on a
+// FIFO ends the pass (the writer goes, so the read sees the end) once the bytes are all read.
+ssize_t hostRead(int fd, void* buffer, std::size_t count) {
+    struct stat status {};
+    if (!gReads.armed || ::fstat(fd, &status) != 0 || status.st_dev != gReads.device ||
+        status.st_ino != gReads.inode) {
+        return __real_read(fd, buffer, count);
+    }
+    if (++gReads.count == gReads.failingRead) {
+        gReads.failed = true;
+        errno = gReads.failingErrno;
+        return -1;
+    }
+    int waiting = 0;
+    const bool fifo = S_ISFIFO(status.st_mode);
+    if (fifo && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0) closeFifoWriter();
+    const ssize_t got = __real_read(fd, buffer, std::min(count, gReads.limit));
+    if (fifo && got == 0 && gReads.refillsLeft-- > 0) fillFifo();  // for the second pass
+    return got;
+}
+
+}  // namespace
+
+extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
+    return hostRead(fd, buffer, count);
+}
+
+namespace {
+
+// Where a disk file ends for the line reading: at its first 1Ah, else at its last byte.
+std::string_view diskFileBytes(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\x1a'));
+}
 
 // The lines of the bytes, read the plain way: a CR ends a line unless a LF came just before it,
-// a LF right after that CR goes with it, NUL bytes are dropped, 1Ah ends the file.
-std::vector<std::string> plainLines(std::string_view bytes) {
-    const std::size_t end = bytes.find('\x1a');
-    if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+// a LF right after that CR goes with it, NUL bytes are dropped, 1Ah ends a disk file.
+std::vector<std::string> plainLines(std::string_view bytes, bool isDevice) {
+    if (!isDevice) bytes = diskFileBytes(bytes);
     std::vector<std::string> lines;
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -156,8 +249,37 @@ std::size_t pathLength() {
     return length;
 }
 
+// The fewest host reads a pass needs to come to the end of the file, each giving at most
+// `limit` bytes: every byte up to the first 1Ah of a disk file, or every byte and then the
+// read that finds the end.
+int fewestReadsOfAPass(std::string_view contents, bool isDevice, std::size_t limit) {
+    auto readsFor = [limit](std::size_t bytes) {
+        return static_cast<int>((bytes + limit - 1) / limit);
+    };
+    const std::string_view disk = diskFileBytes(contents);
+    if (!isDevice && disk.size() < contents.size()) return readsFor(disk.size() + 1);
+    return readsFor(contents.size()) + 1;
+}
+
 std::string errorText(std::optional<pager::ErrorNumber> error) {
     return error ? std::to_string(static_cast<int>(*error)) : std::string("none");
+}
+
+// Makes the file: a disk file holding `contents`, or a FIFO whose writer end the target holds,
+// filled with them for the first pass (and again for the second).
+void makeFile(std::string_view contents, bool isDevice) {
+    std::error_code ignored;
+    std::filesystem::remove(kFileName, ignored);
+    if (!isDevice) {
+        std::ofstream out(std::string(kFileName), std::ios::binary | std::ios::trunc);
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        if (!out) fuzzing::fail("cannot write the file");
+        return;
+    }
+    if (::mkfifo(std::string(kFileName).c_str(), 0600) != 0) fuzzing::fail("cannot make the FIFO");
+    gReads.contents = contents;
+    gReads.refillsLeft = 1;
+    fillFifo();
 }
 
 }  // namespace
@@ -170,21 +292,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
     const std::uint8_t choice = input.byte();
+    const std::uint8_t readChoice = input.byte();
+    const int failingRead = input.byte() + 1;
     const std::size_t step = choice & kStepBits;
     const std::size_t areaSize = (choice & kSmallAreaBit) != 0
                                      ? kSmallAreaBase + step * kSmallAreaStep
                                      : pager::kDataAreaSize;
+    const bool isDevice = (readChoice & kDeviceBit) != 0;
+    const int failingErrno = kFailureErrnos[readChoice & kFailureBits];
     std::string padded;
     if ((choice & kPaddingBit) != 0) padded.assign(kPaddingBase - step * kPaddingStep, '\0');
     padded += input.rest();
     const std::string_view contents = padded;
-    {
-        std::ofstream out(std::string(kFileName), std::ios::binary | std::ios::trunc);
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        if (!out) fuzzing::fail("cannot write the file");
-    }
+    gReads = HostReads{};
+    gReads.limit = (readChoice & kShortReadsBit) != 0 ? kBlockSize : pager::kReadAheadSize;
+    gReads.failingRead = failingErrno != 0 ? failingRead : 0;
+    gReads.failingErrno = failingErrno;
+    makeFile(contents, isDevice);
+    struct stat status {};
+    if (::stat(std::string(kFileName).c_str(), &status) != 0) fuzzing::fail("no file");
+    gReads.device = status.st_dev;
+    gReads.inode = status.st_ino;
+    gReads.armed = true;
 
-    const std::vector<std::string> lines = plainLines(contents);
+    const std::vector<std::string> lines = plainLines(contents, isDevice);
     auto area = std::make_shared<pager::DataArea>(areaSize);
     std::optional<pager::ErrorNumber> error;
     {
@@ -196,13 +327,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const pager::PagerError& raised) {
             error = raised.number();
         }
+        gReads.armed = false;
+        closeFifoWriter();
         const Expected expected = expectedLoad(lines, areaSize, pathLength());
-        if (error != expected.error) {
+        const int fewestReads = 2 * fewestReadsOfAPass(contents, isDevice, gReads.limit);
+        if (gReads.failed) {
+            // The failed read ends the load with its error, whatever came before.
+            const pager::ErrorNumber readError =
+                pager::hostError(failingErrno, pager::HostStep::ReadOrClose, isDevice);
+            fuzzing::check(error == readError, "a failed read ended the load differently", [&] {
+                return "error " + errorText(error) + ", expected " + errorText(readError) +
+                       " at read " + std::to_string(failingRead);
+            });
+        } else if (error != expected.error) {
             fuzzing::fail("the load ended differently",
                           "error " + errorText(error) + ", expected " + errorText(expected.error) +
                               " (area " + std::to_string(areaSize) + ")");
         }
+        // A load that comes to its end makes at least the reads it needs: a failing read among
+        // them cannot have been missed.
+        if (!expected.error && failingErrno != 0 && failingRead <= fewestReads) {
+            fuzzing::check(gReads.failed, "the load never met the failing read", [&] {
+                return "read " + std::to_string(failingRead) + " of at least " +
+                       std::to_string(fewestReads) + ", " + std::to_string(gReads.count) + " made";
+            });
+        }
         if (!error) {
+            fuzzing::check(files.channel(pager::kLoadChannel).isDevice == isDevice,
+                           "the channel is a device or not as the file is");
+            fuzzing::check(gReads.count >= fewestReads, "fewer reads than the file needs");
             fuzzing::check(
                 store.lineCount == static_cast<int>(lines.size()), "line count",
                 std::to_string(store.lineCount) + " for " + std::to_string(lines.size()));

@@ -37,6 +37,31 @@ size_t csiLength(std::string_view bytes, size_t at) {
     return i + 1 - at;
 }
 
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether a whole CSI sequence is one of the pager's own.
+bool isOwnSequence(std::string_view sequence) {
+    const std::string_view body = sequence.substr(2, sequence.size() - 3);  // after ESC [
+    switch (sequence.back()) {
+        case 'H': {  // CUP: row ; column
+            const std::size_t semicolon = body.find(';');
+            return semicolon != std::string_view::npos && isDigits(body.substr(0, semicolon)) &&
+                   isDigits(body.substr(semicolon + 1));
+        }
+        case 'm':  // SGR: numbers and semicolons
+            return body.find_first_not_of("0123456789;") == std::string_view::npos;
+        case 'J':  // ED: the whole display
+            return body == "2";
+        case 'h':  // DECTCEM
+        case 'l':
+            return body == "?25";
+        default:
+            return false;
+    }
+}
+
 // The length of the valid UTF-8 character at bytes[at] (a lead byte 80h or above) and its code
 // point, or 0 when the bytes are no valid UTF-8.
 size_t utf8Length(std::string_view bytes, size_t at, char32_t& codePoint) {
@@ -66,7 +91,8 @@ size_t utf8Length(std::string_view bytes, size_t at, char32_t& codePoint) {
 
 }  // namespace
 
-std::vector<std::string> unexpectedControls(std::string_view bytes, std::string_view allowed) {
+std::vector<std::string> unexpectedControls(std::string_view bytes, std::string_view allowed,
+                                            Accepted accepted) {
     std::vector<std::string> found;
     auto report = [&](size_t at, size_t length, const char* what) {
         found.push_back("offset " + std::to_string(at) + ": " + what + " \"" +
@@ -76,7 +102,12 @@ std::vector<std::string> unexpectedControls(std::string_view bytes, std::string_
     while (at < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[at]);
         if (b == kEsc) {
-            if (size_t length = csiLength(bytes, at)) {
+            const size_t length = csiLength(bytes, at);
+            if (length != 0 &&
+                (accepted == Accepted::kAnyCsi || isOwnSequence(bytes.substr(at, length)))) {
+                at += length;
+            } else if (length != 0) {
+                report(at, length, "a sequence the pager never writes");
                 at += length;
             } else {
                 report(at, 2, "escape outside a CSI sequence");
@@ -102,6 +133,20 @@ std::vector<std::string> unexpectedControls(std::string_view bytes, std::string_
         }
     }
     return found;
+}
+
+std::string withoutOwnSequences(std::string_view bytes) {
+    std::string out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t length = bytes[at] == kEsc ? csiLength(bytes, at) : 0;
+        if (length != 0 && isOwnSequence(bytes.substr(at, length))) {
+            at += length;
+        } else {
+            out += bytes[at++];
+        }
+    }
+    return out;
 }
 
 }  // namespace ptytest

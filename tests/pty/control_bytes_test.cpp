@@ -47,5 +47,26 @@ TEST(ControlBytes, ReportsEveryOtherControl) {
     }
 }
 
+TEST(ControlBytes, OwnSequencesOnlyAcceptsWhatTheRendererWrites) {
+    const std::string own =
+        "\x1b[2J\x1b[12;80H\x1b[0m\x1b[25;97;44m\x1b[5;38;2;170;85;0;48;5;17m\x1b[?25l\x1b[?25hA";
+    EXPECT_EQ(unexpectedControls(own, "", Accepted::kOwnOnly).size(), 0u);
+    EXPECT_EQ(withoutOwnSequences(own), "A");
+    // Whole CSI sequences, but none the renderer writes: each is a finding of its own.
+    const char* foreign[] = {
+        "\x1b[6n",     "\x1b[c",    "\x1b[>c", "\x1b[?1049h", "\x1b[?1000h", "\x1b[H",
+        "\x1b[1;1f",   "\x1b[J",    "\x1b[3J", "\x1b[?25;1h", "\x1b[ q",     "\x1b[;H",
+        "\x1b[1;2;3H", "\x1b[1:2m", "\x1b[5X", "\x1b[K",
+    };
+    for (const char* bytes : foreign) {
+        const auto found = unexpectedControls(bytes, "", Accepted::kOwnOnly);
+        ASSERT_EQ(found.size(), 1u) << bytes;
+        EXPECT_NE(found.front().find("a sequence the pager never writes"), std::string::npos)
+            << found.front();
+        EXPECT_EQ(unexpectedControls(bytes).size(), 0u) << bytes;
+        EXPECT_EQ(withoutOwnSequences(bytes), bytes);
+    }
+}
+
 }  // namespace
 }  // namespace ptytest

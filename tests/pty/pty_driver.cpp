@@ -273,6 +273,15 @@ void Session::start(const Options& options) {
     const int childOut = outPipe[1] >= 0 ? outPipe[1] : slave;
     const int childErr = errPipe[1] >= 0 ? errPipe[1] : slave;
     const bool controlling = options.controllingTerminal;
+    bool closeStream[3] = {false, false, false};
+    for (int fd : options.closedStreams) {
+        if (fd < STDIN_FILENO || fd > STDERR_FILENO) {
+            closeAll();
+            throw std::invalid_argument("closedStreams: " + std::to_string(fd) +
+                                        " is no standard stream");
+        }
+        closeStream[fd] = true;
+    }
 
     pid_t pid = ::fork();
     if (pid < 0) {
@@ -291,6 +300,9 @@ void Session::start(const Options& options) {
         if (::dup2(childIn, STDIN_FILENO) < 0 || ::dup2(childOut, STDOUT_FILENO) < 0 ||
             ::dup2(childErr, STDERR_FILENO) < 0) {
             failInChild(report, kStepStreams);
+        }
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+            if (closeStream[fd]) ::close(fd);
         }
         if (cwd != nullptr && ::chdir(cwd) < 0) failInChild(report, kStepCwd);
         // The program starts as from a shell: no signal blocked, every action the default.
@@ -311,7 +323,17 @@ void Session::start(const Options& options) {
     closeFd(outPipe[1]);
     closeFd(errPipe[1]);
     closeFd(stdinFd);
-    closeFd(slave);
+    // With no standard stream on the terminal, nothing of the program's has it open until the
+    // program opens /dev/tty, and the master would report its end before that: the driver
+    // holds the terminal open itself until the program has ended.
+    const bool streamOnTerminal = (childIn == slave && !closeStream[STDIN_FILENO]) ||
+                                  (childOut == slave && !closeStream[STDOUT_FILENO]) ||
+                                  (childErr == slave && !closeStream[STDERR_FILENO]);
+    if (streamOnTerminal) {
+        closeFd(slave);
+    } else {
+        heldSlave_ = slave;
+    }
     stdoutPipe_ = outPipe[0];
     stderrPipe_ = errPipe[0];
 
@@ -356,6 +378,7 @@ Session::~Session() {
         ::kill(pid_, SIGKILL);
         reap(true);
     }
+    closeFd(heldSlave_);
     closeFd(master_);
     closeFd(stdoutPipe_);
     closeFd(stderrPipe_);
@@ -374,6 +397,7 @@ void Session::reap(bool block) {
     } else {
         status_ = ExitStatus::code(WEXITSTATUS(status));
     }
+    closeFd(heldSlave_);
 }
 
 bool Session::readInto(int& fd, std::string& into, bool toScreen) {

@@ -64,6 +64,9 @@ struct Options {
     // false: no controlling terminal (opening /dev/tty fails); the standard streams still are
     // the pseudo-terminal unless redirected.
     bool controllingTerminal = true;
+    // Standard streams the program starts with closed, as a shell's <&-, >&- and 2>&- leave
+    // them (0, 1 or 2; a closed stream is neither the terminal nor redirected).
+    std::vector<int> closedStreams = {};
 
     // Sets NAME=value in env, replacing an earlier NAME.
     Options& setEnv(std::string_view name, std::string_view value);
@@ -175,6 +178,7 @@ class Session {
     Screen screen_;
     int master_ = -1;
     bool masterEnded_ = false;  // no one has the terminal's slave side open any more
+    int heldSlave_ = -1;        // the slave side, held while no standard stream is on it
     int stdoutPipe_ = -1;
     int stderrPipe_ = -1;
     pid_t pid_ = -1;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/pty/scratch_dir.h"
+
 namespace ptytest {
 namespace {
 
@@ -235,6 +237,35 @@ TEST(PtyDriver, WithoutAControllingTerminalDevTtyCannotBeOpened) {
     Session s(o);
     ASSERT_TRUE(s.waitForExit());
     EXPECT_TRUE(s.screen().contains("no-tty")) << s.screen().dump();
+}
+
+TEST(PtyDriver, StartsTheProgramWithTheGivenStandardStreamsClosed) {
+    // Each closed stream is reported on one that is open (the terminal).
+    const std::string script =
+        "for fd in 0 1 2; do [ -e /proc/$$/fd/$fd ] || echo closed-$fd >/dev/tty; done";
+    struct Case {
+        std::vector<int> closed;
+        const char* shown;
+    };
+    const Case cases[] = {{{0}, "closed-0"},
+                          {{1, 2}, "closed-1 closed-2"},
+                          // None on the terminal: what comes through /dev/tty is still taken in.
+                          {{0, 1, 2}, "closed-0 closed-1 closed-2"},
+                          {{}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Options o = shell(script);
+        o.closedStreams = c.closed;
+        Session s(o);
+        ASSERT_TRUE(s.waitForExit());
+        std::string shown;
+        for (int row = 1; row <= 3; ++row) {
+            const std::string text = trimmed(s.screen().row(row));
+            if (!text.empty()) shown += (shown.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(shown, c.shown) << s.screen().dump();
+    }
+    EXPECT_THROW(Session({.argv = {"true"}, .closedStreams = {3}}), std::invalid_argument);
 }
 
 TEST(PtyDriver, SendsTheTerminalsRepliesOnToTheProgram) {
