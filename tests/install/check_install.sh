@@ -153,9 +153,12 @@ case "$mode" in
             grep -v '^running with root privileges is not recommended!$' || true)
         # Its notes count too where they name what the build takes care of: a section the
         # install strips, the overrides (each must still match a tag), and in a hardened build
-        # the hardening flags.
+        # the hardening flags. All but the fortified functions: lintian sees those only where a
+        # program calls one that glibc can check at run time, which whether the pager does
+        # changes with its code (a buffer whose size the compiler proves, or cannot know, needs
+        # or gets no check), so it is a guess about the flag that the build's flags settle.
         bad='^[EW]: |binary-has-unneeded-section|unused-override|mismatched-override'
-        [ "$hardening" = hardened ] && bad+='|hardening-no-'
+        [ "$hardening" = hardened ] && bad+='|hardening-no-(bindnow|relro|pie|stackprotector)'
         if grep -Eq "$bad" <<<"$report"; then
             fail "lintian reports errors or warnings on $deb:"
             printf '%s\n' "$report" >&2
