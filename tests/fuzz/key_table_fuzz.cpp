@@ -239,7 +239,8 @@ void addXtermForms(std::map<std::string, ExpectedKey>& keys) {
 }
 
 // The characters a terminal sends as they are: ASCII, the control bytes of Ctrl with a letter
-// and of Tab, Enter, Backspace, and UTF-8 characters, each the PC's code page 437 byte.
+// or a sign (1Ch-1Fh) and of Tab, Enter, Backspace, and UTF-8 characters, each the PC's code
+// page 437 byte.
 void addCharacters(std::map<std::string, ExpectedKey>& keys) {
     auto add = [&](std::string bytes, std::string text, const std::string& what) {
         keys[bytes] = {bytes, std::move(text), what};
@@ -250,7 +251,7 @@ void addCharacters(std::map<std::string, ExpectedKey>& keys) {
     for (int c = 0x01; c <= 0x1A; ++c)
         add(character(c), character(c), "Ctrl with a letter");  // Tab 9, Enter 13, Ctrl-H 8
     for (int c = 0x1C; c <= 0x1F; ++c)
-        add(character(c), "", "Ctrl with a sign");
+        add(character(c), character(c), "Ctrl with \\ ] 6 or minus");
     add("\x7f", "\x08", "Backspace (DEL)");
     for (int b = 0x80; b <= 0xFF; ++b) {
         add(std::string(pc::glyphUtf8(static_cast<std::uint8_t>(b))), character(b),
