@@ -141,12 +141,14 @@ TEST(PtyDriver, SendsSignalsAndClosesTheTerminal) {
 TEST(PtyDriver, RunsAProgramAsAJobThatCanBeStoppedAndContinued) {
     Session s(ptytest::underJobControl({.argv = {"sleep", "60"}}));
     ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    const pid_t job = s.foregroundGroup();
     s.signalForeground(SIGTSTP);  // the job, not the shell
     ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
     EXPECT_TRUE(s.screen().contains("Stopped"));
     EXPECT_EQ(s.foregroundGroup(), s.pid()) << "the shell has the terminal back";
     s.send("\r");  // fg
-    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    // The job again, not the stty that the shell runs as a job of its own before fg.
+    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() == job; }));
     s.signalForeground(SIGTERM);
     ASSERT_TRUE(s.waitForExit());
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(128 + SIGTERM));
