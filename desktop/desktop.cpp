@@ -15,6 +15,7 @@
 #include "desktop/file_lookup.h"
 #include "desktop/program_runner.h"
 #include "platform/message_text.h"
+#include "platform/write_all.h"
 
 namespace desktop {
 namespace {
@@ -53,13 +54,10 @@ std::optional<pc::Word> csrFunctionOf(pc::Word code, std::uint8_t version) {
     return code;
 }
 
-void writeAll(int fd, std::string_view bytes, const char* what) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), what);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+// Writes the bytes to the terminal; a failure is thrown, `what` saying what was being written.
+void writeToTerminal(int fd, std::string_view bytes, const char* what) {
+    if (const int error = pc::writeAll(fd, bytes))
+        throw std::system_error(error, std::generic_category(), what);
 }
 
 // The terminal's size; the whole screen's when it does not say (no terminal).
@@ -121,7 +119,7 @@ void StandInDesktop::flush() {
     if (terminal_.fd < 0) return;
     std::string bytes = screen_.takeOutput(terminalSize(terminal_.fd));
     if (bytes.empty()) return;
-    writeAll(terminal_.fd, bytes, "cannot draw on the terminal");
+    writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
 }
 
 void StandInDesktop::redraw() {
@@ -132,7 +130,7 @@ void StandInDesktop::redraw() {
 void StandInDesktop::writeLastScreen() {
     if (terminal_.fd < 0 || !screen_.showsNotice()) return;
     const std::string text = screen_.plainText();
-    writeAll(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
+    writeToTerminal(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
 }
 
 void StandInDesktop::service(pc::Machine& m) {
@@ -271,7 +269,8 @@ void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
 pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
     // The program gets the terminal: a notice there would only stand in its way.
-    if (terminal_.fd >= 0) writeAll(terminal_.fd, screen_.release(), "cannot draw on the terminal");
+    if (terminal_.fd >= 0)
+        writeToTerminal(terminal_.fd, screen_.release(), "cannot draw on the terminal");
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;

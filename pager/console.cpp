@@ -18,6 +18,7 @@
 #include "platform/colour_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_guard.h"
+#include "platform/write_all.h"
 
 namespace pager {
 
@@ -79,20 +80,6 @@ constexpr std::string_view kNewLine = "\r\n";
 // The report's pause before its key wait, so that a key still held down is not taken.
 constexpr auto kReportPause = std::chrono::milliseconds(500);
 constexpr std::size_t kStreamChunk = 512;
-
-// Writes all bytes to a descriptor that is not the terminal (redirected standard output);
-// false when it takes no more.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Waits until fd is readable or the terminal is resized; true when fd is readable (or at its
 // end or broken, which the following read reports).
@@ -277,7 +264,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
     // A standard output that takes no more (a full disk; a closed pipe ends the program by
     // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
     // the keys go on as before.
-    if (!outputFailed_) outputFailed_ = !writeAll(STDOUT_FILENO, bytes);
+    if (!outputFailed_) outputFailed_ = pc::writeAll(STDOUT_FILENO, bytes) != 0;
 }
 
 // The bell is byte 7 on standard output, after the screen is shown.

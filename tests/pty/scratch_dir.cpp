@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/write_all.h"
+
 namespace ptytest {
 
 ScratchDir::ScratchDir(std::string_view prefix) {
@@ -49,12 +51,8 @@ HeldFifo::~HeldFifo() {
 }
 
 void HeldFifo::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::system_error(errno, std::generic_category(), "write to a FIFO");
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (const int error = pc::writeAll(fd_, bytes))
+        throw std::system_error(error, std::generic_category(), "write to a FIFO");
 }
 
 void HeldFifo::close() {
