@@ -27,18 +27,19 @@ constexpr PromptLine kPromptLines[kPromptLineCount] = {
 }  // namespace
 
 KeyWait promptForDisk(Services& s, Console& console) {
-    csrCall(s, kCsrRunPhase);
+    csrCall(s, pc::kCsrClear);
     for (std::size_t i = 0; i < kPromptLineCount; ++i) {
         const PromptLine& line = kPromptLines[i];
         if (i == 0 || line.style != kPromptLines[i - 1].style)
-            csrCall(s, kCsrSetStyle, {byteArgument(line.style)});
-        csrCall(s, kCsrSetPosition, {wordArgument(line.horizontal), wordArgument(line.vertical)});
-        csrCall(s, kCsrDrawText, {textArgument(s.data.promptTexts[i])});
+            csrCall(s, pc::kCsrSetStyle, {byteArgument(line.style)});
+        csrCall(s, pc::kCsrSetPosition,
+                {wordArgument(line.horizontal), wordArgument(line.vertical)});
+        csrCall(s, pc::kCsrDrawText, {textArgument(s.data.promptTexts[i])});
     }
-    csrCall(s, kCsrBeforeKeyWait);
+    csrCall(s, pc::kCsrBeforeKeyWait);
     std::optional<Byte> key = console.readKey();
     if (key) console.write(*key);
-    csrCall(s, kCsrAfterKeyWait);
+    csrCall(s, pc::kCsrAfterKeyWait);
     return key ? KeyWait::KeyPressed : KeyWait::InputEnded;
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/scripted_desktop.h"
+#include "launcher/testing/scripted_desktop.h"
 
 namespace launcher {
 namespace {
 
+using testing::RecordedRequest;
+using testing::ScriptedConsole;
+using testing::ScriptedDesktop;
 using Lines = std::vector<std::string>;
 
 const std::string kRule(56, '\xCD');

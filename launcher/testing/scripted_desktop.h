@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "launcher/console.h"
+#include "platform/desktop_contract.h"
 #include "platform/real_mode.h"
 
-namespace launcher {
+namespace launcher::testing {
 
 struct RecordedRequest {
     enum class Kind { Service, ModuleCall, KeyWait };
@@ -46,7 +47,8 @@ class ScriptedDesktop {
     static constexpr pc::FarAddress kPrgufEntry = {0x0010, 0xD200};
 
     // The test's choices.
-    std::set<std::string> modules = {"DMCSR", "DMGUF", "PRGUF"};
+    std::set<std::string> modules = {std::string(pc::kDmcsr), std::string(pc::kDmguf),
+                                     std::string(pc::kPrguf)};
     pc::Word bindAnswer = 1;      // the answer to binding a module that is there
     pc::Byte versionByte = 0x40;  // function D5h answers it with 5Ah in the high byte
     pc::Word startUpAnswer = 0;   // function D6h
@@ -79,4 +81,4 @@ struct ScriptedConsole {
     Console console;
 };
 
-}  // namespace launcher
+}  // namespace launcher::testing
