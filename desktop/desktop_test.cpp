@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/test_directory.h"
+#include "tests/support/scratch_dir.h"
 
 namespace desktop {
 namespace {
+
+using testsupport::ScratchDir;
 
 using pc::Word;
 
@@ -112,7 +114,7 @@ class DesktopTest : public ::testing::Test {
     }
 
     pc::Machine m{kData, 0xFFFE};
-    TestDirectory here, driveA, files;
+    ScratchDir here{"desktop"}, driveA{"desktop"}, files{"desktop"};
     Settings settings;
     int screenPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};

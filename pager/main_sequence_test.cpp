@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "pager/files_test_support.h"
+#include "tests/support/rows.h"
 
 namespace pager {
 namespace {
+
+using testsupport::trimmed;
 
 TEST(CutFileName, Cases) {
     struct Case {
@@ -33,11 +36,6 @@ TEST(CutFileName, Cases) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cutFileName(c.tail), c.fileName) << c.tail;
-}
-
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
 }
 
 Console runWith(std::vector<std::string> arguments) {

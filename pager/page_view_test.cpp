@@ -11,9 +11,12 @@
 #include "pager/file_channel.h"
 #include "pager/files_test_support.h"
 #include "pager/line_store.h"
+#include "tests/support/rows.h"
 
 namespace pager {
 namespace {
+
+using testsupport::trimmed;
 
 const Text kPgDn("\0Q", 2);   // 0, 81
 const Text kPgUp("\0I", 2);   // 0, 73
@@ -55,11 +58,6 @@ class PageViewTest : public ::testing::Test {
     testing::TestDirectory dir_;
     LineStore store_;
 };
-
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
 
 // Rows 4 to 25 as trimmed texts.
 std::vector<std::string> pageRows(const Console& console) {

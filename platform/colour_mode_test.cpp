@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace pc {
 namespace {
@@ -64,25 +65,16 @@ TEST(TerminfoColours, TheSystemsEntries) {
 // Entries compiled by tic into a directory of the test's own, found through TERMINFO.
 class CompiledEntries : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/terminfoXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(::setenv("TERMINFO", dir_.c_str(), 1), 0);
-    }
-    void TearDown() override {
-        ::unsetenv("TERMINFO");
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_EQ(::setenv("TERMINFO", dir_.path().c_str(), 1), 0); }
+    void TearDown() override { ::unsetenv("TERMINFO"); }
     // Compiles one entry's source; false when tic is not there.
     bool compile(const std::string& source) {
-        const std::filesystem::path file = dir_ / "entry.src";
-        std::ofstream(file) << source;
+        const std::filesystem::path file = dir_.write("entry.src", source);
         const std::string command =
-            "tic -x -o '" + dir_.string() + "' '" + file.string() + "' 2>/dev/null";
+            "tic -x -o '" + dir_.path().string() + "' '" + file.string() + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;
     }
-    std::filesystem::path dir_;
+    testsupport::ScratchDir dir_{"terminfo"};
 };
 
 TEST_F(CompiledEntries, RgbAndTcFlagsAndAnRgbNumber) {

@@ -16,6 +16,26 @@ enum class ColourMode {
     TrueColour,  // the exact PC palette in 24-bit colour
 };
 
+// The PC's colour numbers: 0-15 for a foreground, 0-7 for a background.
+enum PcColour : std::uint8_t {
+    kBlack = 0,
+    kBlue = 1,
+    kGreen = 2,
+    kCyan = 3,
+    kRed = 4,
+    kMagenta = 5,
+    kBrown = 6,
+    kLightGrey = 7,
+    kDarkGrey = 8,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kBrightWhite = 15,
+};
+
 // The parts of an attribute byte: foreground 0-15 in the low nibble, background 0-7 in bits
 // 4-6, blink in bit 7.
 struct CellColours {

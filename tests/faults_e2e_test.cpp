@@ -24,19 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::expectEnded;
-using ptytest::Options;
-using ptytest::Session;
-using ptytest::trimmed;
 
 const std::string kHitAnyKey = "Hit any key to return to system";
 
@@ -126,7 +116,7 @@ class FaultsE2eTest : public ::testing::Test {
 
     Options pagerOptions(std::vector<std::string> arguments) {
         Options o;
-        o.argv = {ptytest::programPath("pager")};
+        o.argv = {programPath("pager")};
         o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
         o.cwd = dir_.string();
         return o;
@@ -147,7 +137,7 @@ class FaultsE2eTest : public ::testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    ptytest::ScratchDir scratch_{"faultse2e"};
+    ScratchDir scratch_{"faultse2e"};
     const fs::path dir_ = scratch_.path();
 };
 
@@ -278,7 +268,7 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
 // whose writer pauses blocks the read; the terminal itself as the file gives its bytes to the
 // keyboard first; a large file is watched between its reads.
 TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
-    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
+    HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
     struct Case {
         const char* tail;
         const char* opened;  // the file the pager reads while it loads
@@ -310,7 +300,7 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
 
 // Keys typed while a load waits, without an Esc, are all kept for the key loop, in order.
 TEST_F(FaultsE2eTest, KeysTypedDuringASlowLoadReachTheKeyLoop) {
-    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
+    HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
     Session s(pagerOptions({"1234slow.txt"}));
     ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
     ASSERT_TRUE(s.waitForRawMode());
@@ -404,9 +394,8 @@ bool blockedInWrite(pid_t pid) {
     std::ifstream syscall(proc + "/syscall");
     long number = -1;
     if (!(syscall >> number) || number != SYS_write) return false;
-    std::ifstream stat(proc + "/stat");
-    std::string pidField, name, state;
-    return static_cast<bool>(stat >> pidField >> name >> state) && state == "S";
+    const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pid);
+    return stat && stat->state == 'S';
 }
 
 // The bytes the process has written so far, by the writes that have returned.
@@ -663,7 +652,7 @@ class LauncherFaultsE2eTest : public FaultsE2eTest {
 
     Options launcherOptions() const {
         Options o;
-        o.argv = {ptytest::programPath("launcher")};
+        o.argv = {programPath("launcher")};
         o.cwd = work().string();
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
         o.setEnv("DESKTOP_TRACE", trace().string());

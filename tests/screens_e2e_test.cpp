@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::Options;
-using ptytest::Session;
-using ptytest::trimmed;
 
 const std::string kKeyBar =
     " [PgUp] = Previous Page \u2502 [PgDn] = Next Page \u2502 [Home] = Beginning \u2502 [End] = "
@@ -78,7 +70,7 @@ class ScreensE2eTest : public ::testing::Test {
   protected:
     Options options(const std::string& name, int rows, int columns) {
         Options o;
-        o.argv = {ptytest::programPath("pager"), "/X:", name};
+        o.argv = {programPath("pager"), "/X:", name};
         o.cwd = scratch_.path().string();
         o.rows = rows;
         o.cols = columns;
@@ -88,7 +80,7 @@ class ScreensE2eTest : public ::testing::Test {
     Options launcherOptions() {
         scratch_.write("floppy/README", "");
         Options o;
-        o.argv = {ptytest::programPath("launcher")};
+        o.argv = {programPath("launcher")};
         o.cwd = scratch_.path().string();
         o.rows = 10;
         o.cols = 60;
@@ -105,10 +97,10 @@ class ScreensE2eTest : public ::testing::Test {
             s.send("k");
             return !s.running();
         }));
-        ptytest::expectEnded(s, ExitStatus::code(0));
+        expectEnded(s, ExitStatus::code(0));
     }
 
-    ptytest::ScratchDir scratch_{"screense2e"};
+    ScratchDir scratch_{"screense2e"};
 };
 
 // On 80x24 the whole page is seen: rows 1 to 24 of the model, row 25 (blank) left out. The
@@ -152,7 +144,7 @@ TEST_F(ScreensE2eTest, EightyByTwentyFourShowsEveryRowThatHoldsText) {
                 << s.screen().dump();
         } else {
             s.send(keys::kEscape);
-            ptytest::expectEnded(s, ExitStatus::code(0));
+            expectEnded(s, ExitStatus::code(0));
         }
     }
 }
@@ -198,10 +190,10 @@ TEST_F(ScreensE2eTest, SmallerTerminalsShowTheNoticeAndTheLastScreenAfterTheEnd)
                 pressUntilEnded(s);
             } else {
                 s.send(keys::kEscape);
-                ptytest::expectEnded(s, ExitStatus::code(0));
+                expectEnded(s, ExitStatus::code(0));
             }
         } else {
-            ptytest::expectEnded(s, ExitStatus::code(0));
+            expectEnded(s, ExitStatus::code(0));
         }
         EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
         if (!c.after.empty()) {
@@ -226,7 +218,7 @@ TEST_F(ScreensE2eTest, TheLastScreenWrittenOutHoldsGlyphsOnly) {
     // A name that starts a title sequence, with an 8-bit CSI in it.
     const std::string name = "\x1b]2;PWNED\x9b.txt";
     Session s(options(name, 20, 60));
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("\u2190]2;PWNED\u00a2.TXT NOT FOUND!")) << s.screen().dump();
     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 }
@@ -251,7 +243,7 @@ TEST_F(ScreensE2eTest, ResizesBetweenTwentyFourAndTwentyFiveRows) {
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(1, 21, 24)); }))
         << s.screen().dump();
     s.send(keys::kEscape);
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
 }
 
 // The colour modes, by the environment: the key bar (74h), the header (71h) and the page (1Fh).
@@ -318,7 +310,7 @@ TEST_F(ScreensE2eTest, ColourModesFollowTheEnvironment) {
         }
         // Light grey on black, after Esc: plain in monochrome.
         s.send(keys::kEscape);
-        ptytest::expectEnded(s, ExitStatus::code(0));
+        expectEnded(s, ExitStatus::code(0));
         const ptytest::Cell cleared = s.screen().cell(10, 10);
         EXPECT_EQ(cleared.reverse || cleared.bold, false);
     }
@@ -344,7 +336,7 @@ TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
     std::filesystem::permissions(scratch_.path() / "floppy/ENGINE.PDM",
                                  std::filesystem::perms::owner_all);
     s.send("x");
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
     EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
 }
@@ -356,7 +348,7 @@ TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
     Options o = launcherOptions();
     o.stdinFile = (scratch_.path() / "empty").string();
     Session s(o);
-    ptytest::expectEnded(s, ExitStatus::code(1));
+    expectEnded(s, ExitStatus::code(1));
     std::string rule;
     for (int i = 0; i < 56; ++i)
         rule += "\u2550";
@@ -386,7 +378,7 @@ TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
               "-f",
               "/dev/null",
               "new-session",
-              "'" + ptytest::programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60"};
+              "'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60"};
     o.cwd = scratch_.path().string();
     Session s(o);
     const std::vector<std::string> first = headerAndPage(1, 21, 24);

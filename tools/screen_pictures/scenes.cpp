@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/screen_pictures/screen_svg.h"
 
 #ifndef SOURCE_DIR
@@ -97,7 +97,7 @@ const std::vector<Scene>& scenes() {
 }
 
 std::string renderScene(const Scene& scene) {
-    const ptytest::ScratchDir scratch("pictures");
+    const testsupport::ScratchDir scratch("pictures");
     ptytest::Options o;
     o.argv = {ptytest::programPath(scene.program)};
     o.argv.insert(o.argv.end(), scene.arguments.begin(), scene.arguments.end());
