@@ -73,7 +73,7 @@ TEST(ConsoleE2eTest, TerminalShowsTheModelCellForCellInBothColourModes) {
             }
         }
         // Cells the program cleared but never wrote keep the colours of the clear, explicitly.
-        EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), 0);
+        EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), kBlack);
         EXPECT_FALSE(s.screen().cell(25, 80).bg.isDefault);
         endWithKey(s);
     }
@@ -90,7 +90,7 @@ TEST(ConsoleE2eTest, EscapeBytesShowAsGlyphsAndNeverReachTheTerminal) {
     EXPECT_EQ(rest.find('\x1b'), std::string::npos);
     EXPECT_EQ(s.replies(), "");  // nothing was asked of the terminal
     EXPECT_EQ(s.screen().cell(17, 17).text, "R");
-    EXPECT_EQ(s.screen().cell(17, 17).fg.pc(), 7);  // not red: the sequence did nothing
+    EXPECT_EQ(s.screen().cell(17, 17).fg.pc(), kLightGrey);  // not red: the sequence did nothing
     endWithKey(s);
 }
 
@@ -108,7 +108,7 @@ TEST(ConsoleE2eTest, TheEndLeavesTheScreenAndPutsTheCursorAtTheModelsCursor) {
     EXPECT_FALSE(s.cursor().visible);
     endWithKey(s);
     EXPECT_TRUE(s.screen().contains("READY"));
-    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlue);
     EXPECT_EQ(s.cursor().row, 25);  // just after "MARK" in column 79: column 80 read as 80
     EXPECT_EQ(s.cursor().col, 79);
 }
@@ -167,7 +167,7 @@ TEST(ConsoleE2eTest, ASmallerTerminalShowsANoticeAndTheScreenComesBack) {
     ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
     EXPECT_TRUE(s.screen().contains("READY"));
     EXPECT_FALSE(s.screen().contains("This screen is"));
-    EXPECT_EQ(s.screen().cell(25, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(25, 1).bg.pc(), kBlue);
     endWithKey(s);
 }
 
@@ -241,7 +241,7 @@ TEST(ConsoleE2eTest, RedirectedOutputGetsThePrintedTextAndTheTerminalTheRest) {
         EXPECT_EQ(s.stdoutText(), "Hello\r\nAB\r\n\a");
         if (controllingTerminal) {
             // Clearing and colours act on the terminal; the text does not go there.
-            ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(25, 80).bg.pc() == 1; }));
+            ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(25, 80).bg.pc() == kBlue; }));
             EXPECT_FALSE(s.screen().contains("Hello"));
         } else {
             EXPECT_EQ(withoutOwnSequences(s.output()), "");

@@ -583,7 +583,7 @@ TEST_F(FaultsE2eTest, ClosedStandardOutputIsOutputToNothing) {
         Session s(o);
         // The window stays rows 1 to 24 (setting it changes nothing): the page window's clear
         // in bright white on blue covers the header's.
-        ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(1, 1).bg.pc() == 1; }))
+        ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(1, 1).bg.pc() == kBlue; }))
             << s.screen().dump();
         ASSERT_TRUE(s.waitForRawMode());
         s.send(keys::kPageDown);
@@ -631,7 +631,7 @@ TEST_F(FaultsE2eTest, ClosedStandardInputIsInputAtItsEnd) {
         } else {
             // Output to nothing: the screen as the clears left it, without a character.
             EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
-            EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 1) << "the page window is not drawn";
+            EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlue) << "the page window is not drawn";
         }
         EXPECT_EQ(ptytest::unexpectedControls(s.output(), "", ptytest::Accepted::kOwnOnly),
                   std::vector<std::string>{});

@@ -133,9 +133,9 @@ TEST_F(ScreensE2eTest, EightyByTwentyFourShowsEveryRowThatHoldsText) {
         EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), c.rows); }))
             << s.screen().dump();
         // The colours are those of the model's rows: the header on light grey, the page blue.
-        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 7);
-        EXPECT_EQ(s.screen().cell(3, 80).bg.pc(), 7);
-        EXPECT_EQ(s.screen().cell(24, 80).bg.pc(), 1);
+        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kLightGrey);
+        EXPECT_EQ(s.screen().cell(3, 80).bg.pc(), kLightGrey);
+        EXPECT_EQ(s.screen().cell(24, 80).bg.pc(), kBlue);
         EXPECT_FALSE(s.screen().contains("This screen is"));
         if (c.rows == report) {
             pressUntilEnded(s);
@@ -234,7 +234,7 @@ TEST_F(ScreensE2eTest, ResizesBetweenTwentyFourAndTwentyFiveRows) {
     s.resize(25, 80);
     ASSERT_TRUE(s.waitUntil([&] {
         return showsRows(s.screen(), headerAndPage(22, 42, 25)) &&
-               s.screen().cell(25, 1).bg.pc() == 1 && s.screen().cell(25, 80).bg.pc() == 1;
+               s.screen().cell(25, 1).bg.pc() == kBlue && s.screen().cell(25, 80).bg.pc() == kBlue;
     })) << s.screen().dump();
     s.resize(24, 80);
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(22, 42, 24)); }))
@@ -384,7 +384,7 @@ TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
     const std::vector<std::string> first = headerAndPage(1, 21, 24);
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), first); })) << s.screen().dump();
     EXPECT_FALSE(trimmed(s.screen().row(25)).empty());  // tmux's status line
-    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), kBlue);
     s.send(keys::kPageDown);
     const std::vector<std::string> second = headerAndPage(22, 42, 24);
     EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), second); })) << s.screen().dump();

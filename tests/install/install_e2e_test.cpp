@@ -60,10 +60,10 @@ TEST(InstalledPager, ShowsTheInstalledSamplePagesItAndEndsOnEsc) {
         << s.screen().dump();
     // The key bar in red on light grey, the page in bright white on blue.
     EXPECT_TRUE(s.screen().row(1).starts_with(" [PgUp] = Previous Page "));
-    EXPECT_EQ(s.screen().cell(1, 2).fg.pc(), 4);
-    EXPECT_EQ(s.screen().cell(1, 2).bg.pc(), 7);
-    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), 1);
-    EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(1, 2).fg.pc(), kRed);
+    EXPECT_EQ(s.screen().cell(1, 2).bg.pc(), kLightGrey);
+    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), kBlue);
+    EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), kBlue);
 
     s.send(keys::kPageDown);
     ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(4)) == lines[21]; }))
@@ -73,7 +73,7 @@ TEST(InstalledPager, ShowsTheInstalledSamplePagesItAndEndsOnEsc) {
     expectEnded(s, ExitStatus::code(0));
     // Cleared: every row blank, light grey on black.
     EXPECT_EQ(s.screen().dump().find_first_not_of('\n'), std::string::npos) << s.screen().dump();
-    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 0);
+    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 }
 
