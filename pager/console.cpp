@@ -51,28 +51,6 @@ struct ConsoleDevices {
     }
 };
 
-// Where key texts come from: the terminal, redirected standard input, or a script.
-class KeyInput {
-  public:
-    struct Poll {
-        enum class Kind { Key, Resized, Ended };
-        Kind kind;
-        Text key;  // Kind::Key: the key text, "" when none waits
-    };
-
-    virtual ~KeyInput() = default;
-    virtual Poll poll() = 0;
-    // Whether poll() itself may block, so that the screen must be shown before it.
-    virtual bool pollBlocks() const = 0;
-    // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
-    // (a resize) comes; the caller then polls again.
-    virtual void wait() = 0;
-    // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
-    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
-    // watched; the others return at once.
-    virtual pc::Keyboard::Watch watch(int /*fd*/) { return pc::Keyboard::Watch::kReadable; }
-};
-
 namespace {
 
 constexpr char kBellByte = 7;
@@ -96,22 +74,6 @@ bool waitReadable(int fd) {
 }
 
 using Poll = KeyInput::Poll;
-
-// Key texts from a list, for tests; its end is the end of input.
-class ScriptedKeys final : public KeyInput {
-  public:
-    explicit ScriptedKeys(std::vector<Text> keys) : keys_(std::move(keys)) {}
-    Poll poll() override {
-        if (next_ == keys_.size()) return {Poll::Kind::Ended, {}};
-        return {Poll::Kind::Key, keys_[next_++]};
-    }
-    bool pollBlocks() const override { return false; }
-    void wait() override {}
-
-  private:
-    std::vector<Text> keys_;
-    std::size_t next_ = 0;
-};
 
 // Standard input that is not a terminal: each poll gives its next byte as a one-character
 // key text, waiting for it; its end (or a failed read) is the end of input.
@@ -180,6 +142,30 @@ class TerminalKeys final : public KeyInput {
     ConsoleDevices& devices_;
 };
 
+// The process's standard output, and the bell: drawn by the renderer when standard output is
+// the screen, else byte 7 on standard output.
+class ProcessOutput final : public ConsoleOutput {
+  public:
+    explicit ProcessOutput(ConsoleDevices& devices) : devices_(devices) {}
+    // A standard output that takes no more (a full disk; a closed pipe ends the program by
+    // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
+    // the keys go on as before.
+    void write(std::string_view bytes) override {
+        if (!failed_) failed_ = pc::writeAll(STDOUT_FILENO, bytes) != 0;
+    }
+    void bell() override {
+        if (devices_.screenIsStandardOutput) {
+            devices_.renderer->bell();
+        } else {
+            write(std::string_view(&kBellByte, 1));
+        }
+    }
+
+  private:
+    ConsoleDevices& devices_;
+    bool failed_ = false;  // standard output took no more
+};
+
 bool isTerminal(int fd) {
     return ::isatty(fd) == 1;
 }
@@ -230,18 +216,16 @@ Console Console::forProcess(int argc, char** argv) {
     } else {
         console.keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
     }
+    console.output_ = std::make_unique<ProcessOutput>(*devices);
     console.devices_ = std::move(devices);
     return console;
 }
 
-Console Console::scripted(ScriptedConsoleSetup setup) {
-    Console console;
-    console.scripted_ = true;
-    console.rawTail_ = commandTailFromArguments(setup.arguments);
-    console.outputIsScreen_ = setup.outputIsScreen;
-    console.keys_ = std::make_unique<ScriptedKeys>(std::move(setup.keys));
-    return console;
-}
+Console::Console(ConsoleParts parts)
+    : rawTail_(commandTailFromArguments(parts.arguments)),
+      outputIsScreen_(parts.outputIsScreen),
+      keys_(std::move(parts.keys)),
+      output_(std::move(parts.output)) {}
 
 void Console::start() {
     if (started_) return;
@@ -256,27 +240,10 @@ void Console::render() {
     devices_->renderer->render(model_);
 }
 
-void Console::writeStandardOutput(std::string_view bytes) {
-    if (scripted_) {
-        recordedOutput_ += bytes;
-        return;
-    }
-    // A standard output that takes no more (a full disk; a closed pipe ends the program by
-    // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
-    // the keys go on as before.
-    if (!outputFailed_) outputFailed_ = pc::writeAll(STDOUT_FILENO, bytes) != 0;
-}
-
 // The bell is byte 7 on standard output, after the screen is shown.
 void Console::ringBell() {
-    ++beepCount_;
-    if (scripted_) events_.push_back({ConsoleEvent::Kind::Beep, {}});
     render();
-    if (devices_ != nullptr && devices_->screenIsStandardOutput) {
-        devices_->renderer->bell();
-    } else {
-        writeStandardOutput(std::string_view(&kBellByte, 1));
-    }
+    output_->bell();
 }
 
 void Console::setTextWindow(int top, int bottom) {
@@ -323,7 +290,7 @@ void Console::print(std::string_view text) {
     if (outputIsScreen_) {
         model_.print(text, false, [this] { ringBell(); });
     } else {
-        writeStandardOutput(text);
+        output_->write(text);
     }
 }
 
@@ -332,8 +299,8 @@ void Console::printLine(std::string_view text) {
     if (outputIsScreen_) {
         model_.print(text, true, [this] { ringBell(); });
     } else {
-        writeStandardOutput(text);
-        writeStandardOutput(kNewLine);
+        output_->write(text);
+        output_->write(kNewLine);
     }
 }
 
@@ -355,11 +322,7 @@ Text Console::pollKeyboard() {
             case Poll::Kind::Key:
                 break;
         }
-        if (polled.key.empty()) {
-            render();  // no key waits: show the screen while the program idles
-        } else if (scripted_) {
-            events_.push_back({ConsoleEvent::Kind::Key, polled.key});
-        }
+        if (polled.key.empty()) render();  // no key waits: show the screen while the program idles
         return std::move(polled.key);
     }
 }
@@ -429,9 +392,8 @@ void Console::endWithErrorReport(std::string_view report) {
     render();
     if (outputIsScreen_) {
         model_.writeTeletype(report);
-        if (scripted_) recordedOutput_ += report;
     } else {
-        writeStandardOutput(report);
+        output_->write(report);
     }
     if (promptForKey_) {
         model_.writeTeletype(kReportKeyPrompt);

@@ -21,6 +21,7 @@
 #include "pager/console.h"
 #include "pager/renderer.h"
 #include "pager/screen_model.h"
+#include "pager/testing/scripted_console.h"
 #include "platform/cp437.h"
 #include "platform/palette.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -245,7 +246,7 @@ class Run {
         terminal_.write(bytes);
     }
 
-    pager::Console console_ = pager::Console::scripted({});
+    pager::testing::ScriptedConsole console_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_{kScreenRows, kScreenColumns};
     pager::TerminalSize size_{kScreenRows, kScreenColumns};
