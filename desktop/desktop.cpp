@@ -96,11 +96,6 @@ StandInDesktop::~StandInDesktop() {
     }
 }
 
-pc::FarAddress StandInDesktop::entryOf(std::string_view module) const {
-    auto it = modules_.find(module);
-    return it == modules_.end() ? pc::FarAddress{} : it->second.entry;
-}
-
 void StandInDesktop::install(pc::Machine& m) {
     m.setInterrupt(pc::kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
     for (const auto& [name, module] : modules_) {

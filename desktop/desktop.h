@@ -56,9 +56,6 @@ class StandInDesktop {
     // notice is erased and the drawing's text written out as plain lines.
     void writeLastScreen();
 
-    // The far entry of a module the desktop has (DMCSR, DMGUF, PRGUF, then any other listed).
-    pc::FarAddress entryOf(std::string_view module) const;
-
   private:
     struct Module {
         pc::FarAddress entry;

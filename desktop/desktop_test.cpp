@@ -78,6 +78,11 @@ class DesktopTest : public ::testing::Test {
         m.regs().dx = kRecord + 4;
         return service(request);
     }
+    // The entry that the binding of a module writes into its record.
+    pc::FarAddress entryOf(const std::string& module) {
+        EXPECT_EQ(bind(module), pc::kAnswerThere) << module;
+        return m.data().farAddress(kRecord);
+    }
     Word release(const std::string& module) {
         m.data().setText(kName, module);
         m.regs().dx = kName;
@@ -127,8 +132,8 @@ TEST_F(DesktopTest, BindingWritesTheEntryOfAModuleThatIsThere) {
     settings.modules = {"DMCSR", "PRGUF"};
     start();
     EXPECT_EQ(bind("DMCSR"), pc::kAnswerThere);
-    EXPECT_EQ(m.data().farAddress(kRecord), desk->entryOf("DMCSR"));
-    EXPECT_TRUE(m.hasFarEntry(desk->entryOf("DMCSR")));
+    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0x0000, 0xC000}));
+    EXPECT_TRUE(m.hasFarEntry({0x0000, 0xC000}));
 
     // DMGUF is not there: 0, the record untouched, and no entry to enter.
     EXPECT_EQ(bind("DMGUF"), 0);
@@ -285,15 +290,15 @@ TEST_F(DesktopTest, ModulesGetSegmentsOfTheirOwnUpToFC00h) {
     start();
     std::set<Word> segments;
     for (const std::string& name : settings.modules) {
-        const pc::FarAddress entry = desk->entryOf(name);
+        const pc::FarAddress entry = entryOf(name);
         EXPECT_EQ(entry.offset, 0);
         EXPECT_GE(entry.segment, 0xC000) << name;
         EXPECT_LE(entry.segment, 0xFC00) << name;
         segments.insert(entry.segment);
     }
     EXPECT_EQ(segments.size(), 16u);
-    EXPECT_EQ(desk->entryOf("DMCSR"), (pc::FarAddress{0x0000, 0xC000}));
-    EXPECT_EQ(desk->entryOf("MOD13"), (pc::FarAddress{0x0000, 0xFC00}));
+    EXPECT_EQ(entryOf("DMCSR"), (pc::FarAddress{0x0000, 0xC000}));
+    EXPECT_EQ(entryOf("MOD13"), (pc::FarAddress{0x0000, 0xFC00}));
     desk.reset();
     std::filesystem::remove(settings.tracePath);
 

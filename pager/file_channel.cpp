@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "pager/canonical_path.h"
 
@@ -323,19 +322,6 @@ void FileLayer::close(int number) {
     if (::close(fd) != 0 && errno != EINTR) {
         raiseError(hostError(errno, HostStep::ReadOrClose, isDevice));
     }
-}
-
-void FileLayer::closeAll() {
-    // The report can name one error: the first failure, raised once every channel is closed.
-    std::optional<PagerError> firstFailure;
-    for (int number = kFirstChannel; number <= kLastChannel; ++number) {
-        try {
-            close(number);
-        } catch (const PagerError& failure) {
-            if (!firstFailure) firstFailure = failure;
-        }
-    }
-    if (firstFailure) throw *firstFailure;
 }
 
 LineTable FileLayer::createLineTable(float upperBound) {

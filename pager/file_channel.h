@@ -73,8 +73,6 @@ class FileLayer {
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
     void close(int channel);
-    // Closes every open channel; raises the first failure once all are closed.
-    void closeAll();
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
     // no data yet, with its descriptor to wait until it can be read. It may end the program by

@@ -174,7 +174,8 @@ TEST_F(FileChannelTest, ChannelNumbersAndNames) {
     files.openForReading(1, "t.txt");  // one file on two channels
     EXPECT_FALSE(files.endOfFile(1));
     EXPECT_FALSE(files.endOfFile(255));
-    files.closeAll();
+    files.close(1);
+    files.close(255);
     EXPECT_FALSE(files.isOpen(1));
     EXPECT_FALSE(files.isOpen(255));
     EXPECT_EQ(files.dataArea()->used(), 0u);

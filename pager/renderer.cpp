@@ -266,10 +266,6 @@ void Renderer::bell() {
     write(std::string(1, kBellByte));
 }
 
-void Renderer::writeRaw(std::string_view bytes) {
-    write(std::string(bytes));
-}
-
 // One write per update.
 void Renderer::write(const std::string& bytes) {
     if (failed_ || fd_ < 0) return;

@@ -316,10 +316,6 @@ TerminalGuard::~TerminalGuard() {
     gGuardLives = false;
 }
 
-bool TerminalGuard::isRaw() const {
-    return gRaw != 0;
-}
-
 void TerminalGuard::enterRaw() {
     if (!isTerminal_ || gRaw) return;
     if (!gHaveSaved) {
