@@ -31,16 +31,6 @@ constexpr std::array<std::pair<ErrorNumber, std::string_view>, 19> kMessages = {
 
 constexpr std::string_view kUnprintable = "Unprintable error";
 
-// FNV-1a of the file's base name, folded to 16 bits: stable across builds and checkouts.
-std::uint16_t fileId(std::string_view path) {
-    auto slash = path.find_last_of('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    std::uint32_t h = 2166136261u;
-    for (char c : path)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return static_cast<std::uint16_t>(h ^ (h >> 16));
-}
-
 }  // namespace
 
 std::string_view errorMessage(int number) {
@@ -51,7 +41,7 @@ std::string_view errorMessage(int number) {
 }
 
 CodeLocation codeLocationOf(const std::source_location& where) {
-    return {fileId(where.file_name()), static_cast<std::uint16_t>(where.line())};
+    return {sourceFileId(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
 const char* PagerError::what() const noexcept {

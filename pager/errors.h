@@ -35,11 +35,21 @@ enum class ErrorNumber : std::uint8_t {
 std::string_view errorMessage(int number);
 
 // Where an error was raised, as the report shows it: "SSSS:OOOO". The segment names the source
-// file (a 16-bit hash of its name), the offset is the line of the raise.
+// file (sourceFileId of its name), the offset is the line of the raise.
 struct CodeLocation {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
 };
+
+// FNV-1a of the file's base name, folded to 16 bits: the same in every build and checkout.
+constexpr std::uint16_t sourceFileId(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::uint32_t h = 2166136261u;
+    for (char c : path)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return static_cast<std::uint16_t>(h ^ (h >> 16));
+}
 
 CodeLocation codeLocationOf(const std::source_location& where);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,36 @@ TEST_F(FileChannelTest, ChannelNumbersAndNames) {
     EXPECT_FALSE(files.isOpen(1));
     EXPECT_FALSE(files.isOpen(255));
     EXPECT_EQ(files.dataArea()->used(), 0u);
+}
+
+// Each operation raises at its caller's line, wherever inside the layer the failure was found
+// (the name rules, the host's open, the read, the data area): the report names the step.
+TEST_F(FileChannelTest, AnErrorNamesTheCallersLine) {
+    dir.write("t.txt", "");
+    files.openForReading(2, "t.txt");
+    StoredText line;
+    const struct {
+        int line;
+        std::function<void()> step;
+    } cases[] = {
+        {__LINE__, [&] { files.openForReading(1, "a*.txt"); }},
+        {__LINE__, [&] { files.openForReading(1, "none.txt"); }},
+        {__LINE__, [&] { files.openForReading(2, "t.txt"); }},
+        {__LINE__, [&] { files.endOfFile(3); }},
+        {__LINE__, [&] { files.readLine(2, line); }},
+        {__LINE__, [&] { files.readBufferedLines(4, line); }},
+        {__LINE__, [&] { files.channel(5); }},
+        {__LINE__, [&] { files.storeText(std::string(40000, 'x')); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.step();
+            ADD_FAILURE() << "line " << c.line << ": no error";
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.where().segment, sourceFileId("file_channel_test.cpp")) << c.line;
+            EXPECT_EQ(error.where().offset, c.line);
+        }
+    }
 }
 
 TEST_F(FileChannelTest, TheChannelRecord) {

@@ -107,6 +107,31 @@ TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
     EXPECT_TRUE(files.isOpen(kLoadChannel));
 }
 
+// Running out of room in the first pass and in the second are two steps of the load: the
+// report's address names each at its own line of pager/line_store.cpp, not the file layer's
+// raise that both passes reach.
+TEST_F(LineStoreTest, TheTwoPassesRunningOutOfRoomNameTheirOwnSteps) {
+    const auto whereItFails = [this](const std::string& contents) {
+        FileLayer layer;
+        LineStore loaded;
+        dir.write("t.txt", contents);
+        layer.openForReading(kLoadChannel, kName);
+        try {
+            loadLines(layer, kName, loaded);
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::OutOfStringSpace);
+            return error.where();
+        }
+        ADD_FAILURE() << "the load succeeded";
+        return CodeLocation{};
+    };
+    const CodeLocation first = whereItFails(std::string(40000, 'z'));
+    const CodeLocation second = whereItFails(repeated(std::string(60, 'x') + "\r\n", 1000));
+    EXPECT_EQ(first.segment, sourceFileId("line_store.cpp"));
+    EXPECT_EQ(second.segment, sourceFileId("line_store.cpp"));
+    EXPECT_NE(first.offset, second.offset);
+}
+
 TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
     struct Case {
         int emptyLines;
