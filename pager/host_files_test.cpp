@@ -170,7 +170,7 @@ TEST_F(HostFilesInDirectory, FailuresGiveTheOpensNumbers) {
 }
 
 TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root reads all
     dir.write("secret.txt", "x");
     dir.makeDirectory("closed");
     dir.write("closed/inside.txt", "x");
@@ -182,7 +182,7 @@ TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
 }
 
 TEST_F(HostFilesInDirectory, ADirectoryThatCanBeSearchedButNotListed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root lists all
     dir.makeDirectory("home/inner");
     dir.write("home/inner/file.txt", "x");
     ::chmod((dir.path() / "home").c_str(), 0311);  // searched, not listed, like a home of 711
