@@ -90,20 +90,6 @@ std::optional<int> waitForOpenFile(Session& s, const fs::path& path) {
     return std::nullopt;
 }
 
-// Where the program's read position in the open file stands.
-long long filePosition(const Session& s, int fd) {
-    std::ifstream info("/proc/" + std::to_string(s.pid()) + "/fdinfo/" + std::to_string(fd));
-    std::string key;
-    long long value = -1;
-    while (info >> key) {
-        if (key == "pos:") {
-            info >> value;
-            break;
-        }
-    }
-    return value;
-}
-
 class FaultsE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -142,22 +128,17 @@ class FaultsE2eTest : public ::testing::Test {
 };
 
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
-// second pass reads what the name leads to then. A long run of NUL bytes (dropped from the
-// first line, and a hole in the file that takes no disk) keeps the first pass busy meanwhile.
+// second pass reads what the name leads to then. T.TXT is first a FIFO that the test holds
+// open: the first pass reads its 30 lines and waits there until the name has changed and the
+// test closes the FIFO.
 TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
-    constexpr off_t kHole = 8 << 20;
     enum class Change { kDeleted, kTruncated, kGrown };
     for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
         SCOPED_TRACE(static_cast<int>(change));
         const fs::path file = dir_ / "T.TXT";
-        {
-            std::ofstream out(file, std::ios::binary);
-            out.seekp(kHole);
-            out << numberedLines("Old", 30);
-        }
+        HeldFifo fifo(file, numberedLines("Old", 30));
         Session s(pagerOptions({"/X:", "t.txt"}));
-        const std::optional<int> fd = waitForOpenFile(s, file);
-        ASSERT_TRUE(fd.has_value()) << s.screen().dump();
+        ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
         switch (change) {
             case Change::kDeleted:
                 fs::remove(file);
@@ -168,10 +149,8 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 fs::rename(dir_ / "T.NEW", file);
                 break;
         }
-        const long long position = filePosition(s, *fd);
-        ASSERT_TRUE(position >= 0 && position < kHole)
-            << "the first pass had read " << position << " bytes already";
         const auto before = snapshot(dir_);
+        fifo.close();  // the first pass ends, with 30 lines
 
         switch (change) {
             case Change::kDeleted:
