@@ -1,5 +1,5 @@
 // The disk-swap prompt: six texts at fixed positions in two styles, then the key wait between
-// functions 20F8h and 20F7h.
+// pc::kCsrBeforeKeyWait and pc::kCsrAfterKeyWait.
 #include "launcher/disk_prompt.h"
 
 namespace launcher {

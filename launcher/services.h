@@ -76,7 +76,8 @@ MappedCode mapCode(Word versionClass, Word code);
 Word callThroughRecord(Services& s, Word record, Word code,
                        std::initializer_list<CallArgument> arguments = {});
 
-// The version query that the binding of DMCSR makes: function 0D5h under every version.
+// The version query that the binding of DMCSR makes: pc::kCsrQueryVersion in its short form
+// under every version.
 Word queryVersion(Services& s);
 
 // One DMCSR function through the mapping: the module's answer, or -1 or -2 for a refused code

@@ -82,7 +82,8 @@ class Console {
     Console& operator=(Console&&) noexcept;
     ~Console();  // finishes, if finish() has not run
 
-    // Arguments are checked as the screen model says (error 5 on a failed check).
+    // Arguments are checked as the screen model says (ErrorNumber::IllegalFunctionCall on a
+    // failed check).
     void setTextWindow(int top, int bottom);
     void setWholeScreenWindow();
     void selectTextMode0();  // the screen already is the colour text screen: changes nothing
@@ -90,8 +91,8 @@ class Console {
     void moveCursor(int row, int column);
     void clearTextWindow();
     void clearWholeScreen();
-    void print(std::string_view text);      // Print without a new line
-    void printLine(std::string_view text);  // Print with a new line
+    void print(std::string_view text);      // no new line after it
+    void printLine(std::string_view text);  // a new line after it
     void beep();
     // Never waits at the terminal: the empty text when no key waits, one character, or byte 0
     // and a PC scan code. With standard input redirected: its next byte, waiting for it; at

@@ -61,14 +61,17 @@ class FileLayer {
     FileLayer& operator=(const FileLayer&) = delete;
     ~FileLayer();  // closes every channel still open
 
-    // Open for reading: an empty name, a channel outside 1..255 or one already open is error
-    // 52; then the name rules (64, 68), the host's answer (76, 75, 70, 53, ...) and the
-    // channel's room (7).
+    // Opens the file for reading. An empty name, a channel outside 1..255 or one already open:
+    // ErrorNumber::BadFileNameOrNumber; then the name rules (BadFileName, DeviceUnavailable),
+    // the host's answer (PathNotFound, PathFileAccessError, FileNotFound, ...) and the
+    // channel's room (OutOfMemory).
     void openForReading(int channel, std::string_view name, Where where = Where::current());
-    // True at the file's end and at the first 1Ah of a disk file. A channel not open: 52.
+    // True at the file's end and at the first 1Ah of a disk file. A channel not open:
+    // ErrorNumber::BadFileNameOrNumber.
     bool endOfFile(int channel, Where where = Where::current());
-    // Reads the next line into target, whose old value gives its room back. A channel not
-    // open: 52; at its end: 62; a line over 32767 bytes: 5; no room: 14; a failed read: the
+    // Reads the next line into target, whose old value gives its room back. Raises, as
+    // ErrorNumber: a channel not open BadFileNameOrNumber, at its end InputPastEndOfFile, a line
+    // over 32767 bytes IllegalFunctionCall, no room OutOfStringSpace, a failed read the
     // host-error table's number.
     void readLine(int channel, StoredText& target, Where where = Where::current());
     // Reads on, as readLine into `target` would one line after another, the lines that stand
@@ -87,14 +90,15 @@ class FileLayer {
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
-    // Create line table (errors 6, 9, 7 in that order).
+    // The line table (LineTable::create: Overflow, SubscriptOutOfRange, OutOfMemory).
     LineTable createLineTable(float upperBound, Where where = Where::current());
-    // Keeps a text in the data area (errors 5, 14).
+    // Keeps a text in the data area (StoredText::store: IllegalFunctionCall, OutOfStringSpace).
     StoredText storeText(std::string_view bytes, Where where = Where::current());
 
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
-    // The open channel's record (error 52 when not open); for inspection.
+    // The open channel's record (ErrorNumber::BadFileNameOrNumber when not open); for
+    // inspection.
     const FileChannel& channel(int number, Where where = Where::current()) const;
 
   private:

@@ -286,7 +286,7 @@ TEST_F(FileChannelTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
 }
 
 TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
-    // With room for both copies, 32767 bytes are the limit: one more is error 5.
+    // With room for both copies, 32767 bytes are the limit: one more is IllegalFunctionCall.
     auto large = std::make_shared<DataArea>(200000);
     FileLayer roomy(large);
     dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));

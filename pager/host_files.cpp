@@ -28,8 +28,9 @@ using A = DosAnswer;
 
 // errno -> the DOS answer it stands for -> the error number at each step. Matched by errno;
 // an errno no row names is the last row's "any other refusal". A DOS "access denied" that is
-// not a sharing or lock violation is 75; critical errors come out as the critical-error
-// handler's numbers (not ready: 71 on a disk, 24 on a character device; every other code 57).
+// not a sharing or lock violation is PathFileAccessError; critical errors come out as the
+// critical-error handler's numbers (not ready: DiskNotReady on a disk, DeviceTimeout on a
+// character device; every other code DeviceIoError).
 //
 //  errno        DOS answer                open                 read/close: disk     device
 constexpr HostErrorRow kHostErrors[] = {

@@ -60,8 +60,9 @@ class HostFd {
 
 // The host path of the file the canonical path names, part by part from where the path
 // starts (matchPart), or the device a DOS device name stands for. Relative to the working
-// directory when the path starts there. Raises the open's error: 76 when a directory part is
-// missing, 53 when the file is, and the table's number for a host failure.
+// directory when the path starts there. Raises the open's error: ErrorNumber::PathNotFound when
+// a directory part is missing, FileNotFound when the file is, and the table's number for a
+// host failure.
 std::string findHostFile(const CanonicalPath& path);
 
 struct OpenedHostFile {
@@ -70,7 +71,7 @@ struct OpenedHostFile {
 };
 
 // Matches the canonical path and opens the host file for reading. Raises the open's error (a
-// directory named as the file is 53).
+// directory named as the file is ErrorNumber::FileNotFound).
 OpenedHostFile openHostFile(const CanonicalPath& path);
 
 }  // namespace pager

@@ -19,7 +19,7 @@ using testsupport::trimmed;
 
 TEST(CutFileName, Cases) {
     struct Case {
-        const char* tail;  // as Read the command tail gives it
+        const char* tail;  // as Console::readCommandTail gives it
         const char* fileName;
     };
     const Case cases[] = {

@@ -51,8 +51,8 @@ PageCounts pageCountsInFloat(float lineCount) {
 }
 
 // Every count a table can have (0..32767) and the edges beyond: counting up in float steps of
-// 1 reaches the same whole number, the table bound converts to it (or to error 6 from 32768
-// on, as the int does), and the page counts agree.
+// 1 reaches the same whole number, the table bound converts to it (or raises
+// ErrorNumber::Overflow from 32768 on, as the int does), and the page counts agree.
 TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
     float counter = 0;
     for (int n = 0; n <= 32768; ++n) {

@@ -1,6 +1,6 @@
 // The page view. Page numbers and bounds are whole numbers well inside 16 bits (a table holds
 // at most 32767 entries), so they are kept as ints: every sum, product and comparison gives
-// what the original single-precision values gave.
+// what single-precision values would give.
 #include "pager/page_view.h"
 
 #include "pager/text.h"

@@ -14,15 +14,15 @@ using Text = std::string;
 
 constexpr std::size_t kTextMaxLength = 32767;
 
-// The last `length` bytes; the whole text when length >= its length. length < 0: error 5.
+// The last `length` bytes; the whole text when length >= its length. length < 0 is refused.
 Text textRight(std::string_view text, int length);
 
 int textLength(std::string_view text);
 
-// The code 0-255 of the first byte. The empty text: error 5.
+// The code 0-255 of the first byte. The empty text is refused.
 int textFirstCode(std::string_view text);
 
-// The text of the one byte with code 0-255. Any other code: error 5.
+// The text of the one byte with code 0-255. Any other code is refused.
 Text textOfByte(int code);
 
 }  // namespace pager

@@ -1,4 +1,4 @@
-// The text operations, with the edge cases of their bounds and their error 5 cases.
+// The text operations, with the edge cases of their bounds and the arguments they refuse.
 #include "pager/text.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Fuzz target: the name rules of the open and the matching of a canonical path to host files.
-// Any name: the canonical path is built or refused with error 64 or 68 (68 exactly when a
-// relative name's drive has no current directory); a path that is built holds no refused
+// Any name: the canonical path is built or refused with ErrorNumber::BadFileName or
+// DeviceUnavailable (the second exactly when a relative name's drive has no current
+// directory); a path that is built holds no refused
 // byte, no wildcard and no "." or ".." part (but the "..\" that lead a path relative to a
 // working directory too long for DOS), stays within 129 characters, keeps its parts in the
 // shape the part rules give them, and builds itself again unchanged. A too-long working
@@ -101,7 +102,8 @@ bool isRelative(std::string_view name) {
     return rest.empty() || !isSeparator(rest.front());
 }
 
-// Whether the name is relative to a drive that has no current directory, which is error 68.
+// Whether the name is relative to a drive that has no current directory, which raises
+// ErrorNumber::DeviceUnavailable.
 bool needsMissingDirectory(std::string_view name, const pager::Drives& drives) {
     return isRelative(name) &&
            (driveOf(name).first != pager::kCurrentDrive || !drives.currentDirectoryOfC);
