@@ -40,7 +40,7 @@ KeyWait promptForDisk(Services& s, Console& console) {
     std::optional<Byte> key = console.readKey();
     if (key) console.write(*key);
     csrCall(s, pc::kCsrAfterKeyWait);
-    return key ? KeyWait::KeyPressed : KeyWait::InputEnded;
+    return key ? KeyWait::kKeyPressed : KeyWait::kInputEnded;
 }
 
 }  // namespace launcher

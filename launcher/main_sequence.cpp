@@ -31,7 +31,7 @@ int runLauncher(Services& s, Console& console) {
         // The first look at drive A comes before any prompt; the current directory is not
         // looked at again.
         while (findFile(s, s.data.engineOnDriveA) == pc::kAnswerNotThere) {
-            if (promptForDisk(s, console) == KeyWait::InputEnded) {
+            if (promptForDisk(s, console) == KeyWait::kInputEnded) {
                 stopServices(s);
                 return kExitServicesFailed;
             }

@@ -20,7 +20,7 @@ Word serviceRequest(Services& s, Word request, SetUp setUp) {
 }
 
 // What the mapping does with a code in one column of its table.
-enum class Rule : std::uint8_t { Unchanged, Low12Bits, RefuseMinus1, RefuseMinus2 };
+enum class Rule : std::uint8_t { kUnchanged, kLow12Bits, kRefuseMinus1, kRefuseMinus2 };
 
 struct ClassRow {
     Word versionClass;
@@ -30,9 +30,9 @@ struct ClassRow {
 // Signed comparisons: a code from 8000h up counts as below 210Ah.
 constexpr ClassRow kMappingTable[] = {
     // version class  code <= 210Ah      code = 212Dh        other <= 2144h      code > 2144h
-    {kOldClass, Rule::Low12Bits, Rule::RefuseMinus2, Rule::RefuseMinus1, Rule::RefuseMinus1},
-    {kMiddleClass, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged, Rule::RefuseMinus1},
-    {kNewClass, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged},
+    {kOldClass, Rule::kLow12Bits, Rule::kRefuseMinus2, Rule::kRefuseMinus1, Rule::kRefuseMinus1},
+    {kMiddleClass, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged, Rule::kRefuseMinus1},
+    {kNewClass, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged},
 };
 
 Rule ruleFor(const ClassRow& row, Word code) {
@@ -106,13 +106,13 @@ MappedCode mapCode(Word versionClass, Word code) {
     for (const ClassRow& row : kMappingTable) {
         if (row.versionClass != versionClass) continue;
         switch (ruleFor(row, code)) {
-            case Rule::Unchanged:
+            case Rule::kUnchanged:
                 return {false, code};
-            case Rule::Low12Bits:
+            case Rule::kLow12Bits:
                 return {false, static_cast<Word>(code & 0x0FFF)};
-            case Rule::RefuseMinus1:
+            case Rule::kRefuseMinus1:
                 return {true, pc::kAnswerFailed};
-            case Rule::RefuseMinus2:
+            case Rule::kRefuseMinus2:
                 return {true, kAnswerRefused};
         }
     }

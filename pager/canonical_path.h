@@ -1,7 +1,7 @@
 // The name rules of the open: a file name as the user gave it becomes the canonical path
-// ("C:\DIR\FILE.TXT"), or is refused with ErrorNumber::BadFileName (a name that breaks a rule)
-// or DeviceUnavailable (a drive that does not exist). The rules decide which names are refused; the
-// path's length counts in the open channel's room.
+// ("C:\DIR\FILE.TXT"), or is refused with ErrorNumber::kBadFileName (a name that breaks a rule)
+// or kDeviceUnavailable (a drive that does not exist). The rules decide which names are refused;
+// the path's length counts in the open channel's room.
 #pragma once
 
 #include <optional>
@@ -44,7 +44,7 @@ struct CanonicalPath {
 
 // Builds the canonical path of `name` (upper-casing, the drive, the current directory for a
 // relative name, "." and "..", the part rules, "*" and "?", the length). Raises
-// ErrorNumber::BadFileName or DeviceUnavailable.
+// ErrorNumber::kBadFileName or kDeviceUnavailable.
 CanonicalPath canonicalPath(std::string_view name, const Drives& drives);
 
 // Puts one part through the part rules: a byte below 20h or one of "+,:;<=>[]| is refused, as

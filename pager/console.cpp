@@ -82,8 +82,8 @@ class StreamKeys final : public KeyInput {
     explicit StreamKeys(int fd) : fd_(fd) {}
     Poll poll() override {
         while (next_ == filled_) {
-            if (ended_) return {Poll::Kind::Ended, {}};
-            if (!waitReadable(fd_)) return {Poll::Kind::Resized, {}};
+            if (ended_) return {Poll::Kind::kEnded, {}};
+            if (!waitReadable(fd_)) return {Poll::Kind::kResized, {}};
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) {
@@ -93,7 +93,7 @@ class StreamKeys final : public KeyInput {
             filled_ = static_cast<std::size_t>(n);
             next_ = 0;
         }
-        return {Poll::Kind::Key, Text(1, buffer_[next_++])};
+        return {Poll::Kind::kKey, Text(1, buffer_[next_++])};
     }
     bool pollBlocks() const override { return true; }
     void wait() override {}
@@ -113,8 +113,8 @@ class TerminalKeys final : public KeyInput {
     Poll poll() override {
         pc::Keyboard& keyboard = devices_.keyboard();
         Text key = keyboard.poll();
-        if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::Ended, {}};
-        return {Poll::Kind::Key, std::move(key)};
+        if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::kEnded, {}};
+        return {Poll::Kind::kKey, std::move(key)};
     }
     // The first poll sets the keyboard up, which takes a moment: the screen is shown before.
     bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
@@ -315,11 +315,11 @@ Text Console::pollKeyboard() {
         if (keys_->pollBlocks()) render();
         Poll polled = keys_->poll();
         switch (polled.kind) {
-            case Poll::Kind::Ended:
+            case Poll::Kind::kEnded:
                 endProgram();
-            case Poll::Kind::Resized:
+            case Poll::Kind::kResized:
                 continue;  // redrawn by the render before the next read
-            case Poll::Kind::Key:
+            case Poll::Kind::kKey:
                 break;
         }
         if (polled.key.empty()) render();  // no key waits: show the screen while the program idles

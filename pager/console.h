@@ -33,7 +33,7 @@ struct ProgramEnd {};
 class KeyInput {
   public:
     struct Poll {
-        enum class Kind { Key, Resized, Ended };
+        enum class Kind { kKey, kResized, kEnded };
         Kind kind;
         Text key;  // Kind::Key: the key text, "" when none waits
     };
@@ -82,7 +82,7 @@ class Console {
     Console& operator=(Console&&) noexcept;
     ~Console();  // finishes, if finish() has not run
 
-    // Arguments are checked as the screen model says (ErrorNumber::IllegalFunctionCall on a
+    // Arguments are checked as the screen model says (ErrorNumber::kIllegalFunctionCall on a
     // failed check).
     void setTextWindow(int top, int bottom);
     void setWholeScreenWindow();

@@ -96,8 +96,8 @@ class StoredText {
   public:
     StoredText() = default;  // the empty text, which takes no room
 
-    // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::IllegalFunctionCall,
-    // no room ErrorNumber::OutOfStringSpace.
+    // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::kIllegalFunctionCall,
+    // no room ErrorNumber::kOutOfStringSpace.
     static StoredText store(const std::shared_ptr<DataArea>& area, std::string bytes,
                             std::source_location where = std::source_location::current());
 
@@ -124,15 +124,15 @@ class LineTable {
     LineTable() = default;  // a table with no entries at all
 
     // A table of the entries 0..n: n = upperBound converted by toInteger16 (ErrorNumber::
-    // Overflow); more than 65,536 bytes of entries (4 each), or a negative n, raises
-    // SubscriptOutOfRange; 4n + 12 bytes that do not fit in the area OutOfMemory. The checks
+    // kOverflow); more than 65,536 bytes of entries (4 each), or a negative n, raises
+    // kSubscriptOutOfRange; 4n + 12 bytes that do not fit in the area kOutOfMemory. The checks
     // come in that order.
     static LineTable create(const std::shared_ptr<DataArea>& area, float upperBound,
                             std::source_location where = std::source_location::current());
 
     // The highest entry, -1 for a table with no entries.
     int upperBound() const { return static_cast<int>(entries_.size()) - 1; }
-    // An entry outside 0..upperBound raises ErrorNumber::SubscriptOutOfRange.
+    // An entry outside 0..upperBound raises ErrorNumber::kSubscriptOutOfRange.
     StoredText& entry(int index, std::source_location where = std::source_location::current());
     std::string_view text(int index,
                           std::source_location where = std::source_location::current()) const;

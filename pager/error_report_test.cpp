@@ -30,7 +30,7 @@ static_assert(sourceFileId("line_store.cpp") == 0xEEA9);
 TEST(ErrorReport, FromARaisedErrorCarriesTheLocationOfItsRaise) {
     const int raiseLine = __LINE__ + 2;
     try {
-        raiseError(ErrorNumber::PathNotFound);
+        raiseError(ErrorNumber::kPathNotFound);
     } catch (const PagerError& error) {
         char offset[5];
         std::snprintf(offset, sizeof offset, "%04X", raiseLine);

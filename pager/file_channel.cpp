@@ -82,28 +82,28 @@ bool FileLayer::isOpen(int number) const {
 }
 
 const FileChannel& FileLayer::channel(int number, Where where) const {
-    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber, where);
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
 FileChannel& FileLayer::openChannel(int number, std::source_location where) {
-    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber, where);
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
 void FileLayer::openForReading(int number, std::string_view name, Where where) {
     // A channel already open is not one this open can use.
     if (name.empty() || !validChannel(number) || isOpen(number)) {
-        raiseError(ErrorNumber::BadFileNameOrNumber, where);
+        raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     }
     CanonicalPath path = forCaller(where, [&] { return canonicalPath(name, hostDrives()); });
     OpenedHostFile file = forCaller(where, [&] { return openHostFile(path); });
     // No room for the record: the host file closes again with `file`.
-    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::OutOfMemory, where);
+    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory, where);
 
     auto channel = std::make_unique<FileChannel>();
     channel->number = static_cast<std::uint8_t>(number);
-    channel->mode = FileChannel::Mode::Reading;
+    channel->mode = FileChannel::Mode::kReading;
     channel->handle = std::move(file.fd);
     channel->moreData = true;
     channel->isDevice = file.isDevice;
@@ -138,7 +138,7 @@ bool FileLayer::refill(FileChannel& channel) {
             }
             break;
         }
-        if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
+        if (got < 0) raiseError(hostError(errno, HostStep::kReadOrClose, channel.isDevice));
         if (got == 0) {
             channel.moreData = false;
             return false;
@@ -229,7 +229,7 @@ void FileLayer::readLine(int number, StoredText& target, Where where) {
 
 void FileLayer::readNextLine(int number, StoredText& target) {
     FileChannel& channel = openChannel(number, std::source_location::current());
-    if (atEnd(channel)) raiseError(ErrorNumber::InputPastEndOfFile);
+    if (atEnd(channel)) raiseError(ErrorNumber::kInputPastEndOfFile);
     unsigned char byte = 0;
 
     // Most lines stand whole in the buffer: plain bytes, at most a piece of them, then the CR,
@@ -340,7 +340,7 @@ void FileLayer::close(int number, Where where) {
     // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
     // file.
     if (::close(fd) != 0 && errno != EINTR) {
-        raiseError(hostError(errno, HostStep::ReadOrClose, isDevice), where);
+        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice), where);
     }
 }
 

@@ -24,10 +24,10 @@ constexpr std::size_t kReadAheadSize = 64 * 1024;  // the host's reads under the
 
 // One open channel.
 struct FileChannel {
-    enum class Mode : std::uint8_t { Reading };
+    enum class Mode : std::uint8_t { kReading };
 
     std::uint8_t number = 0;
-    Mode mode = Mode::Reading;
+    Mode mode = Mode::kReading;
     HostFd handle;
     bool moreData = true;      // cleared for good at the file's end or at 1Ah
     bool isDevice = false;     // not a regular file; the 1Ah rule applies only when clear
@@ -62,16 +62,16 @@ class FileLayer {
     ~FileLayer();  // closes every channel still open
 
     // Opens the file for reading. An empty name, a channel outside 1..255 or one already open:
-    // ErrorNumber::BadFileNameOrNumber; then the name rules (BadFileName, DeviceUnavailable),
-    // the host's answer (PathNotFound, PathFileAccessError, FileNotFound, ...) and the
-    // channel's room (OutOfMemory).
+    // ErrorNumber::kBadFileNameOrNumber; then the name rules (kBadFileName, kDeviceUnavailable),
+    // the host's answer (kPathNotFound, kPathFileAccessError, kFileNotFound, ...) and the
+    // channel's room (kOutOfMemory).
     void openForReading(int channel, std::string_view name, Where where = Where::current());
     // True at the file's end and at the first 1Ah of a disk file. A channel not open:
-    // ErrorNumber::BadFileNameOrNumber.
+    // ErrorNumber::kBadFileNameOrNumber.
     bool endOfFile(int channel, Where where = Where::current());
     // Reads the next line into target, whose old value gives its room back. Raises, as
-    // ErrorNumber: a channel not open BadFileNameOrNumber, at its end InputPastEndOfFile, a line
-    // over 32767 bytes IllegalFunctionCall, no room OutOfStringSpace, a failed read the
+    // ErrorNumber: a channel not open kBadFileNameOrNumber, at its end kInputPastEndOfFile, a line
+    // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
     // host-error table's number.
     void readLine(int channel, StoredText& target, Where where = Where::current());
     // Reads on, as readLine into `target` would one line after another, the lines that stand
@@ -90,14 +90,14 @@ class FileLayer {
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
-    // The line table (LineTable::create: Overflow, SubscriptOutOfRange, OutOfMemory).
+    // The line table (LineTable::create: kOverflow, kSubscriptOutOfRange, kOutOfMemory).
     LineTable createLineTable(float upperBound, Where where = Where::current());
-    // Keeps a text in the data area (StoredText::store: IllegalFunctionCall, OutOfStringSpace).
+    // Keeps a text in the data area (StoredText::store: kIllegalFunctionCall, kOutOfStringSpace).
     StoredText storeText(std::string_view bytes, Where where = Where::current());
 
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
-    // The open channel's record (ErrorNumber::BadFileNameOrNumber when not open); for
+    // The open channel's record (ErrorNumber::kBadFileNameOrNumber when not open); for
     // inspection.
     const FileChannel& channel(int number, Where where = Where::current()) const;
 

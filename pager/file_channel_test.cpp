@@ -140,7 +140,7 @@ TEST_F(FileChannelTest, AfterTheEndEveryReadIsInputPastEnd) {
     StoredText line;
     files.readLine(1, line);
     EXPECT_TRUE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::InputPastEndOfFile);
+    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kInputPastEndOfFile);
     EXPECT_TRUE(files.endOfFile(1));
     EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
 }
@@ -159,19 +159,20 @@ TEST_F(FileChannelTest, ReadLineReplacesTheTargetAndItsRoom) {
 TEST_F(FileChannelTest, ChannelNumbersAndNames) {
     dir.write("t.txt", "x");
     StoredText line;
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.openForReading(0, "t.txt"); }), ErrorNumber::BadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(0, "t.txt"); }),
+              ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.openForReading(256, "t.txt"); }),
-              ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.endOfFile(1); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.readLine(7, line); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "a*.txt"); }), ErrorNumber::BadFileName);
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "none.txt"); }), ErrorNumber::FileNotFound);
+              ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.endOfFile(1); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.readLine(7, line); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "a*.txt"); }), ErrorNumber::kBadFileName);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "none.txt"); }), ErrorNumber::kFileNotFound);
     files.close(1);    // not open: nothing
     files.close(300);  // no such channel: nothing
     files.openForReading(255, "t.txt");
     EXPECT_EQ(errorOf([&] { files.openForReading(255, "t.txt"); }),
-              ErrorNumber::BadFileNameOrNumber);
+              ErrorNumber::kBadFileNameOrNumber);
     files.openForReading(1, "t.txt");  // one file on two channels
     EXPECT_FALSE(files.endOfFile(1));
     EXPECT_FALSE(files.endOfFile(255));
@@ -243,7 +244,7 @@ TEST_F(FileChannelTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
     StoredText filler2 = files.storeText(std::string(60768 - 32770 - record, 'g'));
     ASSERT_EQ(files.dataArea()->freeRoom(), record - 2);
     const std::size_t before = openDescriptors();
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "t.txt"); }), ErrorNumber::OutOfMemory);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "t.txt"); }), ErrorNumber::kOutOfMemory);
     EXPECT_FALSE(files.isOpen(1));
     EXPECT_EQ(openDescriptors(), before);
     filler1 = StoredText();
@@ -280,13 +281,13 @@ TEST_F(FileChannelTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
     const std::size_t channel = files.dataArea()->used();
     StoredText line;
     EXPECT_FALSE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kOutOfStringSpace);
     // The half-made line gave its room back.
     EXPECT_EQ(files.dataArea()->used(), channel);
 }
 
 TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
-    // With room for both copies, 32767 bytes are the limit: one more is IllegalFunctionCall.
+    // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
     auto large = std::make_shared<DataArea>(200000);
     FileLayer roomy(large);
     dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));
@@ -294,7 +295,7 @@ TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
     StoredText line;
     roomy.readLine(1, line);
     EXPECT_EQ(line.size(), 32767u);
-    EXPECT_EQ(errorOf([&] { roomy.readLine(1, line); }), ErrorNumber::IllegalFunctionCall);
+    EXPECT_EQ(errorOf([&] { roomy.readLine(1, line); }), ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct LineStore {
     StoredText scratch;   // receives each line of the first pass; never looked at
     StoredText fileName;  // the name both opens use, kept in the data area like every text
 
-    // Entry `index` of the table, 0..lineCount (outside: ErrorNumber::SubscriptOutOfRange).
+    // Entry `index` of the table, 0..lineCount (outside: ErrorNumber::kSubscriptOutOfRange).
     std::string_view entry(int index) const;
 };
 

@@ -1,5 +1,5 @@
 // The number conversion: rounding half to even, and the range check that raises
-// ErrorNumber::Overflow.
+// ErrorNumber::kOverflow.
 #include "pager/numbers.h"
 
 #include <cmath>
@@ -22,11 +22,11 @@ double roundHalfEven(double value) {
 
 template <typename Int>
 Int toInteger(double value) {
-    if (std::isnan(value)) raiseError(ErrorNumber::Overflow);
+    if (std::isnan(value)) raiseError(ErrorNumber::kOverflow);
     const double rounded = roundHalfEven(value);
     if (rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
         rounded > static_cast<double>(std::numeric_limits<Int>::max())) {
-        raiseError(ErrorNumber::Overflow);
+        raiseError(ErrorNumber::kOverflow);
     }
     return static_cast<Int>(rounded);
 }

@@ -35,7 +35,7 @@ TEST(Numbers, ToInteger16OutsideSixteenBitsIsOverflow) {
     for (double value :
          {32767.5, 32768.0, -32768.6, -32769.0, 1e30, -1e30,
           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(errorOf([&] { toInteger16(value); }), ErrorNumber::Overflow) << value;
+        EXPECT_EQ(errorOf([&] { toInteger16(value); }), ErrorNumber::kOverflow) << value;
     }
 }
 
@@ -52,7 +52,7 @@ PageCounts pageCountsInFloat(float lineCount) {
 
 // Every count a table can have (0..32767) and the edges beyond: counting up in float steps of
 // 1 reaches the same whole number, the table bound converts to it (or raises
-// ErrorNumber::Overflow from 32768 on, as the int does), and the page counts agree.
+// ErrorNumber::kOverflow from 32768 on, as the int does), and the page counts agree.
 TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
     float counter = 0;
     for (int n = 0; n <= 32768; ++n) {
@@ -65,7 +65,7 @@ TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
         if (n <= 32767) {
             ASSERT_EQ(toInteger16(counter), n);
         } else {
-            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::Overflow);
+            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::kOverflow);
         }
         counter += 1;
     }

@@ -48,7 +48,7 @@ constexpr std::uint8_t attributeFor(int foreground, int background) {
                                      (foreground >= 16 ? kBlinkBit : 0));
 }
 
-// setTextWindow's check: ErrorNumber::IllegalFunctionCall unless 1 <= top <= bottom <= 25.
+// setTextWindow's check: ErrorNumber::kIllegalFunctionCall unless 1 <= top <= bottom <= 25.
 void checkTextWindow(int top, int bottom);
 
 class ScreenModel {
@@ -84,7 +84,7 @@ class ScreenModel {
     // Two models are equal when every cell, mark and value of their state is.
     friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
 
-    // --- The console's operations; a failed argument check raises IllegalFunctionCall ---
+    // --- The console's operations; a failed argument check raises kIllegalFunctionCall ---
     // Window = rows top..bottom (1 <= top <= bottom <= 25); cursor to (top, 1).
     void setTextWindow(int top, int bottom);
     void setWholeScreenWindow();

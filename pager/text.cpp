@@ -13,7 +13,7 @@ constexpr int kByteCodes = 256;
 // Raised at the line of the failed check, so the report names the operation.
 [[noreturn]] void illegalFunctionCall(
     std::source_location where = std::source_location::current()) {
-    raiseError(ErrorNumber::IllegalFunctionCall, where);
+    raiseError(ErrorNumber::kIllegalFunctionCall, where);
 }
 
 }  // namespace

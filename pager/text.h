@@ -1,6 +1,6 @@
 // The pager's texts: byte strings of 0 to 32767 bytes, and the few operations on them that the
 // pager uses (right part, length, code of the first byte, one-byte text). An argument out of
-// range raises ErrorNumber::IllegalFunctionCall.
+// range raises ErrorNumber::kIllegalFunctionCall.
 #pragma once
 
 #include <cstddef>

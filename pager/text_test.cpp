@@ -13,7 +13,7 @@ void expectIllegalFunctionCall(void (*call)()) {
         call();
         ADD_FAILURE() << "accepted";
     } catch (const PagerError& e) {
-        EXPECT_EQ(e.number(), ErrorNumber::IllegalFunctionCall);
+        EXPECT_EQ(e.number(), ErrorNumber::kIllegalFunctionCall);
     }
 }
 

@@ -27,21 +27,21 @@ TEST(ColourMode, TheFirstRuleThatHoldsChoosesTheMode) {
     };
     const Case cases[] = {
         // NO_COLOR  COLORTERM        terminfo  mode
-        {nullptr, nullptr, none, ColourMode::Ansi16},
-        {nullptr, "", eight, ColourMode::Ansi16},
-        {nullptr, "truecolor", none, ColourMode::TrueColour},
-        {nullptr, "24bit", eight, ColourMode::TrueColour},
-        {nullptr, "TRUECOLOR-ish", none, ColourMode::Ansi16},
-        {nullptr, "256", cube, ColourMode::Cube256},
-        {nullptr, nullptr, rgb, ColourMode::TrueColour},
-        {nullptr, nullptr, tc, ColourMode::TrueColour},
-        {nullptr, nullptr, TerminfoColours{.colours = 0x1000000}, ColourMode::Cube256},
-        {nullptr, nullptr, TerminfoColours{.colours = 255}, ColourMode::Ansi16},
+        {nullptr, nullptr, none, ColourMode::kAnsi16},
+        {nullptr, "", eight, ColourMode::kAnsi16},
+        {nullptr, "truecolor", none, ColourMode::kTrueColour},
+        {nullptr, "24bit", eight, ColourMode::kTrueColour},
+        {nullptr, "TRUECOLOR-ish", none, ColourMode::kAnsi16},
+        {nullptr, "256", cube, ColourMode::kCube256},
+        {nullptr, nullptr, rgb, ColourMode::kTrueColour},
+        {nullptr, nullptr, tc, ColourMode::kTrueColour},
+        {nullptr, nullptr, TerminfoColours{.colours = 0x1000000}, ColourMode::kCube256},
+        {nullptr, nullptr, TerminfoColours{.colours = 255}, ColourMode::kAnsi16},
         // NO_COLOR set and not empty wins over everything; set but empty counts as not set.
-        {"1", "truecolor", rgb, ColourMode::Monochrome},
-        {"yes", nullptr, none, ColourMode::Monochrome},
-        {"", "truecolor", none, ColourMode::TrueColour},
-        {"", nullptr, cube, ColourMode::Cube256},
+        {"1", "truecolor", rgb, ColourMode::kMonochrome},
+        {"yes", nullptr, none, ColourMode::kMonochrome},
+        {"", "truecolor", none, ColourMode::kTrueColour},
+        {"", nullptr, cube, ColourMode::kCube256},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseColourMode(c.noColor, c.colorterm, c.terminfo), c.mode)

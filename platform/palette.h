@@ -10,10 +10,10 @@ namespace pc {
 
 // How colours are sent; platform/colour_mode.h chooses one from what the terminal says.
 enum class ColourMode {
-    Monochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
-    Ansi16,      // the 16 ANSI colours (the terminal's theme decides their shades)
-    Cube256,     // the nearest fixed colours of the 256-colour palette (16-255)
-    TrueColour,  // the exact PC palette in 24-bit colour
+    kMonochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
+    kAnsi16,      // the 16 ANSI colours (the terminal's theme decides their shades)
+    kCube256,     // the nearest fixed colours of the 256-colour palette (16-255)
+    kTrueColour,  // the exact PC palette in 24-bit colour
 };
 
 // The PC's colour numbers: 0-15 for a foreground, 0-7 for a background.

@@ -16,14 +16,14 @@ bool isFunction(pc::Word code, pc::CsrFunction function) {
 
 std::string RecordedRequest::summary() const {
     switch (kind) {
-        case Kind::KeyWait:
+        case Kind::kKeyWait:
             return "KEY";
-        case Kind::Service: {
+        case Kind::kService: {
             std::string s = "E0 " + pc::hexWord(registers.ax);
             if (registers.ax == pc::kRunProgram) return s + " " + name + " '" + parameters + "'";
             return s + " " + name;
         }
-        case Kind::ModuleCall: {
+        case Kind::kModuleCall: {
             std::string s =
                 (module == pc::kDmcsr ? "CSR" : module) + " " + pc::hexWord(registers.ax);
             if (isFunction(registers.ax, pc::kCsrDrawText)) return s + " " + text;
@@ -50,7 +50,7 @@ std::vector<std::string> ScriptedDesktop::summaries() const {
 
 void ScriptedDesktop::noteKeyWait() {
     RecordedRequest r;
-    r.kind = RecordedRequest::Kind::KeyWait;
+    r.kind = RecordedRequest::Kind::kKeyWait;
     r.registers = machine_.regs();
     log.push_back(r);
 }
@@ -111,7 +111,7 @@ void ScriptedDesktop::service(pc::Machine& m) {
 
 void ScriptedDesktop::moduleCall(pc::Machine& m, const std::string& module) {
     RecordedRequest r;
-    r.kind = RecordedRequest::Kind::ModuleCall;
+    r.kind = RecordedRequest::Kind::kModuleCall;
     r.module = module;
     r.registers = m.regs();
     pc::Registers& regs = m.regs();

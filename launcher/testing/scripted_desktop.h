@@ -18,8 +18,8 @@
 namespace launcher::testing {
 
 struct RecordedRequest {
-    enum class Kind { Service, ModuleCall, KeyWait };
-    Kind kind = Kind::Service;
+    enum class Kind { kService, kModuleCall, kKeyWait };
+    Kind kind = Kind::kService;
     std::string module;           // ModuleCall: the module whose entry was entered
     pc::Registers registers;      // as they were when the request came
     std::vector<pc::Byte> entry;  // kBindModule, kProbeModule: the four entry bytes at ES:BX

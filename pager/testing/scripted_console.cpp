@@ -14,10 +14,10 @@ class ScriptedKeys final : public KeyInput {
     ScriptedKeys(std::vector<Text> keys, ConsoleRecord& record)
         : keys_(std::move(keys)), record_(record) {}
     Poll poll() override {
-        if (next_ == keys_.size()) return {Poll::Kind::Ended, {}};
+        if (next_ == keys_.size()) return {Poll::Kind::kEnded, {}};
         const Text& key = keys_[next_++];
         if (!key.empty()) record_.events.push_back({ConsoleEvent::Kind::kKey, key});
-        return {Poll::Kind::Key, key};
+        return {Poll::Kind::kKey, key};
     }
     bool pollBlocks() const override { return false; }
     void wait() override {}

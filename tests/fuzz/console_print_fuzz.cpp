@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t a = input.byte();
     const auto [top, bottom] = windowOf(a, input.byte());
     const pc::ColourMode mode =
-        input.byte() % 2 == 0 ? pc::ColourMode::Ansi16 : pc::ColourMode::TrueColour;
+        input.byte() % 2 == 0 ? pc::ColourMode::kAnsi16 : pc::ColourMode::kTrueColour;
     Run run(mode);
     // The first window, as the pager sets its windows: cursor to its top row.
     std::string first = {static_cast<char>(kSetWindow), static_cast<char>(top - 1),

@@ -75,21 +75,21 @@ const std::vector<Scene>& scenes() {
          "The pager showing the first page of samples/GUIDE.TXT",
          "pager",
          kSampleArguments,
-         Place::Repository,
+         Place::kRepository,
          "Viewing file:  SAMPLES/GUIDE.TXT",
          {}},
         {"pager-last-page.svg",
          "The pager showing the last page of samples/GUIDE.TXT, after End",
          "pager",
          kSampleArguments,
-         Place::Repository,
+         Place::kRepository,
          "Viewing file:  SAMPLES/GUIDE.TXT",
          {std::string(ptytest::keys::kEnd)}},
         {"launcher-prompt.svg",
          "The launcher asking for the system disk, drive A empty",
          "launcher",
          {},
-         Place::EmptyDirectory,
+         Place::kEmptyDirectory,
          "Press any key when ready to go on...",
          {}},
     };
@@ -103,7 +103,7 @@ std::string renderScene(const Scene& scene) {
     o.argv.insert(o.argv.end(), scene.arguments.begin(), scene.arguments.end());
     // The exact PC palette, whatever the terminal type's entry says of its colours.
     o.setEnv("COLORTERM", "truecolor");
-    if (scene.place == Place::Repository) {
+    if (scene.place == Place::kRepository) {
         o.cwd = SOURCE_DIR;
     } else {
         fs::create_directories(scratch.path() / "work");
