@@ -613,23 +613,9 @@ pid_t processOf(const fs::path& program, const fs::path& cwd) {
 // As a user does it: inside tmux, with its status line, from an interactive bash; the pager
 // stopped by kill -TSTP from elsewhere and brought back by fg.
 TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
-    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
-    struct TmuxServer {
-        std::string socket;
-        ~TmuxServer() {
-            const std::string kill = "tmux -L " + socket + " kill-server 2>/dev/null";
-            [[maybe_unused]] int ignored = std::system(kill.c_str());
-        }
-    } server{socket};
+    const ptytest::TmuxServer tmux;
     writeLines("T.TXT", 60);
-    Options o;
-    o.argv = {"tmux",
-              "-L",
-              socket,
-              "-f",
-              "/dev/null",
-              "new-session",
-              "env PS1='$ ' bash --norc --noprofile -i"};
+    Options o = tmux.session("env PS1='$ ' bash --norc --noprofile -i");
     o.cwd = dir_.string();
     o.rows = 26;  // a pane of 80x25 above the status line
     Session s(o);

@@ -366,19 +366,8 @@ TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
 TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
     writeFile("T.TXT", lines(43));
-    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
-    struct Server {
-        std::string kill;
-        ~Server() { [[maybe_unused]] int ignored = std::system(kill.c_str()); }
-    } server{"tmux -L " + socket + " kill-server >/dev/null 2>&1"};
-    Options o;
-    o.argv = {"tmux",
-              "-L",
-              socket,
-              "-f",
-              "/dev/null",
-              "new-session",
-              "'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60"};
+    const ptytest::TmuxServer tmux;
+    Options o = tmux.session("'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60");
     o.cwd = scratch_.path().string();
     Session s(o);
     const std::vector<std::string> first = headerAndPage(1, 21, 24);

@@ -80,6 +80,24 @@ struct Options {
 // which continues it. It ends as the job does: with its exit code, or 128 + n for signal n.
 Options underJobControl(Options options);
 
+// A tmux server of the test's own, on a socket named for the test process, killed with every
+// session in it when the object goes.
+class TmuxServer {
+  public:
+    TmuxServer();
+    ~TmuxServer();
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    // The options that start a session of this server, without a configuration file, running
+    // the shell command line `command`: the pseudo-terminal is the session's window, and tmux's
+    // status line its last row.
+    Options session(const std::string& command) const;
+
+  private:
+    std::string socket_;
+};
+
 // How the program ended.
 struct ExitStatus {
     bool signalled = false;
