@@ -18,6 +18,7 @@ namespace keys = ptytest::keys;
 using ptytest::ExitStatus;
 using ptytest::expectEnded;
 using ptytest::Options;
+using ptytest::programOptions;
 using ptytest::programPath;
 using ptytest::Session;
 using testsupport::HeldFifo;

@@ -101,11 +101,7 @@ class FaultsE2eTest : public ::testing::Test {
     }
 
     Options pagerOptions(std::vector<std::string> arguments) {
-        Options o;
-        o.argv = {programPath("pager")};
-        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
-        o.cwd = dir_.string();
-        return o;
+        return programOptions("pager", std::move(arguments), dir_.string());
     }
 
     static void quit(Session& s) {
@@ -630,9 +626,7 @@ class LauncherFaultsE2eTest : public FaultsE2eTest {
     fs::path trace() const { return dir_ / "trace"; }
 
     Options launcherOptions() const {
-        Options o;
-        o.argv = {programPath("launcher")};
-        o.cwd = work().string();
+        Options o = programOptions("launcher", {}, work().string());
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
         o.setEnv("DESKTOP_TRACE", trace().string());
         return o;

@@ -89,9 +89,7 @@ class LauncherE2eTest : public ::testing::Test {
     }
 
     Options options() const {
-        Options o;
-        o.argv = {programPath("launcher")};
-        o.cwd = workDir().string();
+        Options o = programOptions("launcher", {}, workDir().string());
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
         o.setEnv("DESKTOP_TRACE", tracePath().string());
         o.setEnv("ENGINE_MARK", markPath().string());

@@ -35,11 +35,7 @@ class PagerE2eTest : public ::testing::Test {
     }
 
     Options options(std::vector<std::string> arguments) {
-        Options o;
-        o.argv = {programPath("pager")};
-        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
-        o.cwd = dir_.string();
-        return o;
+        return programOptions("pager", std::move(arguments), dir_.string());
     }
 
     // Starts the pager on T.TXT and waits for the first page's last row of text to show.

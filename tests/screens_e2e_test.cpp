@@ -69,9 +69,7 @@ bool showsRows(const ptytest::Screen& screen, const std::vector<std::string>& ro
 class ScreensE2eTest : public ::testing::Test {
   protected:
     Options options(const std::string& name, int rows, int columns) {
-        Options o;
-        o.argv = {programPath("pager"), "/X:", name};
-        o.cwd = scratch_.path().string();
+        Options o = programOptions("pager", {"/X:", name}, scratch_.path().string());
         o.rows = rows;
         o.cols = columns;
         return o;
@@ -79,9 +77,7 @@ class ScreensE2eTest : public ::testing::Test {
     // The launcher on a 60x10 terminal, with an empty drive A: its prompt does not fit.
     Options launcherOptions() {
         scratch_.write("floppy/README", "");
-        Options o;
-        o.argv = {programPath("launcher")};
-        o.cwd = scratch_.path().string();
+        Options o = programOptions("launcher", {}, scratch_.path().string());
         o.rows = 10;
         o.cols = 60;
         o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());

@@ -186,6 +186,14 @@ Options TmuxServer::session(const std::string& command) const {
     return o;
 }
 
+Options programOptions(std::string_view name, std::vector<std::string> arguments, std::string cwd) {
+    Options o;
+    o.argv = {programPath(name)};
+    o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
+    o.cwd = std::move(cwd);
+    return o;
+}
+
 Options underJobControl(Options options) {
     static constexpr char kJobShell[] =
         "set -m; modes=$(stty -g); \"$@\"; status=$?; "

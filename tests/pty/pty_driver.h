@@ -73,6 +73,10 @@ struct Options {
     Options& unsetEnv(std::string_view name);
 };
 
+// The options that run one of our built programs (programPath) with the arguments, in `cwd`.
+Options programOptions(std::string_view name, std::vector<std::string> arguments = {},
+                       std::string cwd = {});
+
 // The options that run the program as the foreground job of a shell with job control (bash),
 // as from an interactive shell. When the job stops, the shell shows "[1]+  Stopped", writes
 // "JOB STOPPED" on a line, reads a line, puts back the terminal's modes of before the job (as an
