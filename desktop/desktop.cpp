@@ -15,6 +15,7 @@
 #include "desktop/file_lookup.h"
 #include "desktop/program_runner.h"
 #include "platform/message_text.h"
+#include "platform/write_all.h"
 
 namespace desktop {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 // Where the modules' entries lie: one segment each, in 16 KiB steps from C000h up to FC00h,
 // the last step below the top of the real-mode address space; a segment past it would wrap
 // round to 0000h and, further on, to the segments of the launcher's data and of the modules.
-constexpr std::string_view kKnownModules[] = {"DMCSR", "DMGUF", "PRGUF"};
+constexpr std::string_view kKnownModules[] = {pc::kDmcsr, pc::kDmguf, pc::kPrguf};
 constexpr pc::Word kFirstModuleSegment = 0xC000;
 constexpr pc::Word kLastModuleSegment = 0xFC00;
 constexpr pc::Word kModuleSegmentStep = 0x0400;
@@ -37,29 +38,22 @@ pc::Word moduleSegment(std::size_t place) {
     return static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * place);
 }
 
-bool isOldVersion(std::uint8_t version) {
-    return static_cast<std::int8_t>(version) <= 0x20;
-}
-
 // The DMCSR function a code stands for under the desktop's version; none for a code in the
 // other form.
 std::optional<pc::Word> csrFunctionOf(pc::Word code, std::uint8_t version) {
-    if (code == (kCsrQueryVersion & 0x0FFF)) return kCsrQueryVersion;
-    if (isOldVersion(version)) {
-        if (code > 0x0FFF) return std::nullopt;
-        return static_cast<pc::Word>(code | 0x2000);
+    if (code == pc::shortCsrCode(pc::kCsrQueryVersion)) return pc::kCsrQueryVersion;
+    if (pc::isOldDesktop(version)) {
+        if (code != pc::shortCsrCode(code)) return std::nullopt;
+        return pc::fullCsrCode(code);
     }
-    if ((code & 0xF000) != 0x2000) return std::nullopt;
+    if (code != pc::fullCsrCode(code)) return std::nullopt;
     return code;
 }
 
-void writeAll(int fd, std::string_view bytes, const char* what) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), what);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+// Writes the bytes to the terminal; a failure is thrown, `what` saying what was being written.
+void writeToTerminal(int fd, std::string_view bytes, const char* what) {
+    if (const int error = pc::writeAll(fd, bytes))
+        throw std::system_error(error, std::generic_category(), what);
 }
 
 // The terminal's size; the whole screen's when it does not say (no terminal).
@@ -102,15 +96,10 @@ StandInDesktop::~StandInDesktop() {
     }
 }
 
-pc::FarAddress StandInDesktop::entryOf(std::string_view module) const {
-    auto it = modules_.find(module);
-    return it == modules_.end() ? pc::FarAddress{} : it->second.entry;
-}
-
 void StandInDesktop::install(pc::Machine& m) {
-    m.setInterrupt(kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
+    m.setInterrupt(pc::kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
     for (const auto& [name, module] : modules_) {
-        if (name == "DMCSR")
+        if (name == pc::kDmcsr)
             m.setFarEntry(module.entry, [this](pc::Machine& mm) { csrFunction(mm); });
         else
             m.setFarEntry(module.entry, [this, n = name](pc::Machine& mm) { otherModule(mm, n); });
@@ -121,7 +110,7 @@ void StandInDesktop::flush() {
     if (terminal_.fd < 0) return;
     std::string bytes = screen_.takeOutput(terminalSize(terminal_.fd));
     if (bytes.empty()) return;
-    writeAll(terminal_.fd, bytes, "cannot draw on the terminal");
+    writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
 }
 
 void StandInDesktop::redraw() {
@@ -132,54 +121,55 @@ void StandInDesktop::redraw() {
 void StandInDesktop::writeLastScreen() {
     if (terminal_.fd < 0 || !screen_.showsNotice()) return;
     const std::string text = screen_.plainText();
-    writeAll(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
+    writeToTerminal(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
 }
 
 void StandInDesktop::service(pc::Machine& m) {
     pc::Registers& r = m.regs();
     pc::Word request = r.ax;
     std::string argument;
-    pc::Word answer = kAnswerFailed;
+    pc::Word answer = pc::kAnswerFailed;
     switch (request) {
-        case kBindModule: {
+        case pc::kBindModule: {
             pc::DataSegment& es = m.segment(r.es);
             std::string name = es.text(r.dx);
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it == modules_.end()) {
-                answer = 0;
+                answer = pc::kAnswerNotThere;
             } else {
                 es.setFarAddress(r.bx, it->second.entry);
                 it->second.bound = true;
-                answer = kAnswerThere;
+                answer = pc::kAnswerThere;
             }
             break;
         }
-        case kProbeModule: {
+        case pc::kProbeModule: {
             // Asks whether the module is there; the record is left as it is.
             std::string name = m.segment(r.es).text(r.dx);
             argument = traceText(name);
-            answer = modules_.contains(name) ? kAnswerThere : 0;
+            answer = modules_.contains(name) ? pc::kAnswerThere : pc::kAnswerNotThere;
             break;
         }
-        case kReleaseModule: {
+        case pc::kReleaseModule: {
             std::string name = m.segment(r.es).text(r.dx);
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it != modules_.end() && it->second.bound) {
                 it->second.bound = false;
-                answer = kAnswerDone;
+                answer = pc::kAnswerDone;
             }
             break;
         }
-        case kFindFile: {
+        case pc::kFindFile: {
             std::string name = m.segment(r.es).text(r.di);
             argument = traceText(name);
-            answer =
-                findDosFile(name, settings_.workingDirectory, settings_.driveA) ? kAnswerThere : 0;
+            answer = findDosFile(name, settings_.workingDirectory, settings_.driveA)
+                         ? pc::kAnswerThere
+                         : pc::kAnswerNotThere;
             break;
         }
-        case kRunProgram: {
+        case pc::kRunProgram: {
             // SS:BP: the far pointer to the program name, then the one to the parameter text.
             pc::DataSegment& ss = m.segment(r.ss);
             pc::FarAddress programAt = ss.farAddress(r.bp);
@@ -201,59 +191,59 @@ void StandInDesktop::csrFunction(pc::Machine& m) {
     pc::Registers& r = m.regs();
     pc::Word code = r.ax;
     std::vector<std::string> arguments;
-    pc::Word answer = kAnswerDone;
+    pc::Word answer = pc::kAnswerDone;
     std::optional<pc::Word> function = csrFunctionOf(code, settings_.version);
     pc::DataSegment& ss = m.segment(r.ss);
     auto argumentWord = [&](int i) { return ss.word(static_cast<pc::Word>(r.bp + 2 * i)); };
-    if (!modules_.at("DMCSR").bound || !function) {
+    if (!modules_.find(pc::kDmcsr)->second.bound || !function) {
         // Released, or a code this version does not know: nothing is done.
-        answer = kAnswerFailed;
+        answer = pc::kAnswerFailed;
     } else {
         switch (*function) {
-            case kCsrQueryVersion:
+            case pc::kCsrQueryVersion:
                 answer = settings_.version;
                 break;
-            case kCsrStartUp:
+            case pc::kCsrStartUp:
                 answer = settings_.startUpAnswer;
                 break;
-            case kCsrShutDown:
+            case pc::kCsrShutDown:
                 screen_.resetStyle();
                 flush();
                 break;
-            case kCsrClear:
+            case pc::kCsrClear:
                 screen_.clear();
                 break;
-            case kCsrSetStyle: {
+            case pc::kCsrSetStyle: {
                 // An 8-bit argument: the low byte of its word alone.
                 auto style = static_cast<pc::Byte>(argumentWord(0) & 0xFF);
                 arguments = {std::to_string(style)};
                 screen_.setStyle(style);
                 break;
             }
-            case kCsrSetPosition: {
+            case pc::kCsrSetPosition: {
                 pc::Word horizontal = argumentWord(0);
                 pc::Word vertical = argumentWord(1);
                 arguments = {std::to_string(horizontal), std::to_string(vertical)};
                 screen_.setPosition(horizontal, vertical);
                 break;
             }
-            case kCsrDrawText: {
+            case pc::kCsrDrawText: {
                 std::string text = m.segment(r.ds).text(argumentWord(0));
                 arguments = {traceText(text)};
                 screen_.drawText(text);
                 break;
             }
-            case kCsrBeforeKeyWait:
+            case pc::kCsrBeforeKeyWait:
                 // The drawing reaches the terminal before the key is awaited, with the cursor
                 // where the echo will go.
                 screen_.showCursor(true);
                 flush();
                 break;
-            case kCsrAfterKeyWait:
+            case pc::kCsrAfterKeyWait:
                 screen_.showCursor(false);
                 break;
             default:
-                answer = kAnswerFailed;
+                answer = pc::kAnswerFailed;
                 break;
         }
     }
@@ -264,14 +254,15 @@ void StandInDesktop::csrFunction(pc::Machine& m) {
 void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
     // The launcher uses no function of these modules; none is provided.
     pc::Word code = m.regs().ax;
-    m.regs().ax = kAnswerFailed;
-    trace(moduleTraceLine(name, code, {}, kAnswerFailed));
+    m.regs().ax = pc::kAnswerFailed;
+    trace(moduleTraceLine(name, code, {}, pc::kAnswerFailed));
 }
 
 pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
     // The program gets the terminal: a notice there would only stand in its way.
-    if (terminal_.fd >= 0) writeAll(terminal_.fd, screen_.release(), "cannot draw on the terminal");
+    if (terminal_.fd >= 0)
+        writeToTerminal(terminal_.fd, screen_.release(), "cannot draw on the terminal");
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;
@@ -296,7 +287,7 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
                outcome.reason);
     if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
-    return outcome.ran ? kAnswerDone : kAnswerFailed;
+    return outcome.ran ? pc::kAnswerDone : pc::kAnswerFailed;
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {

@@ -13,6 +13,7 @@
 #include "desktop/screen.h"
 #include "desktop/settings.h"
 #include "desktop/trace.h"
+#include "platform/desktop_contract.h"
 #include "platform/real_mode.h"
 
 namespace desktop {
@@ -29,34 +30,6 @@ struct Terminal {
     // A signal to end by came while a program ran (SIGTERM, SIGHUP), and the program has ended:
     // gives the terminal back and ends by it (may be empty: the run request is answered).
     std::function<void(int)> end;
-};
-
-// The service interrupt's requests, the answers with a meaning, and the DMCSR functions.
-constexpr pc::Byte kServiceInterrupt = 0xE0;
-enum Request : pc::Word {
-    kRunProgram = 0x0204,
-    kBindModule = 0x0206,
-    kReleaseModule = 0x0207,
-    kProbeModule = 0x0208,
-    kFindFile = 0x0604,
-};
-constexpr pc::Word kAnswerFailed = 0xFFFF;
-constexpr pc::Word kAnswerDone = 0;
-constexpr pc::Word kAnswerThere = 1;
-
-// DMCSR functions by their full codes. Under an old version byte (20h or less, signed) the
-// module takes them by their low twelve bits instead (0D6h for 20D6h); the version query 0D5h
-// goes in that short form under every version.
-enum CsrFunction : pc::Word {
-    kCsrQueryVersion = 0x20D5,
-    kCsrStartUp = 0x20D6,
-    kCsrShutDown = 0x20D7,
-    kCsrClear = 0x206A,
-    kCsrSetStyle = 0x2049,
-    kCsrSetPosition = 0x2044,
-    kCsrDrawText = 0x2052,
-    kCsrBeforeKeyWait = 0x20F8,
-    kCsrAfterKeyWait = 0x20F7,
 };
 
 class StandInDesktop {
@@ -82,9 +55,6 @@ class StandInDesktop {
     // At the end, once the terminal is restored: when a notice stood in for the drawing, the
     // notice is erased and the drawing's text written out as plain lines.
     void writeLastScreen();
-
-    // The far entry of a module the desktop has (DMCSR, DMGUF, PRGUF, then any other listed).
-    pc::FarAddress entryOf(std::string_view module) const;
 
   private:
     struct Module {

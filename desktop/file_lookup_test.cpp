@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/test_directory.h"
+#include "tests/support/scratch_dir.h"
 
 namespace desktop {
 namespace {
+
+using testsupport::ScratchDir;
 
 TEST(FileLookup, DriveLettersChooseTheDirectory) {
     const std::filesystem::path here = "/work", a = "/floppy";
@@ -38,7 +40,7 @@ TEST(FileLookup, DriveLettersChooseTheDirectory) {
 }
 
 TEST(FileLookup, NamesMatchIgnoringCaseAnExactMatchFirst) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     dir.write("Engine.pdm", "1");
     dir.write("ENGINE.pdm", "2");
     dir.write("other.txt", "3");
@@ -51,7 +53,7 @@ TEST(FileLookup, NamesMatchIgnoringCaseAnExactMatchFirst) {
 }
 
 TEST(FileLookup, OnlyRegularFilesAreFound) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::create_directories(dir.path() / "engine.pdm");
     EXPECT_FALSE(findInDirectory(dir.path(), "ENGINE.PDM"));
     dir.write("real", "x");
@@ -62,7 +64,7 @@ TEST(FileLookup, OnlyRegularFilesAreFound) {
 }
 
 TEST(FileLookup, FindDosFileLooksInTheDriveNamed) {
-    TestDirectory here, a;
+    ScratchDir here{"desktop"}, a{"desktop"};
     here.write("engine.pdm", "here");
     a.write("ENGINE.PDM", "a");
     EXPECT_EQ(findDosFile("ENGINE.PDM", here.path(), a.path()), here.path() / "engine.pdm");

@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "desktop/test_directory.h"
+#include "tests/support/scratch_dir.h"
 
 namespace desktop {
 namespace {
 
+using testsupport::ScratchDir;
+
 // A program that writes each of its arguments on a line of args.txt beside it.
-std::filesystem::path argumentWriter(const TestDirectory& dir) {
+std::filesystem::path argumentWriter(const ScratchDir& dir) {
     return dir.write("ENGINE.PDM",
                      "#!/bin/sh\n"
                      "cd \"$(dirname \"$0\")\"\n"
@@ -21,7 +23,7 @@ std::filesystem::path argumentWriter(const TestDirectory& dir) {
 }
 
 TEST(ProgramRunner, TheParameterTextIsTheOneArgumentAsItStands) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::path engine = argumentWriter(dir);
     const struct {
         const char* parameters;
@@ -41,7 +43,7 @@ TEST(ProgramRunner, TheParameterTextIsTheOneArgumentAsItStands) {
 }
 
 TEST(ProgramRunner, WaitsForTheProgramToEnd) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::path engine = dir.write(
         "ENGINE.PDM", "#!/bin/sh\nsleep 0.2\necho done > \"$(dirname \"$0\")/end\"\n", true);
     EXPECT_TRUE(runChild(engine, "").ran);
@@ -49,13 +51,13 @@ TEST(ProgramRunner, WaitsForTheProgramToEnd) {
 }
 
 TEST(ProgramRunner, AProgramThatExitsWithAFailureStillRan) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::path engine = dir.write("ENGINE.PDM", "#!/bin/sh\nexit 3\n", true);
     EXPECT_TRUE(runChild(engine, "").ran);
 }
 
 TEST(ProgramRunner, AFileThatCannotRunGivesTheReason) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::path notExecutable = dir.write("PLAIN.PDM", "#!/bin/sh\n", false);
     RunOutcome outcome = runChild(notExecutable, "");
     EXPECT_FALSE(outcome.ran);
@@ -67,7 +69,7 @@ TEST(ProgramRunner, AFileThatCannotRunGivesTheReason) {
 
 // A program that stops is continued after onStopped (where the desktop stops too) returns.
 TEST(ProgramRunner, AProgramThatStopsIsContinuedAfterOnStopped) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     std::filesystem::path engine =
         dir.write("ENGINE.PDM",
                   "#!/bin/sh\nkill -STOP $$\necho continued > \"$(dirname \"$0\")/end\"\n", true);
@@ -82,7 +84,7 @@ TEST(ProgramRunner, AProgramThatStopsIsContinuedAfterOnStopped) {
 // SIGTERM and SIGHUP for the desktop (here sent by the program itself to its parent) go on to
 // the program and come back in the outcome; the desktop is not ended by them meanwhile.
 TEST(ProgramRunner, AnEndingSignalIsPassedOnToTheProgram) {
-    TestDirectory dir;
+    ScratchDir dir{"desktop"};
     // The signal's name is the program's argument.
     std::filesystem::path engine = dir.write("ENGINE.PDM",
                                              "#!/bin/sh\n"

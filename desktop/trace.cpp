@@ -9,6 +9,7 @@
 
 #include "platform/hex_word.h"
 #include "platform/message_text.h"
+#include "platform/write_all.h"
 
 namespace desktop {
 
@@ -48,14 +49,9 @@ TraceFile::~TraceFile() {
 void TraceFile::append(std::string_view line) {
     std::string whole(line);
     whole += '\n';
-    std::size_t done = 0;
-    while (done < whole.size()) {
-        ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw std::system_error(errno, std::generic_category(),
-                                    "cannot write the trace file " + path_.string());
-        done += static_cast<std::size_t>(n);
+    if (const int error = pc::writeAll(fd_, whole)) {
+        throw std::system_error(error, std::generic_category(),
+                                "cannot write the trace file " + path_.string());
     }
 }
 

@@ -2,11 +2,10 @@
 #include "desktop/trace.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "tests/support/scratch_dir.h"
 
 namespace desktop {
 namespace {
@@ -32,35 +31,22 @@ TEST(Trace, LineFormats) {
 
 class TraceFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/trace_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string contents(const std::filesystem::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::filesystem::path dir;
+    testsupport::ScratchDir dir{"trace"};
 };
 
 TEST_F(TraceFileTest, AppendsLinesToWhatIsThere) {
-    std::filesystem::path p = dir / "trace";
-    std::ofstream(p) << "earlier\n";
+    const std::filesystem::path p = dir.write("trace", "earlier\n");
     {
         TraceFile trace(p);
         trace.append("E0 0206 DMCSR -> 0001");
         trace.append("CSR 00D5 -> 0040");
     }
-    EXPECT_EQ(contents(p), "earlier\nE0 0206 DMCSR -> 0001\nCSR 00D5 -> 0040\n");
+    EXPECT_EQ(dir.read("trace"), "earlier\nE0 0206 DMCSR -> 0001\nCSR 00D5 -> 0040\n");
 }
 
 TEST_F(TraceFileTest, AFileThatCannotBeOpenedIsAnError) {
     try {
-        TraceFile trace(dir / "missing" / "trace");
+        TraceFile trace(dir.path() / "missing" / "trace");
         FAIL() << "opened";
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("missing/trace"), std::string::npos) << e.what();

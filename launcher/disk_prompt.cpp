@@ -1,5 +1,5 @@
 // The disk-swap prompt: six texts at fixed positions in two styles, then the key wait between
-// functions 20F8h and 20F7h.
+// pc::kCsrBeforeKeyWait and pc::kCsrAfterKeyWait.
 #include "launcher/disk_prompt.h"
 
 namespace launcher {
@@ -27,19 +27,20 @@ constexpr PromptLine kPromptLines[kPromptLineCount] = {
 }  // namespace
 
 KeyWait promptForDisk(Services& s, Console& console) {
-    csrCall(s, kCsrRunPhase);
+    csrCall(s, pc::kCsrClear);
     for (std::size_t i = 0; i < kPromptLineCount; ++i) {
         const PromptLine& line = kPromptLines[i];
         if (i == 0 || line.style != kPromptLines[i - 1].style)
-            csrCall(s, kCsrSetStyle, {byteArgument(line.style)});
-        csrCall(s, kCsrSetPosition, {wordArgument(line.horizontal), wordArgument(line.vertical)});
-        csrCall(s, kCsrDrawText, {textArgument(s.data.promptTexts[i])});
+            csrCall(s, pc::kCsrSetStyle, {byteArgument(line.style)});
+        csrCall(s, pc::kCsrSetPosition,
+                {wordArgument(line.horizontal), wordArgument(line.vertical)});
+        csrCall(s, pc::kCsrDrawText, {textArgument(s.data.promptTexts[i])});
     }
-    csrCall(s, kCsrBeforeKeyWait);
+    csrCall(s, pc::kCsrBeforeKeyWait);
     std::optional<Byte> key = console.readKey();
     if (key) console.write(*key);
-    csrCall(s, kCsrAfterKeyWait);
-    return key ? KeyWait::KeyPressed : KeyWait::InputEnded;
+    csrCall(s, pc::kCsrAfterKeyWait);
+    return key ? KeyWait::kKeyPressed : KeyWait::kInputEnded;
 }
 
 }  // namespace launcher

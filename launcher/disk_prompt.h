@@ -8,10 +8,10 @@
 namespace launcher {
 
 // How the key wait ended.
-enum class KeyWait { KeyPressed, InputEnded };
+enum class KeyWait { kKeyPressed, kInputEnded };
 
 // Draws the whole prompt, waits for one key and echoes it. The key is not looked at. Gives
-// InputEnded, after the closing function 20F7h, when the keyboard input has ended: no key can
+// InputEnded, after the closing pc::kCsrAfterKeyWait, when the keyboard input has ended: no key can
 // come then.
 KeyWait promptForDisk(Services& s, Console& console);
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/scripted_desktop.h"
+#include "launcher/testing/scripted_desktop.h"
 
 namespace launcher {
 namespace {
 
+using testing::RecordedRequest;
+using testing::ScriptedConsole;
+using testing::ScriptedDesktop;
 using Lines = std::vector<std::string>;
 
 const std::string kRule(56, '\xCD');
@@ -28,7 +31,7 @@ class DiskPromptTest : public ::testing::Test {
 TEST_F(DiskPromptTest, DrawsTheSixTextsThenWaitsForOneKeyAndEchoesIt) {
     bindWithVersion(0x40);
     ScriptedConsole keys(desktop, {'x'});
-    EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::KeyPressed);
+    EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::kKeyPressed);
     EXPECT_EQ(desktop.summaries(), (Lines{
                                        "CSR 206A",
                                        "CSR 2049 1",
@@ -60,7 +63,7 @@ TEST_F(DiskPromptTest, UnderTheOldClassEveryCodeGoesOutAsItsLowTwelveBits) {
     promptForDisk(s, keys.console);
     std::vector<Word> codes;
     for (const RecordedRequest& r : desktop.log)
-        if (r.kind == RecordedRequest::Kind::ModuleCall) codes.push_back(r.registers.ax);
+        if (r.kind == RecordedRequest::Kind::kModuleCall) codes.push_back(r.registers.ax);
     EXPECT_EQ(codes,
               (std::vector<Word>{0x06A, 0x049, 0x044, 0x052, 0x049, 0x044, 0x052, 0x044, 0x052,
                                  0x044, 0x052, 0x044, 0x052, 0x049, 0x044, 0x052, 0x0F8, 0x0F7}));
@@ -71,7 +74,7 @@ TEST_F(DiskPromptTest, AnyByteIsAKeyAndIsEchoedAsItIs) {
     // A letter, Enter, Esc, Ctrl-C, and the first code of a two-code key.
     for (Byte key : {Byte{'a'}, Byte{0x0D}, Byte{0x1B}, Byte{0x03}, Byte{0x00}}) {
         ScriptedConsole keys(desktop, {key});
-        EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::KeyPressed) << int(key);
+        EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::kKeyPressed) << int(key);
         EXPECT_EQ(keys.echoed, (std::vector<Byte>{key}));
         EXPECT_TRUE(keys.keys.empty());
     }
@@ -80,7 +83,7 @@ TEST_F(DiskPromptTest, AnyByteIsAKeyAndIsEchoedAsItIs) {
 TEST_F(DiskPromptTest, EndOfInputStillClosesTheWaitAndEchoesNothing) {
     bindWithVersion(0x40);
     ScriptedConsole keys(desktop, {});
-    EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::InputEnded);
+    EXPECT_EQ(promptForDisk(s, keys.console), KeyWait::kInputEnded);
     Lines got = desktop.summaries();
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ((Lines{got.end() - 3, got.end()}), (Lines{"CSR 20F8", "KEY", "CSR 20F7"}));

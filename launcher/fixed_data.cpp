@@ -1,6 +1,8 @@
 // Lays the launcher's records and texts out in its data segment.
 #include "launcher/fixed_data.h"
 
+#include "platform/desktop_contract.h"
+
 namespace launcher {
 namespace {
 
@@ -34,9 +36,9 @@ class Placer {
 FixedData layOutFixedData(pc::DataSegment& data) {
     Placer place(data, kFixedDataStart);
     FixedData fixed;
-    fixed.dmcsr = place.record("DMCSR");
-    fixed.dmguf = place.record("DMGUF");
-    fixed.prguf = place.record("PRGUF");
+    fixed.dmcsr = place.record(pc::kDmcsr);
+    fixed.dmguf = place.record(pc::kDmguf);
+    fixed.prguf = place.record(pc::kPrguf);
     fixed.engineFile = place.text(kEngineFile);
     fixed.engineOnDriveA = place.text(kEngineOnDriveA);
     fixed.engineProgram = place.text(kEngineProgram);

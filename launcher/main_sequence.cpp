@@ -7,9 +7,9 @@ namespace launcher {
 
 bool startServices(Services& s) {
     bindDmcsr(s);  // the desktop's answer to this binding is not examined
-    if (csrCall(s, kCsrStartUp) == kAnswerFailed) return false;
+    if (csrCall(s, pc::kCsrStartUp) == pc::kAnswerFailed) return false;
     if (!bindDmgufAndPrguf(s)) {
-        csrCall(s, kCsrShutDown);
+        csrCall(s, pc::kCsrShutDown);
         releaseDmcsr(s);
         return false;
     }
@@ -18,7 +18,7 @@ bool startServices(Services& s) {
 
 void stopServices(Services& s) {
     releaseDmguf(s);
-    csrCall(s, kCsrShutDown);
+    csrCall(s, pc::kCsrShutDown);
     releaseDmcsr(s);
 }
 
@@ -26,12 +26,12 @@ int runLauncher(Services& s, Console& console) {
     if (!startServices(s)) return kExitServicesFailed;
 
     Word engineFound = findFile(s, s.data.engineFile);
-    csrCall(s, kCsrRunPhase);
-    if (engineFound == kAnswerNotThere) {
+    csrCall(s, pc::kCsrClear);
+    if (engineFound == pc::kAnswerNotThere) {
         // The first look at drive A comes before any prompt; the current directory is not
         // looked at again.
-        while (findFile(s, s.data.engineOnDriveA) == kAnswerNotThere) {
-            if (promptForDisk(s, console) == KeyWait::InputEnded) {
+        while (findFile(s, s.data.engineOnDriveA) == pc::kAnswerNotThere) {
+            if (promptForDisk(s, console) == KeyWait::kInputEnded) {
                 stopServices(s);
                 return kExitServicesFailed;
             }

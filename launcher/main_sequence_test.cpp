@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/scripted_desktop.h"
+#include "launcher/testing/scripted_desktop.h"
 
 namespace launcher {
 namespace {
 
+using testing::ScriptedConsole;
+using testing::ScriptedDesktop;
 using Lines = std::vector<std::string>;
 
 const Lines kStart = {"E0 0206 DMCSR", "CSR 00D5", "CSR 20D6", "E0 0206 DMGUF", "E0 0208 PRGUF"};

@@ -15,12 +15,12 @@ Word serviceRequest(Services& s, Word request, SetUp setUp) {
     r.es = r.ds;  // every pointer passed is an offset in the launcher's own data segment
     r.ax = request;
     setUp(r);
-    s.machine.interrupt(kServiceInterrupt);
+    s.machine.interrupt(pc::kServiceInterrupt);
     return s.machine.regs().ax;
 }
 
 // What the mapping does with a code in one column of its table.
-enum class Rule : std::uint8_t { Unchanged, Low12Bits, RefuseMinus1, RefuseMinus2 };
+enum class Rule : std::uint8_t { kUnchanged, kLow12Bits, kRefuseMinus1, kRefuseMinus2 };
 
 struct ClassRow {
     Word versionClass;
@@ -30,9 +30,9 @@ struct ClassRow {
 // Signed comparisons: a code from 8000h up counts as below 210Ah.
 constexpr ClassRow kMappingTable[] = {
     // version class  code <= 210Ah      code = 212Dh        other <= 2144h      code > 2144h
-    {kOldClass, Rule::Low12Bits, Rule::RefuseMinus2, Rule::RefuseMinus1, Rule::RefuseMinus1},
-    {kMiddleClass, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged, Rule::RefuseMinus1},
-    {kNewClass, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged, Rule::Unchanged},
+    {kOldClass, Rule::kLow12Bits, Rule::kRefuseMinus2, Rule::kRefuseMinus1, Rule::kRefuseMinus1},
+    {kMiddleClass, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged, Rule::kRefuseMinus1},
+    {kNewClass, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged, Rule::kUnchanged},
 };
 
 Rule ruleFor(const ClassRow& row, Word code) {
@@ -58,27 +58,27 @@ void setRecordEntry(Services& s, Word record, pc::FarAddress entry) {
 }
 
 Word bindModule(Services& s, Word record) {
-    return serviceRequest(s, kBindModuleRequest, [record](pc::Registers& r) {
+    return serviceRequest(s, pc::kBindModule, [record](pc::Registers& r) {
         r.bx = record;
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word probeModule(Services& s, Word record) {
-    return serviceRequest(s, kProbeModuleRequest, [record](pc::Registers& r) {
+    return serviceRequest(s, pc::kProbeModule, [record](pc::Registers& r) {
         r.bx = record;
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word releaseModule(Services& s, Word record) {
-    return serviceRequest(s, kReleaseModuleRequest, [record](pc::Registers& r) {
+    return serviceRequest(s, pc::kReleaseModule, [record](pc::Registers& r) {
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word findFile(Services& s, Word name) {
-    return serviceRequest(s, kFindFileRequest, [name](pc::Registers& r) { r.di = name; });
+    return serviceRequest(s, pc::kFindFile, [name](pc::Registers& r) { r.di = name; });
 }
 
 Word runProgram(Services& s, Word program, Word parameters) {
@@ -89,7 +89,7 @@ Word runProgram(Services& s, Word program, Word parameters) {
     m.push(parameters);
     m.push(m.regs().ds);
     m.push(program);
-    Word answer = serviceRequest(s, kRunProgramRequest, [](pc::Registers& r) { r.bp = r.sp; });
+    Word answer = serviceRequest(s, pc::kRunProgram, [](pc::Registers& r) { r.bp = r.sp; });
     m.regs().sp = static_cast<Word>(m.regs().sp + 8);
     m.regs().bp = savedBp;
     return answer;
@@ -97,8 +97,8 @@ Word runProgram(Services& s, Word program, Word parameters) {
 
 Word versionClassOf(Byte version) {
     auto v = static_cast<std::int8_t>(version);
-    if (v <= 0x20) return kOldClass;
-    if (v <= 0x37) return kMiddleClass;
+    if (v <= pc::kLastOldVersion) return kOldClass;
+    if (v <= pc::kLastMiddleVersion) return kMiddleClass;
     return kNewClass;
 }
 
@@ -106,19 +106,19 @@ MappedCode mapCode(Word versionClass, Word code) {
     for (const ClassRow& row : kMappingTable) {
         if (row.versionClass != versionClass) continue;
         switch (ruleFor(row, code)) {
-            case Rule::Unchanged:
+            case Rule::kUnchanged:
                 return {false, code};
-            case Rule::Low12Bits:
+            case Rule::kLow12Bits:
                 return {false, static_cast<Word>(code & 0x0FFF)};
-            case Rule::RefuseMinus1:
-                return {true, kAnswerFailed};
-            case Rule::RefuseMinus2:
+            case Rule::kRefuseMinus1:
+                return {true, pc::kAnswerFailed};
+            case Rule::kRefuseMinus2:
                 return {true, kAnswerRefused};
         }
     }
     // versionClass holds one of the three classes once DMCSR is bound; before that nothing goes
     // out.
-    return {true, kAnswerFailed};
+    return {true, pc::kAnswerFailed};
 }
 
 Word callThroughRecord(Services& s, Word record, Word code,
@@ -146,7 +146,8 @@ Word callThroughRecord(Services& s, Word record, Word code,
 }
 
 Word queryVersion(Services& s) {
-    return callThroughRecord(s, s.data.dmcsr, kCsrQueryVersion);
+    // Its short code, without the mapping, whatever the desktop.
+    return callThroughRecord(s, s.data.dmcsr, pc::shortCsrCode(pc::kCsrQueryVersion));
 }
 
 Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments) {
@@ -156,19 +157,19 @@ Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> argumen
 }
 
 void unboundEntry(pc::Machine& m) {
-    m.regs().ax = kAnswerFailed;
+    m.regs().ax = pc::kAnswerFailed;
 }
 
 Word bindDmcsr(Services& s) {
     Word answer = bindModule(s, s.data.dmcsr);
-    if (answer == kAnswerNotThere) setRecordEntry(s, s.data.dmcsr, kUnboundEntry);
+    if (answer == pc::kAnswerNotThere) setRecordEntry(s, s.data.dmcsr, kUnboundEntry);
     Word version = queryVersion(s);
     s.versionClass = versionClassOf(static_cast<Byte>(version & 0xFF));
     return answer;
 }
 
 bool bindDmgufAndPrguf(Services& s) {
-    if (bindModule(s, s.data.dmguf) == kAnswerNotThere) return false;
+    if (bindModule(s, s.data.dmguf) == pc::kAnswerNotThere) return false;
     setRecordEntry(s, s.data.prguf, recordEntry(s, s.data.dmguf));
     probeModule(s, s.data.prguf);
     return true;

@@ -7,32 +7,10 @@
 #include <initializer_list>
 
 #include "launcher/fixed_data.h"
+#include "platform/desktop_contract.h"
 #include "platform/real_mode.h"
 
 namespace launcher {
-
-// The desktop's service interrupt and the requests the launcher makes of it (in AX).
-constexpr Byte kServiceInterrupt = 0xE0;
-enum ServiceRequest : Word {
-    kRunProgramRequest = 0x0204,
-    kBindModuleRequest = 0x0206,
-    kReleaseModuleRequest = 0x0207,
-    kProbeModuleRequest = 0x0208,
-    kFindFileRequest = 0x0604,
-};
-
-// The DMCSR function codes the launcher issues, as csrCall takes them (before the mapping).
-enum CsrFunction : Word {
-    kCsrQueryVersion = 0x00D5,  // issued as it is, without the mapping
-    kCsrSetPosition = 0x2044,
-    kCsrSetStyle = 0x2049,
-    kCsrDrawText = 0x2052,
-    kCsrRunPhase = 0x206A,
-    kCsrStartUp = 0x20D6,
-    kCsrShutDown = 0x20D7,
-    kCsrAfterKeyWait = 0x20F7,
-    kCsrBeforeKeyWait = 0x20F8,
-};
 
 // versionClass values.
 enum VersionClass : Word {
@@ -41,10 +19,9 @@ enum VersionClass : Word {
     kNewClass = 0xEFFF,
 };
 
-// Answers with a meaning of their own.
-constexpr Word kAnswerFailed = 0xFFFF;   // -1: a failure or a refusal
-constexpr Word kAnswerRefused = 0xFFFE;  // -2: the one code the old class refuses apart
-constexpr Word kAnswerNotThere = 0;      // a module or a file that is not there
+// csrCall's answer for the one code the old class refuses apart (212Dh): -2. Every other
+// refusal answers pc::kAnswerFailed (-1).
+constexpr Word kAnswerRefused = 0xFFFE;
 
 // The layer's state: the machine the launcher runs on, where its data lies, and versionClass.
 struct Services {
@@ -99,7 +76,8 @@ MappedCode mapCode(Word versionClass, Word code);
 Word callThroughRecord(Services& s, Word record, Word code,
                        std::initializer_list<CallArgument> arguments = {});
 
-// The version query that the binding of DMCSR makes: function 0D5h under every version.
+// The version query that the binding of DMCSR makes: pc::kCsrQueryVersion in its short form
+// under every version.
 Word queryVersion(Services& s);
 
 // One DMCSR function through the mapping: the module's answer, or -1 or -2 for a refused code

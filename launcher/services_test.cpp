@@ -6,11 +6,13 @@
 
 #include <vector>
 
-#include "launcher/scripted_desktop.h"
+#include "launcher/testing/scripted_desktop.h"
 
 namespace launcher {
 namespace {
 
+using testing::RecordedRequest;
+using testing::ScriptedDesktop;
 using Bytes = std::vector<Byte>;
 
 class ServicesTest : public ::testing::Test {
@@ -86,9 +88,9 @@ TEST_F(ServicesTest, FarCallArgumentsLieAsWordsAtSsBp) {
     machine.regs().bp = 0x4444;
     // Leave something in the high byte of the byte argument's stack word: it carries nothing.
     machine.data().setWord(kStackTop - 2, 0xEEEE);
-    csrCall(s, kCsrSetStyle, {byteArgument(1)});
-    csrCall(s, kCsrSetPosition, {wordArgument(100), wordArgument(2640)});
-    csrCall(s, kCsrDrawText, {textArgument(s.data.promptTexts[5])});
+    csrCall(s, pc::kCsrSetStyle, {byteArgument(1)});
+    csrCall(s, pc::kCsrSetPosition, {wordArgument(100), wordArgument(2640)});
+    csrCall(s, pc::kCsrDrawText, {textArgument(s.data.promptTexts[5])});
 
     ASSERT_EQ(desktop.log.size(), 5u);
     const RecordedRequest& style = desktop.log[2];
@@ -216,7 +218,7 @@ TEST_F(ServicesTest, DmcsrThatCannotBeBoundIsNeverEntered) {
     EXPECT_EQ(recordEntry(s, s.data.dmcsr), kUnboundEntry);
     // The version query answered -1: the old class.
     EXPECT_EQ(s.versionClass, kOldClass);
-    EXPECT_EQ(csrCall(s, kCsrStartUp), 0xFFFF);
+    EXPECT_EQ(csrCall(s, pc::kCsrStartUp), 0xFFFF);
     EXPECT_EQ(desktop.summaries(), (std::vector<std::string>{"E0 0206 DMCSR"}));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal_guard.h"
+#include "platform/write_all.h"
 
 namespace launcher {
 namespace {
@@ -62,14 +63,8 @@ std::optional<Byte> TerminalConsole::readByte() {
 }
 
 void TerminalConsole::write(Byte byte) {
-    std::string bytes = echoBytes(byte);
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        ssize_t n = ::write(outFd_, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot echo the key");
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (const int error = pc::writeAll(outFd_, echoBytes(byte)))
+        throw std::system_error(error, std::generic_category(), "cannot echo the key");
 }
 
 }  // namespace launcher

@@ -102,7 +102,7 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
         // Relative: the drive's current directory, its parts as they stand; one too long for
         // DOS to give is left out, and the path starts in the working directory.
         if (path.drive != kCurrentDrive || !drives.currentDirectoryOfC) {
-            raiseError(ErrorNumber::DeviceUnavailable);
+            raiseError(ErrorNumber::kDeviceUnavailable);
         }
         const std::vector<std::string>& directory = *drives.currentDirectoryOfC;
         if (fitsAsCurrentDirectory(directory)) {
@@ -135,18 +135,18 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
             } else if (path.levelsUp < levelsAbove) {
                 ++path.levelsUp;
             } else {
-                raiseError(ErrorNumber::BadFileName);
+                raiseError(ErrorNumber::kBadFileName);
             }
             continue;
         }
-        if (!part.empty() && part.front() == kDot) raiseError(ErrorNumber::BadFileName);
+        if (!part.empty() && part.front() == kDot) raiseError(ErrorNumber::kBadFileName);
         std::optional<std::string> shaped = shapePart(part);
-        if (!shaped) raiseError(ErrorNumber::BadFileName);
+        if (!shaped) raiseError(ErrorNumber::kBadFileName);
         entries.push_back({std::move(*shaped), separator});
     }
 
     if (name.find_first_of(kWildcards) != std::string_view::npos) {
-        raiseError(ErrorNumber::BadFileName);
+        raiseError(ErrorNumber::kBadFileName);
     }
 
     path.text += path.drive;
@@ -170,7 +170,7 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
         if (entry.separatorAfter != 0) path.text += entry.separatorAfter;
         path.parts.push_back(entry.part);
     }
-    if (path.text.size() > kMaxPathLength) raiseError(ErrorNumber::BadFileName);
+    if (path.text.size() > kMaxPathLength) raiseError(ErrorNumber::kBadFileName);
     // A path that ends with a separator names a directory: its last part, the file, is empty.
     if (entries.empty() || entries.back().separatorAfter != 0) path.parts.emplace_back();
     return path;

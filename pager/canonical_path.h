@@ -1,7 +1,7 @@
 // The name rules of the open: a file name as the user gave it becomes the canonical path
-// ("C:\DIR\FILE.TXT"), or is refused with error 64 (a name that breaks a rule) or 68 (a drive
-// that does not exist). The rules decide which names are refused; the path's length counts in
-// the open channel's room.
+// ("C:\DIR\FILE.TXT"), or is refused with ErrorNumber::kBadFileName (a name that breaks a rule)
+// or kDeviceUnavailable (a drive that does not exist). The rules decide which names are refused;
+// the path's length counts in the open channel's room.
 #pragma once
 
 #include <optional>
@@ -43,8 +43,8 @@ struct CanonicalPath {
 };
 
 // Builds the canonical path of `name` (upper-casing, the drive, the current directory for a
-// relative name, "." and "..", the part rules, "*" and "?", the length). Raises error 64 or
-// 68.
+// relative name, "." and "..", the part rules, "*" and "?", the length). Raises
+// ErrorNumber::kBadFileName or kDeviceUnavailable.
 CanonicalPath canonicalPath(std::string_view name, const Drives& drives);
 
 // Puts one part through the part rules: a byte below 20h or one of "+,:;<=>[]| is refused, as

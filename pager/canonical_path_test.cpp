@@ -27,7 +27,7 @@ TEST(CanonicalPath, NamesAndTheirPaths) {
         std::string_view name;
         Outcome expected;
     };
-    const ErrorNumber bad = ErrorNumber::BadFileName;
+    const ErrorNumber bad = ErrorNumber::kBadFileName;
     const Case cases[] = {
         // relative to the current directory, whose parts stand as they are
         {"readme.txt", "C:\\tmp\\x\\README.TXT"},
@@ -89,9 +89,9 @@ TEST(CanonicalPath, NamesAndTheirPaths) {
         {"\\dir?\\..\\x", bad},
         // drives: C: is the only one; a relative name on another fails at once, an absolute
         // one at the open
-        {"d:readme.txt", ErrorNumber::DeviceUnavailable},
+        {"d:readme.txt", ErrorNumber::kDeviceUnavailable},
         {"d:\\readme.txt", "D:\\README.TXT"},
-        {"*:x", ErrorNumber::DeviceUnavailable},  // the drive comes before the rules
+        {"*:x", ErrorNumber::kDeviceUnavailable},  // the drive comes before the rules
         // an empty part stays, and names no directory
         {"a\\\\b", "C:\\tmp\\x\\A\\\\B"},
     };
@@ -113,13 +113,13 @@ TEST(CanonicalPath, PartsForMatching) {
 TEST(CanonicalPath, TheCurrentDirectory) {
     const Drives atRoot{kCurrentDrive, std::vector<std::string>{}};
     EXPECT_EQ(outcomeOf("a", atRoot), Outcome("C:\\A"));
-    EXPECT_EQ(outcomeOf("..\\a", atRoot), Outcome(ErrorNumber::BadFileName));
+    EXPECT_EQ(outcomeOf("..\\a", atRoot), Outcome(ErrorNumber::kBadFileName));
     // The current directory's parts are not judged by the part rules, nor upper-cased.
     const Drives unusual{kCurrentDrive, std::vector<std::string>{"my.long.dirname", ".cache"}};
     EXPECT_EQ(outcomeOf("a", unusual), Outcome("C:\\my.long.dirname\\.cache\\A"));
     // No current directory (the working directory is gone): relative names only.
     const Drives none{kCurrentDrive, std::nullopt};
-    EXPECT_EQ(outcomeOf("a", none), Outcome(ErrorNumber::DeviceUnavailable));
+    EXPECT_EQ(outcomeOf("a", none), Outcome(ErrorNumber::kDeviceUnavailable));
     EXPECT_EQ(outcomeOf("\\a", none), Outcome("C:\\A"));
 }
 
@@ -160,7 +160,7 @@ TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
         {"..\\a", "C:..\\A", 1},
         {"sub\\..\\..\\a", "C:..\\A", 1},
         {"..\\..\\..\\..\\..\\a", "C:..\\..\\..\\..\\..\\A", 5},  // up to the root
-        {"..\\..\\..\\..\\..\\..\\a", ErrorNumber::BadFileName, 0},
+        {"..\\..\\..\\..\\..\\..\\a", ErrorNumber::kBadFileName, 0},
         {"C:", "C:", 0},
         {".", "C:", 0},
         {".\\\\a", "C:.\\\\A", 0},  // an empty first part, not the root
@@ -184,7 +184,7 @@ TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
     // The name alone counts: "C:" and 127 characters, not 128.
     EXPECT_EQ(outcomeOf(directories + "BBBBBB.BBB", at64),
               Outcome("C:" + directories + "BBBBBB.BBB"));
-    EXPECT_EQ(outcomeOf(directories + "BBBBBBB.BBB", at64), Outcome(ErrorNumber::BadFileName));
+    EXPECT_EQ(outcomeOf(directories + "BBBBBBB.BBB", at64), Outcome(ErrorNumber::kBadFileName));
 }
 
 TEST(CanonicalPath, AtMost129Characters) {
@@ -194,7 +194,7 @@ TEST(CanonicalPath, AtMost129Characters) {
     const std::string at129 = parts + "\\BBBBB.BBB";   // "C:" + 127
     const std::string at130 = parts + "\\BBBBBB.BBB";  // "C:" + 128
     EXPECT_EQ(outcomeOf(at129, kInTmpX), Outcome("C:" + at129));
-    EXPECT_EQ(outcomeOf(at130, kInTmpX), Outcome(ErrorNumber::BadFileName));
+    EXPECT_EQ(outcomeOf(at130, kInTmpX), Outcome(ErrorNumber::kBadFileName));
     // The length is that of the path as built: characters left out do not count.
     EXPECT_EQ(outcomeOf(parts + "\\BBBBB.BBBXXXX", kInTmpX), Outcome("C:" + at129));
 }

@@ -18,6 +18,7 @@
 #include "platform/colour_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_guard.h"
+#include "platform/write_all.h"
 
 namespace pager {
 
@@ -50,28 +51,6 @@ struct ConsoleDevices {
     }
 };
 
-// Where key texts come from: the terminal, redirected standard input, or a script.
-class KeyInput {
-  public:
-    struct Poll {
-        enum class Kind { Key, Resized, Ended };
-        Kind kind;
-        Text key;  // Kind::Key: the key text, "" when none waits
-    };
-
-    virtual ~KeyInput() = default;
-    virtual Poll poll() = 0;
-    // Whether poll() itself may block, so that the screen must be shown before it.
-    virtual bool pollBlocks() const = 0;
-    // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
-    // (a resize) comes; the caller then polls again.
-    virtual void wait() = 0;
-    // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
-    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
-    // watched; the others return at once.
-    virtual pc::Keyboard::Watch watch(int /*fd*/) { return pc::Keyboard::Watch::kReadable; }
-};
-
 namespace {
 
 constexpr char kBellByte = 7;
@@ -79,20 +58,6 @@ constexpr std::string_view kNewLine = "\r\n";
 // The report's pause before its key wait, so that a key still held down is not taken.
 constexpr auto kReportPause = std::chrono::milliseconds(500);
 constexpr std::size_t kStreamChunk = 512;
-
-// Writes all bytes to a descriptor that is not the terminal (redirected standard output);
-// false when it takes no more.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Waits until fd is readable or the terminal is resized; true when fd is readable (or at its
 // end or broken, which the following read reports).
@@ -110,22 +75,6 @@ bool waitReadable(int fd) {
 
 using Poll = KeyInput::Poll;
 
-// Key texts from a list, for tests; its end is the end of input.
-class ScriptedKeys final : public KeyInput {
-  public:
-    explicit ScriptedKeys(std::vector<Text> keys) : keys_(std::move(keys)) {}
-    Poll poll() override {
-        if (next_ == keys_.size()) return {Poll::Kind::Ended, {}};
-        return {Poll::Kind::Key, keys_[next_++]};
-    }
-    bool pollBlocks() const override { return false; }
-    void wait() override {}
-
-  private:
-    std::vector<Text> keys_;
-    std::size_t next_ = 0;
-};
-
 // Standard input that is not a terminal: each poll gives its next byte as a one-character
 // key text, waiting for it; its end (or a failed read) is the end of input.
 class StreamKeys final : public KeyInput {
@@ -133,8 +82,8 @@ class StreamKeys final : public KeyInput {
     explicit StreamKeys(int fd) : fd_(fd) {}
     Poll poll() override {
         while (next_ == filled_) {
-            if (ended_) return {Poll::Kind::Ended, {}};
-            if (!waitReadable(fd_)) return {Poll::Kind::Resized, {}};
+            if (ended_) return {Poll::Kind::kEnded, {}};
+            if (!waitReadable(fd_)) return {Poll::Kind::kResized, {}};
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) {
@@ -144,7 +93,7 @@ class StreamKeys final : public KeyInput {
             filled_ = static_cast<std::size_t>(n);
             next_ = 0;
         }
-        return {Poll::Kind::Key, Text(1, buffer_[next_++])};
+        return {Poll::Kind::kKey, Text(1, buffer_[next_++])};
     }
     bool pollBlocks() const override { return true; }
     void wait() override {}
@@ -164,8 +113,8 @@ class TerminalKeys final : public KeyInput {
     Poll poll() override {
         pc::Keyboard& keyboard = devices_.keyboard();
         Text key = keyboard.poll();
-        if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::Ended, {}};
-        return {Poll::Kind::Key, std::move(key)};
+        if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::kEnded, {}};
+        return {Poll::Kind::kKey, std::move(key)};
     }
     // The first poll sets the keyboard up, which takes a moment: the screen is shown before.
     bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
@@ -191,6 +140,30 @@ class TerminalKeys final : public KeyInput {
 
   private:
     ConsoleDevices& devices_;
+};
+
+// The process's standard output, and the bell: drawn by the renderer when standard output is
+// the screen, else byte 7 on standard output.
+class ProcessOutput final : public ConsoleOutput {
+  public:
+    explicit ProcessOutput(ConsoleDevices& devices) : devices_(devices) {}
+    // A standard output that takes no more (a full disk; a closed pipe ends the program by
+    // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
+    // the keys go on as before.
+    void write(std::string_view bytes) override {
+        if (!failed_) failed_ = pc::writeAll(STDOUT_FILENO, bytes) != 0;
+    }
+    void bell() override {
+        if (devices_.screenIsStandardOutput) {
+            devices_.renderer->bell();
+        } else {
+            write(std::string_view(&kBellByte, 1));
+        }
+    }
+
+  private:
+    ConsoleDevices& devices_;
+    bool failed_ = false;  // standard output took no more
 };
 
 bool isTerminal(int fd) {
@@ -243,18 +216,16 @@ Console Console::forProcess(int argc, char** argv) {
     } else {
         console.keys_ = std::make_unique<StreamKeys>(STDIN_FILENO);
     }
+    console.output_ = std::make_unique<ProcessOutput>(*devices);
     console.devices_ = std::move(devices);
     return console;
 }
 
-Console Console::scripted(ScriptedConsoleSetup setup) {
-    Console console;
-    console.scripted_ = true;
-    console.rawTail_ = commandTailFromArguments(setup.arguments);
-    console.outputIsScreen_ = setup.outputIsScreen;
-    console.keys_ = std::make_unique<ScriptedKeys>(std::move(setup.keys));
-    return console;
-}
+Console::Console(ConsoleParts parts)
+    : rawTail_(commandTailFromArguments(parts.arguments)),
+      outputIsScreen_(parts.outputIsScreen),
+      keys_(std::move(parts.keys)),
+      output_(std::move(parts.output)) {}
 
 void Console::start() {
     if (started_) return;
@@ -269,27 +240,10 @@ void Console::render() {
     devices_->renderer->render(model_);
 }
 
-void Console::writeStandardOutput(std::string_view bytes) {
-    if (scripted_) {
-        recordedOutput_ += bytes;
-        return;
-    }
-    // A standard output that takes no more (a full disk; a closed pipe ends the program by
-    // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
-    // the keys go on as before.
-    if (!outputFailed_) outputFailed_ = !writeAll(STDOUT_FILENO, bytes);
-}
-
 // The bell is byte 7 on standard output, after the screen is shown.
 void Console::ringBell() {
-    ++beepCount_;
-    if (scripted_) events_.push_back({ConsoleEvent::Kind::Beep, {}});
     render();
-    if (devices_ != nullptr && devices_->screenIsStandardOutput) {
-        devices_->renderer->bell();
-    } else {
-        writeStandardOutput(std::string_view(&kBellByte, 1));
-    }
+    output_->bell();
 }
 
 void Console::setTextWindow(int top, int bottom) {
@@ -336,7 +290,7 @@ void Console::print(std::string_view text) {
     if (outputIsScreen_) {
         model_.print(text, false, [this] { ringBell(); });
     } else {
-        writeStandardOutput(text);
+        output_->write(text);
     }
 }
 
@@ -345,8 +299,8 @@ void Console::printLine(std::string_view text) {
     if (outputIsScreen_) {
         model_.print(text, true, [this] { ringBell(); });
     } else {
-        writeStandardOutput(text);
-        writeStandardOutput(kNewLine);
+        output_->write(text);
+        output_->write(kNewLine);
     }
 }
 
@@ -361,18 +315,14 @@ Text Console::pollKeyboard() {
         if (keys_->pollBlocks()) render();
         Poll polled = keys_->poll();
         switch (polled.kind) {
-            case Poll::Kind::Ended:
+            case Poll::Kind::kEnded:
                 endProgram();
-            case Poll::Kind::Resized:
+            case Poll::Kind::kResized:
                 continue;  // redrawn by the render before the next read
-            case Poll::Kind::Key:
+            case Poll::Kind::kKey:
                 break;
         }
-        if (polled.key.empty()) {
-            render();  // no key waits: show the screen while the program idles
-        } else if (scripted_) {
-            events_.push_back({ConsoleEvent::Kind::Key, polled.key});
-        }
+        if (polled.key.empty()) render();  // no key waits: show the screen while the program idles
         return std::move(polled.key);
     }
 }
@@ -442,9 +392,8 @@ void Console::endWithErrorReport(std::string_view report) {
     render();
     if (outputIsScreen_) {
         model_.writeTeletype(report);
-        if (scripted_) recordedOutput_ += report;
     } else {
-        writeStandardOutput(report);
+        output_->write(report);
     }
     if (promptForKey_) {
         model_.writeTeletype(kReportKeyPrompt);

@@ -10,9 +10,8 @@
 //                                    output (or /dev/tty when output is redirected), the colour
 //                                    mode the terminal takes (platform/colour_mode.h), argv for
 //                                    the command tail.
-//   Console::scripted(setup)         the model alone, for tests: key texts from a list (its end
-//                                    is the end of input, which ends the program), beeps and
-//                                    key polls recorded as events, standard output recorded.
+//   Console(ConsoleParts)            the model alone, with the keys and the output given: for
+//                                    tests (pager/testing/scripted_console.h).
 #pragma once
 
 #include <memory>
@@ -23,45 +22,68 @@
 #include "pager/command_tail.h"
 #include "pager/screen_model.h"
 #include "pager/text.h"
+#include "platform/keyboard.h"
 
 namespace pager {
 
 // Thrown by Console::endProgram(); main catches it and calls Console::finish().
 struct ProgramEnd {};
 
-// What a scripted console is given.
-struct ScriptedConsoleSetup {
-    // One key text per poll, in order. An empty text is a poll that finds no key waiting. A
-    // poll after the last one meets the end of input and ends the program (ProgramEnd).
-    std::vector<Text> keys;
-    // The program's arguments after its name, for the command tail.
-    std::vector<std::string> arguments;
-    // False: standard output is not the screen, so printed text goes to standardOutput().
-    bool outputIsScreen = true;
+// Where key texts come from: the terminal, redirected standard input, or a test's list.
+class KeyInput {
+  public:
+    struct Poll {
+        enum class Kind { kKey, kResized, kEnded };
+        Kind kind;
+        Text key;  // Kind::Key: the key text, "" when none waits
+    };
+
+    virtual ~KeyInput() = default;
+    virtual Poll poll() = 0;
+    // Whether poll() itself may block, so that the screen must be shown before it.
+    virtual bool pollBlocks() const = 0;
+    // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
+    // (a resize) comes; the caller then polls again.
+    virtual void wait() = 0;
+    // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
+    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
+    // watched; the others return at once.
+    virtual pc::Keyboard::Watch watch(int /*fd*/) { return pc::Keyboard::Watch::kReadable; }
 };
 
-// What a scripted console records, in order.
-struct ConsoleEvent {
-    enum class Kind { Key, Beep };
-    Kind kind;
-    Text key;  // for Kind::Key: the non-empty key text a poll returned
-    friend bool operator==(const ConsoleEvent&, const ConsoleEvent&) = default;
+// Where the console's bytes go besides the screen model: standard output, and the bell.
+class ConsoleOutput {
+  public:
+    virtual ~ConsoleOutput() = default;
+    // Bytes for standard output: printed text and the error report when standard output is
+    // not the screen, and the bell when the screen is elsewhere.
+    virtual void write(std::string_view bytes) = 0;
+    // Byte 7, once the screen is shown: on the screen when standard output is the screen.
+    virtual void bell() = 0;
+};
+
+// A console on the model alone: no terminal, no raw mode, no renderer.
+struct ConsoleParts {
+    std::unique_ptr<KeyInput> keys;  // its end is the end of input, which ends the program
+    std::unique_ptr<ConsoleOutput> output;
+    std::vector<std::string> arguments;  // the program's arguments after its name
+    bool outputIsScreen = true;          // false: printed text goes to output->write()
 };
 
 class Renderer;
-class KeyInput;
 struct ConsoleDevices;
 
 class Console {
   public:
     static Console forProcess(int argc, char** argv);
-    static Console scripted(ScriptedConsoleSetup setup);
+    explicit Console(ConsoleParts parts);
 
     Console(Console&&) noexcept;
     Console& operator=(Console&&) noexcept;
     ~Console();  // finishes, if finish() has not run
 
-    // Arguments are checked as the screen model says (error 5 on a failed check).
+    // Arguments are checked as the screen model says (ErrorNumber::kIllegalFunctionCall on a
+    // failed check).
     void setTextWindow(int top, int bottom);
     void setWholeScreenWindow();
     void selectTextMode0();  // the screen already is the colour text screen: changes nothing
@@ -69,8 +91,8 @@ class Console {
     void moveCursor(int row, int column);
     void clearTextWindow();
     void clearWholeScreen();
-    void print(std::string_view text);      // Print without a new line
-    void printLine(std::string_view text);  // Print with a new line
+    void print(std::string_view text);      // no new line after it
+    void printLine(std::string_view text);  // a new line after it
     void beep();
     // Never waits at the terminal: the empty text when no key waits, one character, or byte 0
     // and a PC scan code. With standard input redirected: its next byte, waiting for it; at
@@ -103,18 +125,11 @@ class Console {
 
     const ScreenModel& screen() const { return model_; }
 
-    // Scripted consoles: the beeps so far, the keys and beeps in order, and the bytes written
-    // to standard output (beeps, printed text when output is not the screen, the error report).
-    int beepCount() const { return beepCount_; }
-    const std::vector<ConsoleEvent>& events() const { return events_; }
-    const std::string& standardOutput() const { return recordedOutput_; }
-
   private:
     Console();
-    void start();   // raw mode and the resize notice, at the first operation
-    void render();  // shows the model (after a resize: all of it)
-    void writeStandardOutput(std::string_view bytes);
-    void ringBell();  // shows the screen, then byte 7 to standard output
+    void start();     // raw mode and the resize notice, at the first operation
+    void render();    // shows the model (after a resize: all of it)
+    void ringBell();  // shows the screen, then the bell
     void awaitKey();  // one key from the terminal (or the end of its input), not kept
 
     ScreenModel model_;
@@ -123,13 +138,9 @@ class Console {
     bool promptForKey_ = false;  // the error report's key prompt: stdin and stdout are terminals
     bool started_ = false;
     bool finished_ = false;
-    bool scripted_ = false;
-    bool outputFailed_ = false;  // standard output took no more
-    int beepCount_ = 0;
-    std::vector<ConsoleEvent> events_;
-    std::string recordedOutput_;
     std::unique_ptr<KeyInput> keys_;
-    std::unique_ptr<ConsoleDevices> devices_;  // terminal, guard, renderer; none when scripted
+    std::unique_ptr<ConsoleOutput> output_;
+    std::unique_ptr<ConsoleDevices> devices_;  // terminal, guard, renderer; none on the model alone
 };
 
 }  // namespace pager

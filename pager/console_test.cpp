@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "pager/errors.h"
+#include "pager/testing/scripted_console.h"
 
 namespace pager {
 namespace {
 
+using testing::ConsoleEvent;
+using testing::ScriptedConsole;
 using Kind = ConsoleEvent::Kind;
 
 const Text kPgDn("\0Q", 2);
 
 TEST(ConsoleTest, ScriptedKeysComeOutInOrderAndTheirEndEndsTheProgram) {
-    Console console = Console::scripted({{"a", "", kPgDn, "\x1b"}, {}, true});
+    ScriptedConsole console({{"a", "", kPgDn, "\x1b"}, {}, true});
     EXPECT_EQ(console.pollKeyboard(), "a");
     EXPECT_EQ(console.pollKeyboard(), "");  // no key waiting
     console.waitForKeyboard();
@@ -22,26 +25,26 @@ TEST(ConsoleTest, ScriptedKeysComeOutInOrderAndTheirEndEndsTheProgram) {
     EXPECT_EQ(console.pollKeyboard(), "\x1b");
     EXPECT_THROW(console.pollKeyboard(), ProgramEnd);
     const std::vector<ConsoleEvent> expected = {
-        {Kind::Key, "a"}, {Kind::Key, kPgDn}, {Kind::Key, "\x1b"}};
+        {Kind::kKey, "a"}, {Kind::kKey, kPgDn}, {Kind::kKey, "\x1b"}};
     EXPECT_EQ(console.events(), expected);
 }
 
 TEST(ConsoleTest, BeepsAndPrintedBellsAreRecordedInOrder) {
-    Console console = Console::scripted({{"x"}, {}, true});
+    ScriptedConsole console({{"x"}, {}, true});
     console.setWholeScreenWindow();
     console.beep();
     console.pollKeyboard();
     console.print("A\aB");
     EXPECT_EQ(console.beepCount(), 2);
     const std::vector<ConsoleEvent> expected = {
-        {Kind::Beep, {}}, {Kind::Key, "x"}, {Kind::Beep, {}}};
+        {Kind::kBeep, {}}, {Kind::kKey, "x"}, {Kind::kBeep, {}}};
     EXPECT_EQ(console.events(), expected);
     EXPECT_EQ(console.standardOutput(), "\a\a");
     EXPECT_EQ(console.screen().rowText(1).substr(0, 3), "AB ");
 }
 
 TEST(ConsoleTest, OutputThatIsNotTheScreenGetsThePrintedTextWithCrLf) {
-    Console console = Console::scripted({{}, {}, false});
+    ScriptedConsole console({{}, {}, false});
     console.setTextWindow(4, 25);  // changes nothing
     EXPECT_EQ(console.screen().windowBottom(), 24);
     EXPECT_THROW(console.setTextWindow(0, 3), PagerError);  // still checked
@@ -59,7 +62,7 @@ TEST(ConsoleTest, OutputThatIsNotTheScreenGetsThePrintedTextWithCrLf) {
 }
 
 TEST(ConsoleTest, SelectTextMode0ChangesNothing) {
-    Console console = Console::scripted({});
+    ScriptedConsole console;
     console.setTextWindow(4, 25);
     console.moveCursor(7, 9);
     const ScreenModel before = console.screen();
@@ -70,16 +73,19 @@ TEST(ConsoleTest, SelectTextMode0ChangesNothing) {
 }
 
 TEST(ConsoleTest, ErrorReportIsWrittenFromTheCursorOverTheScreen) {
-    Console console = Console::scripted({});
+    ScriptedConsole console;
     console.setTextWindow(4, 25);
     console.setColours(15, 1);
     console.clearTextWindow();
     console.printLine("line");
-    const std::string report =
-        "\r\nOut of string space in line 0 of module PAGER    at address 1234:0042\r\n";
-    console.endWithErrorReport(report);
-    EXPECT_EQ(console.standardOutput(), report);
-    EXPECT_EQ(console.screen().rowText(6).substr(0, 19), "Out of string space");
+    const std::string line =
+        "Out of string space in line 0 of module PAGER    at address 1234:0042";
+    console.endWithErrorReport("\r\n" + line + "\r\n");
+    // On the screen the report goes through the model, not past it to standard output.
+    EXPECT_EQ(console.standardOutput(), "");
+    EXPECT_EQ(console.screen().rowText(4).substr(0, 5), "line ");
+    EXPECT_EQ(console.screen().rowText(5), std::string(80, ' '));
+    EXPECT_EQ(console.screen().rowText(6), line + std::string(80 - line.size(), ' '));
     EXPECT_EQ(console.screen().cell(6, 1).attribute, 0x1F);
     EXPECT_EQ(console.screen().cursorRow(), 7);
     EXPECT_EQ(console.screen().cursorColumn(), 1);
@@ -87,14 +93,14 @@ TEST(ConsoleTest, ErrorReportIsWrittenFromTheCursorOverTheScreen) {
 }
 
 TEST(ConsoleTest, CommandTailIsPreparedAtEveryRead) {
-    Console console = Console::scripted({{}, {"/x:", "readme.txt"}, true});
+    ScriptedConsole console({{}, {"/x:", "readme.txt"}, true});
     EXPECT_EQ(console.readCommandTail(), "/X: README.TXT");
     EXPECT_EQ(console.readCommandTail(), "/X: README.TXT");
-    EXPECT_EQ(Console::scripted({}).readCommandTail(), "");
+    EXPECT_EQ(ScriptedConsole().readCommandTail(), "");
 }
 
 TEST(ConsoleTest, EndProgramThrowsProgramEnd) {
-    Console console = Console::scripted({});
+    ScriptedConsole console;
     EXPECT_THROW(console.endProgram(), ProgramEnd);
 }
 

@@ -53,17 +53,17 @@ void Room::giveBack() noexcept {
 
 StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string bytes,
                              std::source_location where) {
-    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::IllegalFunctionCall, where);
+    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall, where);
     StoredText text;
-    text.room_ = Room::take(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
+    text.room_ = Room::take(area, textRoom(bytes.size()), ErrorNumber::kOutOfStringSpace, where);
     text.bytes_ = std::move(bytes);
     return text;
 }
 
 void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                          std::source_location where) {
-    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::IllegalFunctionCall, where);
-    room_.retake(area, textRoom(bytes.size()), ErrorNumber::OutOfStringSpace, where);
+    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall, where);
+    room_.retake(area, textRoom(bytes.size()), ErrorNumber::kOutOfStringSpace, where);
     bytes_.assign(bytes);
 }
 
@@ -71,25 +71,25 @@ LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBo
                             std::source_location where) {
     const int n = toInteger16(upperBound);
     // A negative bound gives no entry that could be indexed: refused like a table too large.
-    if (n < 0) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    if (n < 0) raiseError(ErrorNumber::kSubscriptOutOfRange, where);
     const auto count = static_cast<std::size_t>(n) + 1;
     if (kLineTableEntrySize * count > kLineTableMaxBytes) {
-        raiseError(ErrorNumber::SubscriptOutOfRange, where);
+        raiseError(ErrorNumber::kSubscriptOutOfRange, where);
     }
     LineTable table;
     table.room_ = Room::take(area, lineTableRoom(static_cast<std::size_t>(n)),
-                             ErrorNumber::OutOfMemory, where);
+                             ErrorNumber::kOutOfMemory, where);
     table.entries_.resize(count);
     return table;
 }
 
 StoredText& LineTable::entry(int index, std::source_location where) {
-    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::kSubscriptOutOfRange, where);
     return entries_[static_cast<std::size_t>(index)];
 }
 
 std::string_view LineTable::text(int index, std::source_location where) const {
-    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::SubscriptOutOfRange, where);
+    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::kSubscriptOutOfRange, where);
     return entries_[static_cast<std::size_t>(index)].view();
 }
 

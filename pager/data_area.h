@@ -96,12 +96,13 @@ class StoredText {
   public:
     StoredText() = default;  // the empty text, which takes no room
 
-    // Keeps `bytes` as a text: longer than 32767 bytes is error 5, no room is error 14.
+    // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::kIllegalFunctionCall,
+    // no room ErrorNumber::kOutOfStringSpace.
     static StoredText store(const std::shared_ptr<DataArea>& area, std::string bytes,
                             std::source_location where = std::source_location::current());
 
     // Replaces the value by `bytes`, as assigning store(area, bytes) would: the new room is
-    // taken before the old value's is given back (errors 5 and 14 leave the value as it was),
+    // taken before the old value's is given back (either error leaves the value as it was),
     // but the old value's memory is used again where it is large enough.
     void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                  std::source_location where = std::source_location::current());
@@ -122,15 +123,16 @@ class LineTable {
   public:
     LineTable() = default;  // a table with no entries at all
 
-    // Create line table: n = upperBound converted to 16 bits (error 6); more than 65,536
-    // bytes of entries (4 each) is error 9, as is a negative n; 4n + 12 bytes that do not fit
-    // in the area are error 7. The checks come in that order.
+    // A table of the entries 0..n: n = upperBound converted by toInteger16 (ErrorNumber::
+    // kOverflow); more than 65,536 bytes of entries (4 each), or a negative n, raises
+    // kSubscriptOutOfRange; 4n + 12 bytes that do not fit in the area kOutOfMemory. The checks
+    // come in that order.
     static LineTable create(const std::shared_ptr<DataArea>& area, float upperBound,
                             std::source_location where = std::source_location::current());
 
     // The highest entry, -1 for a table with no entries.
     int upperBound() const { return static_cast<int>(entries_.size()) - 1; }
-    // An entry outside 0..upperBound is error 9.
+    // An entry outside 0..upperBound raises ErrorNumber::kSubscriptOutOfRange.
     StoredText& entry(int index, std::source_location where = std::source_location::current());
     std::string_view text(int index,
                           std::source_location where = std::source_location::current()) const;

@@ -58,11 +58,11 @@ TEST(DataArea, ReplacingATextTakesTheNewRoomBeforeTheOldComesBack) {
     // 60 bytes need 62 while the old 42 are still held: like assigning a stored text, no room.
     text.replace(area, std::string(40, 'a'));
     EXPECT_EQ(errorOf([&] { text.replace(area, std::string(60, 'd')); }),
-              ErrorNumber::OutOfStringSpace);
+              ErrorNumber::kOutOfStringSpace);
     EXPECT_EQ(text.view(), std::string(40, 'a'));  // the value as it was
     EXPECT_EQ(area->used(), 42u);
     EXPECT_EQ(errorOf([&] { text.replace(area, std::string(32768, 'e')); }),
-              ErrorNumber::IllegalFunctionCall);
+              ErrorNumber::kIllegalFunctionCall);
     text.replace(area, "");
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(area->used(), 0u);
@@ -71,18 +71,18 @@ TEST(DataArea, ReplacingATextTakesTheNewRoomBeforeTheOldComesBack) {
 TEST(DataArea, RetakingRoomTakesTheNewBeforeGivingTheOldBack) {
     auto area = std::make_shared<DataArea>(100);
     auto other = std::make_shared<DataArea>(100);
-    Room room = Room::take(area, 60, ErrorNumber::OutOfMemory);
-    room.retake(area, 30, ErrorNumber::OutOfMemory);
+    Room room = Room::take(area, 60, ErrorNumber::kOutOfMemory);
+    room.retake(area, 30, ErrorNumber::kOutOfMemory);
     EXPECT_EQ(area->used(), 30u);
     // 80 more while the 30 are held: refused, and the room stays as it was.
-    EXPECT_EQ(errorOf([&] { room.retake(area, 80, ErrorNumber::OutOfMemory); }),
-              ErrorNumber::OutOfMemory);
+    EXPECT_EQ(errorOf([&] { room.retake(area, 80, ErrorNumber::kOutOfMemory); }),
+              ErrorNumber::kOutOfMemory);
     EXPECT_EQ(room.bytes(), 30u);
     EXPECT_EQ(area->used(), 30u);
-    room.retake(other, 50, ErrorNumber::OutOfMemory);  // another area: the old one gets it back
+    room.retake(other, 50, ErrorNumber::kOutOfMemory);  // another area: the old one gets it back
     EXPECT_EQ(area->used(), 0u);
     EXPECT_EQ(other->used(), 50u);
-    room.retake(other, 0, ErrorNumber::OutOfMemory);
+    room.retake(other, 0, ErrorNumber::kOutOfMemory);
     EXPECT_EQ(other->used(), 0u);
     EXPECT_EQ(room.bytes(), 0u);
 }
@@ -94,7 +94,7 @@ TEST(DataArea, ARequestThatFitsIsNeverRefused) {
     StoredText b = StoredText::store(area, std::string(20000, 'b'));  // 20002
     StoredText c = StoredText::store(area, std::string(10762, 'c'));  // 10764
     EXPECT_EQ(area->freeRoom(), 0u);
-    EXPECT_EQ(errorOf([&] { StoredText::store(area, "x"); }), ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(errorOf([&] { StoredText::store(area, "x"); }), ErrorNumber::kOutOfStringSpace);
     b = StoredText();
     StoredText d = StoredText::store(area, std::string(20000, 'd'));
     EXPECT_EQ(area->freeRoom(), 0u);
@@ -103,7 +103,7 @@ TEST(DataArea, ARequestThatFitsIsNeverRefused) {
 TEST(DataArea, TooLongATextIsAnIllegalFunctionCall) {
     auto area = std::make_shared<DataArea>();
     EXPECT_EQ(errorOf([&] { StoredText::store(area, std::string(32768, 'x')); }),
-              ErrorNumber::IllegalFunctionCall);
+              ErrorNumber::kIllegalFunctionCall);
     EXPECT_EQ(area->used(), 0u);
     StoredText longest = StoredText::store(area, std::string(32767, 'x'));
     EXPECT_EQ(area->used(), 32770u);
@@ -115,14 +115,14 @@ TEST(DataArea, LineTableChecksInOrder) {
         ErrorNumber expected;
     };
     const Case cases[] = {
-        {32768.0f, ErrorNumber::Overflow},
-        {32767.5f, ErrorNumber::Overflow},
-        {40000.0f, ErrorNumber::Overflow},
-        {32767.0f, ErrorNumber::SubscriptOutOfRange},
-        {16384.0f, ErrorNumber::SubscriptOutOfRange},  // 4 x 16385 = 65,540 bytes
-        {-1.0f, ErrorNumber::SubscriptOutOfRange},
-        {16383.0f, ErrorNumber::OutOfMemory},  // 65,536 bytes: not too large, but no room
-        {15500.0f, ErrorNumber::OutOfMemory},  // needs 62,012
+        {32768.0f, ErrorNumber::kOverflow},
+        {32767.5f, ErrorNumber::kOverflow},
+        {40000.0f, ErrorNumber::kOverflow},
+        {32767.0f, ErrorNumber::kSubscriptOutOfRange},
+        {16384.0f, ErrorNumber::kSubscriptOutOfRange},  // 4 x 16385 = 65,540 bytes
+        {-1.0f, ErrorNumber::kSubscriptOutOfRange},
+        {16383.0f, ErrorNumber::kOutOfMemory},  // 65,536 bytes: not too large, but no room
+        {15500.0f, ErrorNumber::kOutOfMemory},  // needs 62,012
     };
     for (const Case& c : cases) {
         auto area = std::make_shared<DataArea>();
@@ -139,8 +139,8 @@ TEST(DataArea, LineTableEntriesStartEmptyAndAreBounded) {
     EXPECT_EQ(table.upperBound(), 15188);
     EXPECT_EQ(table.text(0), "");
     EXPECT_EQ(table.text(15188), "");
-    EXPECT_EQ(errorOf([&] { table.text(15189); }), ErrorNumber::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { table.entry(-1); }), ErrorNumber::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { table.text(15189); }), ErrorNumber::kSubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { table.entry(-1); }), ErrorNumber::kSubscriptOutOfRange);
     table.entry(3) = StoredText::store(area, "ab");
     EXPECT_EQ(table.text(3), "ab");
     EXPECT_EQ(area->freeRoom(), 0u);

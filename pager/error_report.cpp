@@ -4,7 +4,6 @@
 #include "platform/hex_word.h"
 
 namespace pager {
-namespace {}  // namespace
 
 std::string errorReportText(int number, CodeLocation where) {
     std::string text;

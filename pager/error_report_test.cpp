@@ -1,7 +1,10 @@
-// The error report's exact bytes.
+// The error report's exact bytes, and the address it gives of a raise.
 #include "pager/error_report.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace pager {
 namespace {
@@ -17,26 +20,31 @@ TEST(ErrorReport, NumberWithoutMessageIsUnprintable) {
               "\r\nUnprintable error in line 0 of module PAGER    at address FFFF:0000\r\n");
 }
 
-TEST(ErrorReport, FromARaisedErrorCarriesItsLocation) {
+// The segment names the source file: FNV-1a of its base name, folded to 16 bits, whatever the
+// directory.
+static_assert(sourceFileId("error_report_test.cpp") == 0x281B);
+static_assert(sourceFileId("/build/tree/pager/file_channel.cpp") == 0xBCBF);
+static_assert(sourceFileId("line_store.cpp") == 0xEEA9);
+
+// A raise here, at a line this test knows, is reported with this file and that line.
+TEST(ErrorReport, FromARaisedErrorCarriesTheLocationOfItsRaise) {
+    const int raiseLine = __LINE__ + 2;
     try {
-        raiseError(ErrorNumber::PathNotFound);
+        raiseError(ErrorNumber::kPathNotFound);
     } catch (const PagerError& error) {
-        const std::string text = errorReportText(error);
-        char location[10];
-        std::snprintf(location, sizeof location, "%04X:%04X", error.where().segment,
-                      error.where().offset);
-        EXPECT_EQ(text, std::string("\r\nPath not found in line 0 of module PAGER    at address ") +
-                            location + "\r\n");
+        char offset[5];
+        std::snprintf(offset, sizeof offset, "%04X", raiseLine);
+        EXPECT_EQ(errorReportText(error),
+                  std::string("\r\nPath not found in line 0 of module PAGER    at address 281B:") +
+                      offset + "\r\n");
         return;
     }
     FAIL() << "no error raised";
 }
 
-TEST(ErrorReport, EndingTexts) {
-    EXPECT_EQ(kReportKeyPrompt, "\r\nHit any key to return to system");
-    EXPECT_EQ(kReportAfterKey, "\r\n");
-    EXPECT_EQ(kReportModuleName.size(), 8u);
-}
+static_assert(kReportKeyPrompt == "\r\nHit any key to return to system");
+static_assert(kReportAfterKey == "\r\n");
+static_assert(kReportModuleName.size() == 8);
 
 }  // namespace
 }  // namespace pager

@@ -10,36 +10,46 @@
 namespace pager {
 
 enum class ErrorNumber : std::uint8_t {
-    IllegalFunctionCall = 5,
-    Overflow = 6,
-    OutOfMemory = 7,
-    SubscriptOutOfRange = 9,
-    OutOfStringSpace = 14,
-    DeviceTimeout = 24,
-    DeviceFault = 25,
-    OutOfPaper = 27,
-    BadFileNameOrNumber = 52,
-    FileNotFound = 53,
-    DeviceIoError = 57,
-    InputPastEndOfFile = 62,
-    BadFileName = 64,
-    DeviceUnavailable = 68,
-    PermissionDenied = 70,
-    DiskNotReady = 71,
-    DiskMediaError = 72,
-    PathFileAccessError = 75,
-    PathNotFound = 76,
+    kIllegalFunctionCall = 5,
+    kOverflow = 6,
+    kOutOfMemory = 7,
+    kSubscriptOutOfRange = 9,
+    kOutOfStringSpace = 14,
+    kDeviceTimeout = 24,
+    kDeviceFault = 25,
+    kOutOfPaper = 27,
+    kBadFileNameOrNumber = 52,
+    kFileNotFound = 53,
+    kDeviceIoError = 57,
+    kInputPastEndOfFile = 62,
+    kBadFileName = 64,
+    kDeviceUnavailable = 68,
+    kPermissionDenied = 70,
+    kDiskNotReady = 71,
+    kDiskMediaError = 72,
+    kPathFileAccessError = 75,
+    kPathNotFound = 76,
 };
 
 // The message the error report shows; "Unprintable error" for a number that has none.
 std::string_view errorMessage(int number);
 
 // Where an error was raised, as the report shows it: "SSSS:OOOO". The segment names the source
-// file (a 16-bit hash of its name), the offset is the line of the raise.
+// file (sourceFileId of its name), the offset is the line of the raise.
 struct CodeLocation {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
 };
+
+// FNV-1a of the file's base name, folded to 16 bits: the same in every build and checkout.
+constexpr std::uint16_t sourceFileId(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::uint32_t h = 2166136261u;
+    for (char c : path)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return static_cast<std::uint16_t>(h ^ (h >> 16));
+}
 
 CodeLocation codeLocationOf(const std::source_location& where);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "pager/canonical_path.h"
 
@@ -58,6 +57,17 @@ bool validChannel(int number) {
     return number >= kFirstChannel && number <= kLastChannel;
 }
 
+// Runs one operation for its caller: an error raised anywhere inside it is raised again at the
+// caller's location.
+template <typename Operation>
+decltype(auto) forCaller(const std::source_location& where, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const PagerError& error) {
+        throw PagerError(error.number(), codeLocationOf(where));
+    }
+}
+
 }  // namespace
 
 FileLayer::FileLayer() : FileLayer(std::make_shared<DataArea>()) {}
@@ -71,29 +81,29 @@ bool FileLayer::isOpen(int number) const {
     return validChannel(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
 }
 
-const FileChannel& FileLayer::channel(int number) const {
-    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber);
+const FileChannel& FileLayer::channel(int number, Where where) const {
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
 FileChannel& FileLayer::openChannel(int number, std::source_location where) {
-    if (!isOpen(number)) raiseError(ErrorNumber::BadFileNameOrNumber, where);
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-void FileLayer::openForReading(int number, std::string_view name) {
+void FileLayer::openForReading(int number, std::string_view name, Where where) {
     // A channel already open is not one this open can use.
     if (name.empty() || !validChannel(number) || isOpen(number)) {
-        raiseError(ErrorNumber::BadFileNameOrNumber);
+        raiseError(ErrorNumber::kBadFileNameOrNumber, where);
     }
-    CanonicalPath path = canonicalPath(name, hostDrives());
-    OpenedHostFile file = openHostFile(path);
+    CanonicalPath path = forCaller(where, [&] { return canonicalPath(name, hostDrives()); });
+    OpenedHostFile file = forCaller(where, [&] { return openHostFile(path); });
     // No room for the record: the host file closes again with `file`.
-    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::OutOfMemory);
+    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory, where);
 
     auto channel = std::make_unique<FileChannel>();
     channel->number = static_cast<std::uint8_t>(number);
-    channel->mode = FileChannel::Mode::Reading;
+    channel->mode = FileChannel::Mode::kReading;
     channel->handle = std::move(file.fd);
     channel->moreData = true;
     channel->isDevice = file.isDevice;
@@ -128,7 +138,7 @@ bool FileLayer::refill(FileChannel& channel) {
             }
             break;
         }
-        if (got < 0) raiseError(hostError(errno, HostStep::ReadOrClose, channel.isDevice));
+        if (got < 0) raiseError(hostError(errno, HostStep::kReadOrClose, channel.isDevice));
         if (got == 0) {
             channel.moreData = false;
             return false;
@@ -171,8 +181,9 @@ bool FileLayer::atEnd(FileChannel& channel) {
     return false;
 }
 
-bool FileLayer::endOfFile(int number) {
-    return atEnd(openChannel(number, std::source_location::current()));
+bool FileLayer::endOfFile(int number, Where where) {
+    FileChannel& channel = openChannel(number, where);
+    return forCaller(where, [&] { return atEnd(channel); });
 }
 
 // Joins the piece buffer to the line so far as a new text; the old text gives its room back
@@ -212,9 +223,13 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
     return at != start;
 }
 
-void FileLayer::readLine(int number, StoredText& target) {
+void FileLayer::readLine(int number, StoredText& target, Where where) {
+    forCaller(where, [&] { readNextLine(number, target); });
+}
+
+void FileLayer::readNextLine(int number, StoredText& target) {
     FileChannel& channel = openChannel(number, std::source_location::current());
-    if (atEnd(channel)) raiseError(ErrorNumber::InputPastEndOfFile);
+    if (atEnd(channel)) raiseError(ErrorNumber::kInputPastEndOfFile);
     unsigned char byte = 0;
 
     // Most lines stand whole in the buffer: plain bytes, at most a piece of them, then the CR,
@@ -270,7 +285,11 @@ void FileLayer::readLine(int number, StoredText& target) {
     target = std::move(line);
 }
 
-std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
+std::int64_t FileLayer::readBufferedLines(int number, StoredText& target, Where where) {
+    return forCaller(where, [&] { return readLinesInBuffer(number, target); });
+}
+
+std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     FileChannel& channel = openChannel(number, std::source_location::current());
     // Each line's new text is made before the old one gives its room back: with room for two
     // of the longest such texts, no line here can run short of it.
@@ -311,7 +330,7 @@ std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
     return count;
 }
 
-void FileLayer::close(int number) {
+void FileLayer::close(int number, Where where) {
     if (!isOpen(number)) return;
     // The record goes back whatever the host says.
     std::unique_ptr<FileChannel> channel = std::move(channels_[static_cast<std::size_t>(number)]);
@@ -321,29 +340,16 @@ void FileLayer::close(int number) {
     // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
     // file.
     if (::close(fd) != 0 && errno != EINTR) {
-        raiseError(hostError(errno, HostStep::ReadOrClose, isDevice));
+        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice), where);
     }
 }
 
-void FileLayer::closeAll() {
-    // The report can name one error: the first failure, raised once every channel is closed.
-    std::optional<PagerError> firstFailure;
-    for (int number = kFirstChannel; number <= kLastChannel; ++number) {
-        try {
-            close(number);
-        } catch (const PagerError& failure) {
-            if (!firstFailure) firstFailure = failure;
-        }
-    }
-    if (firstFailure) throw *firstFailure;
+LineTable FileLayer::createLineTable(float upperBound, Where where) {
+    return LineTable::create(area_, upperBound, where);
 }
 
-LineTable FileLayer::createLineTable(float upperBound) {
-    return LineTable::create(area_, upperBound);
-}
-
-StoredText FileLayer::storeText(std::string_view bytes) {
-    return StoredText::store(area_, std::string(bytes));
+StoredText FileLayer::storeText(std::string_view bytes, Where where) {
+    return StoredText::store(area_, std::string(bytes), where);
 }
 
 }  // namespace pager

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,10 @@ constexpr std::size_t kReadAheadSize = 64 * 1024;  // the host's reads under the
 
 // One open channel.
 struct FileChannel {
-    enum class Mode : std::uint8_t { Reading };
+    enum class Mode : std::uint8_t { kReading };
 
     std::uint8_t number = 0;
-    Mode mode = Mode::Reading;
+    Mode mode = Mode::kReading;
     HostFd handle;
     bool moreData = true;      // cleared for good at the file's end or at 1Ah
     bool isDevice = false;     // not a regular file; the 1Ah rule applies only when clear
@@ -45,8 +46,14 @@ struct FileChannel {
 };
 
 // Owns the data area and the channels 1..255. Closing is automatic when it is destroyed.
+//
+// Every operation that can fail raises its PagerError at `where`, its caller's location: the
+// error report's address names the step of the program that failed (the load's first and
+// second pass read lines alike, and must not report the same place).
 class FileLayer {
   public:
+    using Where = std::source_location;
+
     // A fresh data area of 60,768 bytes, every channel closed.
     FileLayer();
     explicit FileLayer(std::shared_ptr<DataArea> area);
@@ -54,27 +61,28 @@ class FileLayer {
     FileLayer& operator=(const FileLayer&) = delete;
     ~FileLayer();  // closes every channel still open
 
-    // Open for reading: an empty name, a channel outside 1..255 or one already open is error
-    // 52; then the name rules (64, 68), the host's answer (76, 75, 70, 53, ...) and the
-    // channel's room (7).
-    void openForReading(int channel, std::string_view name);
-    // True at the file's end and at the first 1Ah of a disk file. A channel not open: 52.
-    bool endOfFile(int channel);
-    // Reads the next line into target, whose old value gives its room back. A channel not
-    // open: 52; at its end: 62; a line over 32767 bytes: 5; no room: 14; a failed read: the
+    // Opens the file for reading. An empty name, a channel outside 1..255 or one already open:
+    // ErrorNumber::kBadFileNameOrNumber; then the name rules (kBadFileName, kDeviceUnavailable),
+    // the host's answer (kPathNotFound, kPathFileAccessError, kFileNotFound, ...) and the
+    // channel's room (kOutOfMemory).
+    void openForReading(int channel, std::string_view name, Where where = Where::current());
+    // True at the file's end and at the first 1Ah of a disk file. A channel not open:
+    // ErrorNumber::kBadFileNameOrNumber.
+    bool endOfFile(int channel, Where where = Where::current());
+    // Reads the next line into target, whose old value gives its room back. Raises, as
+    // ErrorNumber: a channel not open kBadFileNameOrNumber, at its end kInputPastEndOfFile, a line
+    // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
     // host-error table's number.
-    void readLine(int channel, StoredText& target);
+    void readLine(int channel, StoredText& target, Where where = Where::current());
     // Reads on, as readLine into `target` would one line after another, the lines that stand
     // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
     // with the byte after it there. Returns how many; it stops before any other line (and
     // where the room could run short), which readLine then reads. For the first pass, where
     // only the count and the last line's room matter: the lines go by without a copy each.
-    std::int64_t readBufferedLines(int channel, StoredText& target);
+    std::int64_t readBufferedLines(int channel, StoredText& target, Where where = Where::current());
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
-    void close(int channel);
-    // Closes every open channel; raises the first failure once all are closed.
-    void closeAll();
+    void close(int channel, Where where = Where::current());
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
     // no data yet, with its descriptor to wait until it can be read. It may end the program by
@@ -82,19 +90,22 @@ class FileLayer {
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
-    // Create line table (errors 6, 9, 7 in that order).
-    LineTable createLineTable(float upperBound);
-    // Keeps a text in the data area (errors 5, 14).
-    StoredText storeText(std::string_view bytes);
+    // The line table (LineTable::create: kOverflow, kSubscriptOutOfRange, kOutOfMemory).
+    LineTable createLineTable(float upperBound, Where where = Where::current());
+    // Keeps a text in the data area (StoredText::store: kIllegalFunctionCall, kOutOfStringSpace).
+    StoredText storeText(std::string_view bytes, Where where = Where::current());
 
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
-    // The open channel's record (error 52 when not open); for inspection.
-    const FileChannel& channel(int number) const;
+    // The open channel's record (ErrorNumber::kBadFileNameOrNumber when not open); for
+    // inspection.
+    const FileChannel& channel(int number, Where where = Where::current()) const;
 
   private:
     enum class Fetch : std::uint8_t { Byte, End };
-    FileChannel& openChannel(int number, std::source_location where);
+    FileChannel& openChannel(int number, Where where);
+    void readNextLine(int channel, StoredText& target);
+    std::int64_t readLinesInBuffer(int channel, StoredText& target);
     bool refill(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);

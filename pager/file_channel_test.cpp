@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,7 @@ TEST_F(FileChannelTest, AfterTheEndEveryReadIsInputPastEnd) {
     StoredText line;
     files.readLine(1, line);
     EXPECT_TRUE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::InputPastEndOfFile);
+    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kInputPastEndOfFile);
     EXPECT_TRUE(files.endOfFile(1));
     EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
 }
@@ -158,26 +159,58 @@ TEST_F(FileChannelTest, ReadLineReplacesTheTargetAndItsRoom) {
 TEST_F(FileChannelTest, ChannelNumbersAndNames) {
     dir.write("t.txt", "x");
     StoredText line;
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.openForReading(0, "t.txt"); }), ErrorNumber::BadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(0, "t.txt"); }),
+              ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.openForReading(256, "t.txt"); }),
-              ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.endOfFile(1); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.readLine(7, line); }), ErrorNumber::BadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "a*.txt"); }), ErrorNumber::BadFileName);
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "none.txt"); }), ErrorNumber::FileNotFound);
+              ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.endOfFile(1); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.readLine(7, line); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "a*.txt"); }), ErrorNumber::kBadFileName);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "none.txt"); }), ErrorNumber::kFileNotFound);
     files.close(1);    // not open: nothing
     files.close(300);  // no such channel: nothing
     files.openForReading(255, "t.txt");
     EXPECT_EQ(errorOf([&] { files.openForReading(255, "t.txt"); }),
-              ErrorNumber::BadFileNameOrNumber);
+              ErrorNumber::kBadFileNameOrNumber);
     files.openForReading(1, "t.txt");  // one file on two channels
     EXPECT_FALSE(files.endOfFile(1));
     EXPECT_FALSE(files.endOfFile(255));
-    files.closeAll();
+    files.close(1);
+    files.close(255);
     EXPECT_FALSE(files.isOpen(1));
     EXPECT_FALSE(files.isOpen(255));
     EXPECT_EQ(files.dataArea()->used(), 0u);
+}
+
+// Each operation raises at its caller's line, wherever inside the layer the failure was found
+// (the name rules, the host's open, the read, the data area): the report names the step.
+TEST_F(FileChannelTest, AnErrorNamesTheCallersLine) {
+    dir.write("t.txt", "");
+    files.openForReading(2, "t.txt");
+    StoredText line;
+    const struct {
+        int line;
+        std::function<void()> step;
+    } cases[] = {
+        {__LINE__, [&] { files.openForReading(1, "a*.txt"); }},
+        {__LINE__, [&] { files.openForReading(1, "none.txt"); }},
+        {__LINE__, [&] { files.openForReading(2, "t.txt"); }},
+        {__LINE__, [&] { files.endOfFile(3); }},
+        {__LINE__, [&] { files.readLine(2, line); }},
+        {__LINE__, [&] { files.readBufferedLines(4, line); }},
+        {__LINE__, [&] { files.channel(5); }},
+        {__LINE__, [&] { files.storeText(std::string(40000, 'x')); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.step();
+            ADD_FAILURE() << "line " << c.line << ": no error";
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.where().segment, sourceFileId("file_channel_test.cpp")) << c.line;
+            EXPECT_EQ(error.where().offset, c.line);
+        }
+    }
 }
 
 TEST_F(FileChannelTest, TheChannelRecord) {
@@ -211,7 +244,7 @@ TEST_F(FileChannelTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
     StoredText filler2 = files.storeText(std::string(60768 - 32770 - record, 'g'));
     ASSERT_EQ(files.dataArea()->freeRoom(), record - 2);
     const std::size_t before = openDescriptors();
-    EXPECT_EQ(errorOf([&] { files.openForReading(1, "t.txt"); }), ErrorNumber::OutOfMemory);
+    EXPECT_EQ(errorOf([&] { files.openForReading(1, "t.txt"); }), ErrorNumber::kOutOfMemory);
     EXPECT_FALSE(files.isOpen(1));
     EXPECT_EQ(openDescriptors(), before);
     filler1 = StoredText();
@@ -248,13 +281,13 @@ TEST_F(FileChannelTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
     const std::size_t channel = files.dataArea()->used();
     StoredText line;
     EXPECT_FALSE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kOutOfStringSpace);
     // The half-made line gave its room back.
     EXPECT_EQ(files.dataArea()->used(), channel);
 }
 
 TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
-    // With room for both copies, 32767 bytes are the limit: one more is error 5.
+    // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
     auto large = std::make_shared<DataArea>(200000);
     FileLayer roomy(large);
     dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));
@@ -262,7 +295,7 @@ TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
     StoredText line;
     roomy.readLine(1, line);
     EXPECT_EQ(line.size(), 32767u);
-    EXPECT_EQ(errorOf([&] { roomy.readLine(1, line); }), ErrorNumber::IllegalFunctionCall);
+    EXPECT_EQ(errorOf([&] { roomy.readLine(1, line); }), ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

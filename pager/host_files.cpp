@@ -28,30 +28,32 @@ using A = DosAnswer;
 
 // errno -> the DOS answer it stands for -> the error number at each step. Matched by errno;
 // an errno no row names is the last row's "any other refusal". A DOS "access denied" that is
-// not a sharing or lock violation is 75; critical errors come out as the critical-error
-// handler's numbers (not ready: 71 on a disk, 24 on a character device; every other code 57).
+// not a sharing or lock violation is kPathFileAccessError; critical errors come out as the
+// critical-error handler's numbers (not ready: kDiskNotReady on a disk, kDeviceTimeout on a
+// character device; every other code kDeviceIoError).
 //
 //  errno        DOS answer                open                 read/close: disk     device
 constexpr HostErrorRow kHostErrors[] = {
-    {ENOENT, A::FileNotFound, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {ENOENT, A::kFileNotFound, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
     // a directory named as the file
-    {EISDIR, A::FileNotFound, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {EISDIR, A::kFileNotFound, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
     // also every failure on the way to a directory of the path
-    {ENOTDIR, A::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DeviceIoError},
-    {EACCES, A::AccessDenied, E::PathFileAccessError, E::PathFileAccessError, E::DeviceIoError},
-    {EPERM, A::AccessDenied, E::PathFileAccessError, E::PathFileAccessError, E::DeviceIoError},
+    {ENOTDIR, A::kPathNotFound, E::kPathNotFound, E::kPathFileAccessError, E::kDeviceIoError},
+    {EACCES, A::kAccessDenied, E::kPathFileAccessError, E::kPathFileAccessError, E::kDeviceIoError},
+    {EPERM, A::kAccessDenied, E::kPathFileAccessError, E::kPathFileAccessError, E::kDeviceIoError},
     // no free descriptor
-    {EMFILE, A::TooManyOpenFiles, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
-    {ENFILE, A::TooManyOpenFiles, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
-    {EIO, A::CriticalGeneralFailure, E::DeviceIoError, E::DeviceIoError, E::DeviceIoError},
-    {ENOMEDIUM, A::CriticalNotReady, E::DiskNotReady, E::DiskNotReady, E::DeviceTimeout},
-    {EMEDIUMTYPE, A::CriticalUnknownMedia, E::DiskMediaError, E::DiskMediaError, E::DeviceIoError},
-    {ENXIO, A::CriticalUnknownUnit, E::DeviceUnavailable, E::DeviceUnavailable,
-     E::DeviceUnavailable},
-    {ENODEV, A::CriticalUnknownUnit, E::DeviceUnavailable, E::DeviceUnavailable,
-     E::DeviceUnavailable},
+    {EMFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
+    {ENFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
+    {EIO, A::kCriticalGeneralFailure, E::kDeviceIoError, E::kDeviceIoError, E::kDeviceIoError},
+    {ENOMEDIUM, A::kCriticalNotReady, E::kDiskNotReady, E::kDiskNotReady, E::kDeviceTimeout},
+    {EMEDIUMTYPE, A::kCriticalUnknownMedia, E::kDiskMediaError, E::kDiskMediaError,
+     E::kDeviceIoError},
+    {ENXIO, A::kCriticalUnknownUnit, E::kDeviceUnavailable, E::kDeviceUnavailable,
+     E::kDeviceUnavailable},
+    {ENODEV, A::kCriticalUnknownUnit, E::kDeviceUnavailable, E::kDeviceUnavailable,
+     E::kDeviceUnavailable},
     // any other refusal
-    {0, A::Refused, E::FileNotFound, E::PathFileAccessError, E::DeviceIoError},
+    {0, A::kRefused, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
 };
 
 const HostErrorRow& rowFor(int hostErrno) {
@@ -63,7 +65,7 @@ const HostErrorRow& rowFor(int hostErrno) {
 
 [[noreturn]] void raiseHostError(int hostErrno,
                                  std::source_location where = std::source_location::current()) {
-    raiseError(hostError(hostErrno, HostStep::Open), where);
+    raiseError(hostError(hostErrno, HostStep::kOpen), where);
 }
 
 struct DirCloser {
@@ -105,7 +107,7 @@ DosAnswer dosAnswerFor(int hostErrno) {
 
 ErrorNumber hostError(int hostErrno, HostStep step, bool isDevice) {
     const HostErrorRow& row = rowFor(hostErrno);
-    if (step == HostStep::Open) return row.atOpen;
+    if (step == HostStep::kOpen) return row.atOpen;
     return isDevice ? row.atDeviceReadOrClose : row.atDiskReadOrClose;
 }
 
@@ -149,7 +151,7 @@ int HostFd::release() noexcept {
 }
 
 std::string findHostFile(const CanonicalPath& path) {
-    if (path.drive != kCurrentDrive) raiseError(ErrorNumber::DeviceUnavailable);
+    if (path.drive != kCurrentDrive) raiseError(ErrorNumber::kDeviceUnavailable);
     std::string hostPath = startDirectory(path);
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
         const bool isFile = i + 1 == path.parts.size();

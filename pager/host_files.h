@@ -16,21 +16,21 @@ namespace pager {
 // The DOS answers a host failure stands for: DOS error codes, and the codes that DOS hands
 // to the critical-error handler (hardware and media errors).
 enum class DosAnswer : std::uint8_t {
-    FileNotFound,            // DOS error 02h
-    PathNotFound,            // DOS error 03h
-    TooManyOpenFiles,        // DOS error 04h
-    AccessDenied,            // DOS error 05h, not a sharing or lock violation
-    Refused,                 // any other DOS error
-    CriticalUnknownUnit,     // critical-error code 01h
-    CriticalNotReady,        // critical-error code 02h
-    CriticalUnknownMedia,    // critical-error code 07h
-    CriticalGeneralFailure,  // every other critical-error code (0Ch)
+    kFileNotFound,            // DOS error 02h
+    kPathNotFound,            // DOS error 03h
+    kTooManyOpenFiles,        // DOS error 04h
+    kAccessDenied,            // DOS error 05h, not a sharing or lock violation
+    kRefused,                 // any other DOS error
+    kCriticalUnknownUnit,     // critical-error code 01h
+    kCriticalNotReady,        // critical-error code 02h
+    kCriticalUnknownMedia,    // critical-error code 07h
+    kCriticalGeneralFailure,  // every other critical-error code (0Ch)
 };
 
 // Where a failure happened, which decides its error number.
-enum class HostStep : std::uint8_t { Open, ReadOrClose };
+enum class HostStep : std::uint8_t { kOpen, kReadOrClose };
 
-// The DOS answer for a host errno value (failures that no row names: DosAnswer::Refused).
+// The DOS answer for a host errno value (failures that no row names: DosAnswer::kRefused).
 DosAnswer dosAnswerFor(int hostErrno);
 
 // The error number for a host errno value at a step; isDevice tells a character device from a
@@ -60,8 +60,9 @@ class HostFd {
 
 // The host path of the file the canonical path names, part by part from where the path
 // starts (matchPart), or the device a DOS device name stands for. Relative to the working
-// directory when the path starts there. Raises the open's error: 76 when a directory part is
-// missing, 53 when the file is, and the table's number for a host failure.
+// directory when the path starts there. Raises the open's error: ErrorNumber::kPathNotFound when
+// a directory part is missing, kFileNotFound when the file is, and the table's number for a
+// host failure.
 std::string findHostFile(const CanonicalPath& path);
 
 struct OpenedHostFile {
@@ -70,7 +71,7 @@ struct OpenedHostFile {
 };
 
 // Matches the canonical path and opens the host file for reading. Raises the open's error (a
-// directory named as the file is 53).
+// directory named as the file is ErrorNumber::kFileNotFound).
 OpenedHostFile openHostFile(const CanonicalPath& path);
 
 }  // namespace pager

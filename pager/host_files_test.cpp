@@ -94,9 +94,9 @@ TEST_F(HostFilesInDirectory, LongNamesByTheirShortNamesAndPlainCuts) {
         EXPECT_EQ(hostPathOf(c.name), here + std::string(c.hostName)) << c.name;
     }
     // Two entries give the plain cut: it names neither.
-    EXPECT_EQ(openError("changelo.txt"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("change~3.txt"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("projec~2\\todoli~1.txt"), ErrorNumber::PathNotFound);
+    EXPECT_EQ(openError("changelo.txt"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("change~3.txt"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("projec~2\\todoli~1.txt"), ErrorNumber::kPathNotFound);
 }
 
 TEST_F(HostFilesInDirectory, DeviceNamesInEveryDirectoryThatExists) {
@@ -109,8 +109,8 @@ TEST_F(HostFilesInDirectory, DeviceNamesInEveryDirectoryThatExists) {
     EXPECT_EQ(hostPathOf("\\con"), "/dev/tty");
     EXPECT_EQ(hostPathOf("prn"), "/dev/null");
     EXPECT_EQ(hostPathOf("nul~1.txt"), dir.path().string() + "/nul.txt");
-    EXPECT_EQ(openError("nodir\\nul"), ErrorNumber::PathNotFound);
-    EXPECT_EQ(openError("file.txt\\nul"), ErrorNumber::PathNotFound);
+    EXPECT_EQ(openError("nodir\\nul"), ErrorNumber::kPathNotFound);
+    EXPECT_EQ(openError("file.txt\\nul"), ErrorNumber::kPathNotFound);
     OpenedHostFile null = openHostFile(canonicalPath("nul", hostDrives()));
     EXPECT_TRUE(null.isDevice);
 }
@@ -152,37 +152,37 @@ TEST_F(HostFilesInDirectory, SymbolicLinksAreFollowed) {
     EXPECT_FALSE(file.isDevice);
     file = openHostFile(canonicalPath("alias.txt", hostDrives()));
     EXPECT_GE(file.fd.get(), 0);
-    EXPECT_EQ(openError("dangling"), ErrorNumber::FileNotFound);
+    EXPECT_EQ(openError("dangling"), ErrorNumber::kFileNotFound);
 }
 
 TEST_F(HostFilesInDirectory, FailuresGiveTheOpensNumbers) {
     dir.write("file.txt", "x");
     dir.makeDirectory("sub");
-    EXPECT_EQ(openError("missing.txt"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("nodir\\file.txt"), ErrorNumber::PathNotFound);
-    EXPECT_EQ(openError("\\nodir\\file.txt"), ErrorNumber::PathNotFound);
-    EXPECT_EQ(openError("file.txt\\x"), ErrorNumber::PathNotFound);  // a file as a directory
-    EXPECT_EQ(openError("sub"), ErrorNumber::FileNotFound);          // a directory as the file
-    EXPECT_EQ(openError("sub\\"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("C:"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("\\"), ErrorNumber::FileNotFound);
-    EXPECT_EQ(openError("d:\\file.txt"), ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(openError("missing.txt"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("nodir\\file.txt"), ErrorNumber::kPathNotFound);
+    EXPECT_EQ(openError("\\nodir\\file.txt"), ErrorNumber::kPathNotFound);
+    EXPECT_EQ(openError("file.txt\\x"), ErrorNumber::kPathNotFound);  // a file as a directory
+    EXPECT_EQ(openError("sub"), ErrorNumber::kFileNotFound);          // a directory as the file
+    EXPECT_EQ(openError("sub\\"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("C:"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("\\"), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(openError("d:\\file.txt"), ErrorNumber::kDeviceUnavailable);
 }
 
 TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root reads all
     dir.write("secret.txt", "x");
     dir.makeDirectory("closed");
     dir.write("closed/inside.txt", "x");
     ::chmod((dir.path() / "secret.txt").c_str(), 0);
     ::chmod((dir.path() / "closed").c_str(), 0);
-    EXPECT_EQ(openError("secret.txt"), ErrorNumber::PathFileAccessError);
-    EXPECT_EQ(openError("closed\\inside.txt"), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(openError("secret.txt"), ErrorNumber::kPathFileAccessError);
+    EXPECT_EQ(openError("closed\\inside.txt"), ErrorNumber::kPathFileAccessError);
     ::chmod((dir.path() / "closed").c_str(), 0700);
 }
 
 TEST_F(HostFilesInDirectory, ADirectoryThatCanBeSearchedButNotListed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root lists all
     dir.makeDirectory("home/inner");
     dir.write("home/inner/file.txt", "x");
     ::chmod((dir.path() / "home").c_str(), 0311);  // searched, not listed, like a home of 711
@@ -191,7 +191,7 @@ TEST_F(HostFilesInDirectory, ADirectoryThatCanBeSearchedButNotListed) {
     std::filesystem::current_path(dir.path() / "home/inner");
     EXPECT_EQ(hostPathOf("file.txt"), dir.path().string() + "/home/inner/file.txt");
     std::filesystem::current_path(dir.path());
-    EXPECT_EQ(openError("home\\inner\\file.txt"), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(openError("home\\inner\\file.txt"), ErrorNumber::kPathFileAccessError);
     ::chmod((dir.path() / "home").c_str(), 0700);
 }
 
@@ -213,28 +213,28 @@ TEST(HostFiles, ErrorTable) {
     };
     using E = ErrorNumber;
     const Case cases[] = {
-        {ENOENT, HostStep::Open, false, E::FileNotFound},
-        {ENOTDIR, HostStep::Open, false, E::PathNotFound},
-        {EACCES, HostStep::Open, false, E::PathFileAccessError},
-        {EISDIR, HostStep::Open, false, E::FileNotFound},
-        {EMFILE, HostStep::Open, false, E::FileNotFound},
-        {ENFILE, HostStep::Open, false, E::FileNotFound},
-        {EIO, HostStep::Open, false, E::DeviceIoError},
-        {ELOOP, HostStep::Open, false, E::FileNotFound},
-        {EIO, HostStep::ReadOrClose, false, E::DeviceIoError},
-        {EBADF, HostStep::ReadOrClose, false, E::PathFileAccessError},
-        {EBADF, HostStep::ReadOrClose, true, E::DeviceIoError},
-        {ENOMEDIUM, HostStep::ReadOrClose, false, E::DiskNotReady},
-        {ENOMEDIUM, HostStep::ReadOrClose, true, E::DeviceTimeout},
+        {ENOENT, HostStep::kOpen, false, E::kFileNotFound},
+        {ENOTDIR, HostStep::kOpen, false, E::kPathNotFound},
+        {EACCES, HostStep::kOpen, false, E::kPathFileAccessError},
+        {EISDIR, HostStep::kOpen, false, E::kFileNotFound},
+        {EMFILE, HostStep::kOpen, false, E::kFileNotFound},
+        {ENFILE, HostStep::kOpen, false, E::kFileNotFound},
+        {EIO, HostStep::kOpen, false, E::kDeviceIoError},
+        {ELOOP, HostStep::kOpen, false, E::kFileNotFound},
+        {EIO, HostStep::kReadOrClose, false, E::kDeviceIoError},
+        {EBADF, HostStep::kReadOrClose, false, E::kPathFileAccessError},
+        {EBADF, HostStep::kReadOrClose, true, E::kDeviceIoError},
+        {ENOMEDIUM, HostStep::kReadOrClose, false, E::kDiskNotReady},
+        {ENOMEDIUM, HostStep::kReadOrClose, true, E::kDeviceTimeout},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hostError(c.hostErrno, c.step, c.isDevice), c.expected) << c.hostErrno;
     }
-    EXPECT_EQ(dosAnswerFor(ENOENT), DosAnswer::FileNotFound);
-    EXPECT_EQ(dosAnswerFor(ENOTDIR), DosAnswer::PathNotFound);
-    EXPECT_EQ(dosAnswerFor(EACCES), DosAnswer::AccessDenied);
-    EXPECT_EQ(dosAnswerFor(EIO), DosAnswer::CriticalGeneralFailure);
-    EXPECT_EQ(dosAnswerFor(EINVAL), DosAnswer::Refused);
+    EXPECT_EQ(dosAnswerFor(ENOENT), DosAnswer::kFileNotFound);
+    EXPECT_EQ(dosAnswerFor(ENOTDIR), DosAnswer::kPathNotFound);
+    EXPECT_EQ(dosAnswerFor(EACCES), DosAnswer::kAccessDenied);
+    EXPECT_EQ(dosAnswerFor(EIO), DosAnswer::kCriticalGeneralFailure);
+    EXPECT_EQ(dosAnswerFor(EINVAL), DosAnswer::kRefused);
 }
 
 }  // namespace

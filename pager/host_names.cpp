@@ -98,27 +98,27 @@ std::string shortNameCharacters(std::string_view text, std::size_t limit, bool& 
 
 // The kinds of match, best first.
 enum class MatchKind : int {
-    Exact,
-    IgnoringCase,
-    ThroughPartRules,
-    ShortName,
-    PlainCut,
-    None,
+    kExact,
+    kIgnoringCase,
+    kThroughPartRules,
+    kShortName,
+    kPlainCut,
+    kNone,
 };
 
 // How an entry matches the part (compared without trailing blanks and dots) by the kinds that
 // need no other entry: itself, ignoring case, through the part rules.
 MatchKind directKind(std::string_view entry, std::string_view part) {
     const std::string_view name = comparedName(entry);
-    if (name == part) return MatchKind::Exact;
+    if (name == part) return MatchKind::kExact;
     const std::string upper = upperCased(name);
-    if (upper == upperCased(part)) return MatchKind::IgnoringCase;
+    if (upper == upperCased(part)) return MatchKind::kIgnoringCase;
     // Hidden names ("." first) are refused by the rules, so never reached this way.
     if (entry.front() != kDot) {
         const std::optional<std::string> shaped = shapePart(upper);
-        if (shaped && comparedName(*shaped) == part) return MatchKind::ThroughPartRules;
+        if (shaped && comparedName(*shaped) == part) return MatchKind::kThroughPartRules;
     }
-    return MatchKind::None;
+    return MatchKind::kNone;
 }
 
 bool isEntry(std::string_view name) {
@@ -201,7 +201,7 @@ int matchPart(std::span<const std::string> entries, std::string_view part) {
     const std::string_view key = comparedName(part);
     if (key.empty()) return -1;
     int best = -1;
-    MatchKind bestKind = MatchKind::None;
+    MatchKind bestKind = MatchKind::kNone;
     // Whether entry i is a better match of `kind` than the best so far.
     const auto better = [&](std::size_t i, MatchKind kind) {
         return best < 0 || kind < bestKind ||
@@ -210,7 +210,7 @@ int matchPart(std::span<const std::string> entries, std::string_view part) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!isEntry(entries[i])) continue;
         const MatchKind kind = directKind(entries[i], key);
-        if (kind != MatchKind::None && better(i, kind)) {
+        if (kind != MatchKind::kNone && better(i, kind)) {
             best = static_cast<int>(i);
             bestKind = kind;
         }
@@ -220,9 +220,9 @@ int matchPart(std::span<const std::string> entries, std::string_view part) {
     // The short names, made only when no entry gives the part more directly.
     const std::vector<std::string> tailed = shortNames(entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!tailed[i].empty() && tailed[i] == key && better(i, MatchKind::ShortName)) {
+        if (!tailed[i].empty() && tailed[i] == key && better(i, MatchKind::kShortName)) {
             best = static_cast<int>(i);
-            bestKind = MatchKind::ShortName;
+            bestKind = MatchKind::kShortName;
         }
     }
     if (best >= 0) return best;

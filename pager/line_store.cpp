@@ -36,7 +36,8 @@ void countLines(FileLayer& files, LineStore& store) {
     }
     files.close(kLoadChannel);
     // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which
-    // that value could not even have reached) is far outside 16 bits all the same: error 6.
+    // that value could not even have reached) is far outside 16 bits all the same:
+    // ErrorNumber::kOverflow.
     store.lineTable = files.createLineTable(static_cast<float>(count));
 }
 

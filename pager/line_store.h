@@ -25,7 +25,7 @@ struct LineStore {
     StoredText scratch;   // receives each line of the first pass; never looked at
     StoredText fileName;  // the name both opens use, kept in the data area like every text
 
-    // Entry `index` of the table, 0..lineCount (outside: error 9).
+    // Entry `index` of the table, 0..lineCount (outside: ErrorNumber::kSubscriptOutOfRange).
     std::string_view entry(int index) const;
 };
 
@@ -36,7 +36,7 @@ void loadLines(FileLayer& files, std::string_view fileName, LineStore& store);
 
 // The load's steps, for loadLines and for tests that change the file between the passes.
 // The first pass: counts the lines of channel 1 into lineCount (each read into scratch),
-// closes the channel and creates the table (errors 6, 9, 7).
+// closes the channel and creates the table (FileLayer::createLineTable's errors).
 void countLines(FileLayer& files, LineStore& store);
 // The second pass: opens channel 1 on store.fileName again, fills entries 1..lineCount (never
 // beyond) and computes pageCount and pageRemainder.

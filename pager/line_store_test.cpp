@@ -89,7 +89,7 @@ TEST_F(LineStoreTest, FiveHundredLinesOfSixtyBytesLoad) {
 
 TEST_F(LineStoreTest, AThousandLinesOfSixtyBytesRunOutInTheSecondPass) {
     EXPECT_EQ(loadError(repeated(std::string(60, 'x') + "\r\n", 1000)),
-              ErrorNumber::OutOfStringSpace);
+              ErrorNumber::kOutOfStringSpace);
     EXPECT_EQ(store.lineCount, 1000);
     // Room before the second pass's lines: the table, the first pass's last line, the channel
     // and the name; each line takes 62. The first line that does not fit is the error's.
@@ -101,10 +101,35 @@ TEST_F(LineStoreTest, AThousandLinesOfSixtyBytesRunOutInTheSecondPass) {
 }
 
 TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
-    EXPECT_EQ(loadError(std::string(40000, 'z')), ErrorNumber::OutOfStringSpace);
+    EXPECT_EQ(loadError(std::string(40000, 'z')), ErrorNumber::kOutOfStringSpace);
     EXPECT_EQ(store.lineCount, 1);
     EXPECT_EQ(store.lineTable.upperBound(), -1);  // no table was made
     EXPECT_TRUE(files.isOpen(kLoadChannel));
+}
+
+// Running out of room in the first pass and in the second are two steps of the load: the
+// report's address names each at its own line of pager/line_store.cpp, not the file layer's
+// raise that both passes reach.
+TEST_F(LineStoreTest, TheTwoPassesRunningOutOfRoomNameTheirOwnSteps) {
+    const auto whereItFails = [this](const std::string& contents) {
+        FileLayer layer;
+        LineStore loaded;
+        dir.write("t.txt", contents);
+        layer.openForReading(kLoadChannel, kName);
+        try {
+            loadLines(layer, kName, loaded);
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::kOutOfStringSpace);
+            return error.where();
+        }
+        ADD_FAILURE() << "the load succeeded";
+        return CodeLocation{};
+    };
+    const CodeLocation first = whereItFails(std::string(40000, 'z'));
+    const CodeLocation second = whereItFails(repeated(std::string(60, 'x') + "\r\n", 1000));
+    EXPECT_EQ(first.segment, sourceFileId("line_store.cpp"));
+    EXPECT_EQ(second.segment, sourceFileId("line_store.cpp"));
+    EXPECT_NE(first.offset, second.offset);
 }
 
 TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
@@ -113,9 +138,9 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
         ErrorNumber expected;
     };
     const Case cases[] = {
-        {32768, ErrorNumber::Overflow},
-        {16384, ErrorNumber::SubscriptOutOfRange},
-        {15500, ErrorNumber::OutOfMemory},
+        {32768, ErrorNumber::kOverflow},
+        {16384, ErrorNumber::kSubscriptOutOfRange},
+        {15500, ErrorNumber::kOutOfMemory},
     };
     for (const Case& c : cases) {
         FileLayer layer;

@@ -17,13 +17,8 @@ constexpr int kFileChannel = 1;
 constexpr std::string_view kNotFound = " NOT FOUND!";
 constexpr std::string_view kCheckName = "Make sure you have file name correct.";
 
-enum Colour : int { kBlack = 0, kLightGrey = 7 };
-
 [[noreturn]] void reportNotFound(Console& console, std::string_view fileName) {
-    console.setWholeScreenWindow();
-    console.selectTextMode0();
-    console.setColours(kLightGrey, kBlack);
-    console.clearWholeScreen();
+    resetScreen(console);
     Text line(fileName);
     line += kNotFound;
     console.printLine(line);

@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "pager/files_test_support.h"
+#include "pager/testing/scripted_console.h"
+#include "tests/support/rows.h"
 
 namespace pager {
 namespace {
 
+using testing::ScriptedConsole;
+using testsupport::trimmed;
+
 TEST(CutFileName, Cases) {
     struct Case {
-        const char* tail;  // as Read the command tail gives it
+        const char* tail;  // as Console::readCommandTail gives it
         const char* fileName;
     };
     const Case cases[] = {
@@ -35,13 +40,8 @@ TEST(CutFileName, Cases) {
         EXPECT_EQ(cutFileName(c.tail), c.fileName) << c.tail;
 }
 
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
-
-Console runWith(std::vector<std::string> arguments) {
-    Console console = Console::scripted({{}, std::move(arguments), true});
+ScriptedConsole runWith(std::vector<std::string> arguments) {
+    ScriptedConsole console({{}, std::move(arguments), true});
     EXPECT_THROW(runPager(console), ProgramEnd);
     return console;
 }
@@ -58,7 +58,7 @@ void expectClearedGrey(const ScreenModel& screen, int fromRow) {
 TEST(MainSequence, EmptyTailClearsTheScreen) {
     for (const auto& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"   "}, {"", ""}}) {
-        Console console = runWith(arguments);
+        ScriptedConsole console = runWith(arguments);
         expectClearedGrey(console.screen(), 1);
         EXPECT_EQ(console.screen().cursorRow(), 1);
         EXPECT_EQ(console.screen().cursorColumn(), 1);
@@ -78,7 +78,7 @@ TEST(MainSequence, NotFoundScreen) {
         {{"1234*.TXT"}, "*.TXT NOT FOUND!"},
     };
     for (const Case& c : cases) {
-        Console console = runWith(c.arguments);
+        ScriptedConsole console = runWith(c.arguments);
         const ScreenModel& screen = console.screen();
         EXPECT_EQ(trimmed(screen.rowText(1)), c.firstLine);
         EXPECT_EQ(trimmed(screen.rowText(2)), "Make sure you have file name correct.");

@@ -1,5 +1,5 @@
-// Number conversions: rounding half to even, range checks that raise error 6, rounding down
-// and the remainder with the dividend's sign.
+// The number conversion: rounding half to even, and the range check that raises
+// ErrorNumber::kOverflow.
 #include "pager/numbers.h"
 
 #include <cmath>
@@ -22,11 +22,11 @@ double roundHalfEven(double value) {
 
 template <typename Int>
 Int toInteger(double value) {
-    if (std::isnan(value)) raiseError(ErrorNumber::Overflow);
+    if (std::isnan(value)) raiseError(ErrorNumber::kOverflow);
     const double rounded = roundHalfEven(value);
     if (rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
         rounded > static_cast<double>(std::numeric_limits<Int>::max())) {
-        raiseError(ErrorNumber::Overflow);
+        raiseError(ErrorNumber::kOverflow);
     }
     return static_cast<Int>(rounded);
 }
@@ -35,21 +35,6 @@ Int toInteger(double value) {
 
 std::int16_t toInteger16(double value) {
     return toInteger<std::int16_t>(value);
-}
-
-std::int32_t toInteger32(double value) {
-    return toInteger<std::int32_t>(value);
-}
-
-double integerPart(double value) {
-    return std::floor(value);
-}
-
-std::int32_t remainderOf(double dividend, std::int32_t divisor) {
-    // In 64 bits, so that -2^31 MOD -1 cannot overflow; C++'s % already keeps the dividend's
-    // sign.
-    const std::int64_t result = std::int64_t{toInteger32(dividend)} % std::int64_t{divisor};
-    return static_cast<std::int32_t>(result);
 }
 
 }  // namespace pager

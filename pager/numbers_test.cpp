@@ -1,5 +1,5 @@
-// Number conversions, and the proof that the line store's int counters give every result that
-// single-precision counters would.
+// The number conversion, and the proof that the line store's int counters give every result
+// that single-precision counters would.
 #include "pager/numbers.h"
 
 #include <gtest/gtest.h>
@@ -35,50 +35,24 @@ TEST(Numbers, ToInteger16OutsideSixteenBitsIsOverflow) {
     for (double value :
          {32767.5, 32768.0, -32768.6, -32769.0, 1e30, -1e30,
           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(errorOf([&] { toInteger16(value); }), ErrorNumber::Overflow) << value;
+        EXPECT_EQ(errorOf([&] { toInteger16(value); }), ErrorNumber::kOverflow) << value;
     }
 }
 
-TEST(Numbers, ToInteger32RangeAndRounding) {
-    EXPECT_EQ(toInteger32(2147483647.4), 2147483647);
-    EXPECT_EQ(toInteger32(-2147483648.5), -2147483647 - 1);
-    EXPECT_EQ(toInteger32(40000.5), 40000);
-    EXPECT_EQ(errorOf([] { toInteger32(2147483647.5); }), ErrorNumber::Overflow);
-    EXPECT_EQ(errorOf([] { toInteger32(-2147483649.0); }), ErrorNumber::Overflow);
-}
-
-TEST(Numbers, IntegerPartRoundsDown) {
-    EXPECT_EQ(integerPart(41.0 / 21.0), 1.0);
-    EXPECT_EQ(integerPart(-0.5), -1.0);
-    EXPECT_EQ(integerPart(42.0 / 21.0), 2.0);
-    EXPECT_EQ(integerPart(-2.0), -2.0);
-    EXPECT_EQ(integerPart(0.0), 0.0);
-}
-
-TEST(Numbers, RemainderHasTheDividendsSign) {
-    EXPECT_EQ(remainderOf(43, 21), 1);
-    EXPECT_EQ(remainderOf(42, 21), 0);
-    EXPECT_EQ(remainderOf(-43, 21), -1);
-    EXPECT_EQ(remainderOf(43.5, 21), 2);  // the dividend rounds to even: 44
-    EXPECT_EQ(remainderOf(42.5, 21), 0);  // 42
-    EXPECT_EQ(remainderOf(-2147483648.0, -1), 0);
-    EXPECT_EQ(errorOf([] { remainderOf(3e9, 21); }), ErrorNumber::Overflow);
-}
-
-// The page counts the original computed with single-precision counters: the integer part of
-// the float quotient, the remainder of the dividend converted to 32 bits, and one more page
-// when that is above 0.
+// The page counts as single-precision counters give them: the float quotient rounded down, the
+// remainder of the dividend converted to a 32-bit integer (exact: the counters are whole
+// numbers), and one more page when that is above 0.
 PageCounts pageCountsInFloat(float lineCount) {
     const float quotient = lineCount / static_cast<float>(kLinesPerPage);
-    float pageCount = static_cast<float>(integerPart(quotient));
-    const auto remainder = static_cast<float>(remainderOf(lineCount, kLinesPerPage));
+    float pageCount = std::floor(quotient);
+    const auto remainder = static_cast<float>(static_cast<std::int32_t>(lineCount) % kLinesPerPage);
     if (remainder > 0) pageCount += 1;
     return {static_cast<int>(pageCount), static_cast<int>(remainder)};
 }
 
 // Every count a table can have (0..32767) and the edges beyond: counting up in float steps of
-// 1 reaches the same whole number, the table bound converts to it (or to error 6 from 32768
-// on, as the int does), and the page counts agree.
+// 1 reaches the same whole number, the table bound converts to it (or raises
+// ErrorNumber::kOverflow from 32768 on, as the int does), and the page counts agree.
 TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
     float counter = 0;
     for (int n = 0; n <= 32768; ++n) {
@@ -91,7 +65,7 @@ TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
         if (n <= 32767) {
             ASSERT_EQ(toInteger16(counter), n);
         } else {
-            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::Overflow);
+            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::kOverflow);
         }
         counter += 1;
     }

@@ -1,16 +1,14 @@
 // The page view. Page numbers and bounds are whole numbers well inside 16 bits (a table holds
 // at most 32767 entries), so they are kept as ints: every sum, product and comparison gives
-// what the original single-precision values gave.
+// what single-precision values would give.
 #include "pager/page_view.h"
 
 #include "pager/text.h"
+#include "platform/palette.h"
 #include "platform/pc_keys.h"
 
 namespace pager {
 namespace {
-
-// PC text colour numbers.
-enum Colour : int { kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15 };
 
 constexpr int kHeaderTop = 1, kHeaderBottom = 3;
 constexpr int kPageTop = 4, kPageBottom = 25;
@@ -103,29 +101,33 @@ Text nextKey(Console& console) {
 
 }  // namespace
 
-void leave(Console& console) {
+void resetScreen(Console& console) {
     console.setWholeScreenWindow();
     console.selectTextMode0();
-    console.setColours(kLightGrey, kBlack);
+    console.setColours(pc::kLightGrey, pc::kBlack);
     console.clearWholeScreen();
+}
+
+void leave(Console& console) {
+    resetScreen(console);
     console.endProgram();
 }
 
 void drawHeader(Console& console, std::string_view fileName) {
     console.setTextWindow(kHeaderTop, kHeaderBottom);
     console.selectTextMode0();
-    console.setColours(kBlue, kLightGrey);
+    console.setColours(pc::kBlue, pc::kLightGrey);
     console.clearTextWindow();
-    console.setColours(kRed, kLightGrey);
+    console.setColours(pc::kRed, pc::kLightGrey);
     console.printLine(kKeyBar);
-    console.setColours(kBlue, kLightGrey);
+    console.setColours(pc::kBlue, pc::kLightGrey);
     console.print(kViewing);
     console.print(fileName);
     console.moveCursor(kHintRow, kHintColumn);
     console.printLine(kEscHint);
     console.setTextWindow(kPageTop, kPageBottom);
     console.selectTextMode0();
-    console.setColours(kBrightWhite, kBlue);
+    console.setColours(pc::kBrightWhite, pc::kBlue);
     console.clearTextWindow();
 }
 

@@ -13,7 +13,10 @@ namespace pager {
 // makes rows 4 to 25 the text window, bright white on blue, cleared, cursor at row 4 column 1.
 void drawHeader(Console& console, std::string_view fileName);
 
-// Esc: the whole screen as window, light grey on black, cleared; then the end of the program.
+// The screen the program leaves: the whole screen as window, light grey on black, cleared.
+void resetScreen(Console& console);
+
+// Esc: resetScreen(), then the end of the program.
 [[noreturn]] void leave(Console& console);
 
 // Shows the first page and runs the key loop. Never returns: Esc clears the screen and ends the

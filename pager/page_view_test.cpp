@@ -11,9 +11,14 @@
 #include "pager/file_channel.h"
 #include "pager/files_test_support.h"
 #include "pager/line_store.h"
+#include "pager/testing/scripted_console.h"
+#include "tests/support/rows.h"
 
 namespace pager {
 namespace {
+
+using testing::ScriptedConsole;
+using testsupport::trimmed;
 
 const Text kPgDn("\0Q", 2);   // 0, 81
 const Text kPgUp("\0I", 2);   // 0, 73
@@ -31,7 +36,7 @@ class PageViewTest : public ::testing::Test {
   protected:
     // Loads `lines` lines "Line 1" .. "Line n" (CR LF), draws the header, shows and browses
     // with the keys; the end of the keys ends the program.
-    Console run(int lines, std::vector<Text> keys) {
+    ScriptedConsole run(int lines, std::vector<Text> keys) {
         {
             std::ofstream out("T.TXT", std::ios::binary);
             for (int i = 1; i <= lines; ++i)
@@ -40,8 +45,8 @@ class PageViewTest : public ::testing::Test {
         return runFile(std::move(keys));
     }
 
-    Console runFile(std::vector<Text> keys) {
-        Console console = Console::scripted({std::move(keys), {}, true});
+    ScriptedConsole runFile(std::vector<Text> keys) {
+        ScriptedConsole console({std::move(keys), {}, true});
         console.setWholeScreenWindow();
         console.clearWholeScreen();
         drawHeader(console, "T.TXT");
@@ -55,11 +60,6 @@ class PageViewTest : public ::testing::Test {
     testing::TestDirectory dir_;
     LineStore store_;
 };
-
-std::string trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
 
 // Rows 4 to 25 as trimmed texts.
 std::vector<std::string> pageRows(const Console& console) {
@@ -112,7 +112,7 @@ TEST_F(PageViewTest, PageRulesAndBeeps) {
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
         store_ = LineStore{};
-        Console console = run(c.lines, c.keys);
+        ScriptedConsole console = run(c.lines, c.keys);
         EXPECT_EQ(pageRows(console), expectedRows(c.firstShown, c.lastShown));
         EXPECT_EQ(console.beepCount(), c.beeps);
         for (int row = 4; row <= 25; ++row) {
@@ -127,19 +127,19 @@ TEST_F(PageViewTest, PageRulesAndBeeps) {
 TEST_F(PageViewTest, KeysWithoutAMeaningBeep) {
     const std::vector<Text> keys = {"a", "\r", kUp, kDown, kLeft, kRight,           kF1,
                                     "Q", "I",  "G", "O",   "\t",  Text("\0\x85", 2)};
-    Console console = run(43, keys);
+    ScriptedConsole console = run(43, keys);
     EXPECT_EQ(console.beepCount(), static_cast<int>(keys.size()));
     EXPECT_EQ(pageRows(console), expectedRows(1, 21));
 }
 
 TEST_F(PageViewTest, PollsThatFindNoKeyAreNotKeys) {
-    Console console = run(43, {"", "", kPgDn, "", kPgDn});
+    ScriptedConsole console = run(43, {"", "", kPgDn, "", kPgDn});
     EXPECT_EQ(console.beepCount(), 0);
     EXPECT_EQ(pageRows(console), expectedRows(41, 43));
 }
 
 TEST_F(PageViewTest, EscClearsTheScreenLightGreyOnBlack) {
-    Console console = run(43, {kPgDn, kEsc, "a"});
+    ScriptedConsole console = run(43, {kPgDn, kEsc, "a"});
     const ScreenModel& screen = console.screen();
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(trimmed(screen.rowText(row)), "") << row;
@@ -161,7 +161,7 @@ TEST_F(PageViewTest, ALongLineTakesTwoRows) {
         for (int i = 2; i <= 21; ++i)
             out << "Line " << i << "\r\n";
     }
-    Console console = runFile({});
+    ScriptedConsole console = runFile({});
     const ScreenModel& screen = console.screen();
     // 22 rows were printed in a window of 22 rows: the last new line scrolled the first out.
     EXPECT_EQ(trimmed(screen.rowText(4)), std::string(20, 'x'));
@@ -179,7 +179,7 @@ TEST_F(PageViewTest, ControlBytesActAsTheConsolePrintsThem) {
             << "after\r\n"
             << "last\r\n";
     }
-    Console console = runFile({});
+    ScriptedConsole console = runFile({});
     const ScreenModel& screen = console.screen();
     // The form feed cleared the page window mid-page; printing went on at its top left.
     EXPECT_EQ(trimmed(screen.rowText(4)), "after");
@@ -217,7 +217,7 @@ TEST(PageViewHeader, NameLengths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        Console console = Console::scripted({{}, {}, true});
+        ScriptedConsole console({{}, {}, true});
         console.setWholeScreenWindow();
         console.clearWholeScreen();
         drawHeader(console, name(c.length));
@@ -233,7 +233,7 @@ TEST(PageViewHeader, NameLengths) {
 }
 
 TEST(PageViewHeader, Colours) {
-    Console console = Console::scripted({{}, {}, true});
+    ScriptedConsole console({{}, {}, true});
     drawHeader(console, "README.TXT");
     const ScreenModel& screen = console.screen();
     for (int column = 1; column <= 79; ++column)

@@ -1,16 +1,15 @@
 // The renderer's updates and their one write.
 #include "pager/renderer.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/small_terminal.h"
+#include "platform/write_all.h"
 
 namespace pager {
 namespace {
@@ -267,26 +266,12 @@ void Renderer::bell() {
     write(std::string(1, kBellByte));
 }
 
-void Renderer::writeRaw(std::string_view bytes) {
-    write(std::string(bytes));
-}
-
-// One write per update; a short write or an interrupted one goes on where it stopped.
+// One write per update.
 void Renderer::write(const std::string& bytes) {
-    std::size_t done = 0;
-    while (!failed_ && fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-        } else if (!(n < 0 && errno == EINTR)) {
-            // The terminal has gone (hung up): there is no one to show anything to. The
-            // keyboard meets the same end and ends the program.
-            failed_ = true;
-        }
-    }
+    if (failed_ || fd_ < 0) return;
+    // A terminal that takes no more has gone (hung up): there is no one to show anything to.
+    // The keyboard meets the same end and ends the program.
+    failed_ = pc::writeAll(fd_, bytes) != 0;
 }
 
 }  // namespace pager

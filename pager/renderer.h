@@ -70,8 +70,6 @@ class Renderer {
     // After finish() at a notice, once the terminal is restored: the model's plainText().
     void writeLastScreen(const ScreenModel& model);
     void bell();  // byte 7, for a terminal that is standard output
-    // Writes bytes as they are; only for the console's own plain texts (the error report).
-    void writeRaw(std::string_view bytes);
 
   private:
     struct Shown {

@@ -67,7 +67,7 @@ class Emulator {
 constexpr int kAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 void expectColour(const VTermColor& colour, int pc, pc::ColourMode mode) {
-    if (mode == pc::ColourMode::Ansi16) {
+    if (mode == pc::ColourMode::kAnsi16) {
         ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&colour));
         EXPECT_EQ(colour.indexed.idx, kAnsiIndex[pc]);
     } else {
@@ -103,8 +103,8 @@ bool hasControlBytes(const std::string& text) {
 
 TEST(RendererTest, ShowsTheModelCellForCellInBothColourModes) {
     const ScreenModel model = everyGlyph();
-    for (const auto mode : {pc::ColourMode::Ansi16, pc::ColourMode::TrueColour}) {
-        SCOPED_TRACE(mode == pc::ColourMode::Ansi16 ? "16 colours" : "24-bit colour");
+    for (const auto mode : {pc::ColourMode::kAnsi16, pc::ColourMode::kTrueColour}) {
+        SCOPED_TRACE(mode == pc::ColourMode::kAnsi16 ? "16 colours" : "24-bit colour");
         Renderer renderer(-1, mode);
         Emulator terminal;
         terminal.feed(renderer.update(model, kPcSize));
@@ -128,16 +128,16 @@ TEST(RendererTest, BlinkIsSgrFive) {
     ScreenModel model;
     model.setColours(20, 1);
     model.print("B", false, {});
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     Emulator terminal;
     terminal.feed(renderer.update(model, kPcSize));
     EXPECT_TRUE(terminal.cell(1, 1).attrs.blink);
-    expectColour(terminal.cell(1, 1).fg, 4, pc::ColourMode::Ansi16);
+    expectColour(terminal.cell(1, 1).fg, 4, pc::ColourMode::kAnsi16);
 }
 
 TEST(RendererTest, SendsNothingButItsOwnSequencesAndGlyphs) {
     const ScreenModel model = everyGlyph();
-    Renderer renderer(-1, pc::ColourMode::TrueColour);
+    Renderer renderer(-1, pc::ColourMode::kTrueColour);
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_FALSE(hasControlBytes(withoutOwnSequences(out)));
     EXPECT_NE(out.find("\u2190"), std::string::npos);  // byte 1Bh as its glyph
@@ -148,7 +148,7 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     ScreenModel model;
     model.setWholeScreenWindow();
     model.clearWholeScreen();
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     const std::string first = renderer.update(model, kPcSize);
     EXPECT_EQ(count(first, "\x1b[2J"), 1);           // the first clear erases the terminal
     EXPECT_EQ(count(first, "\x1b[25;37;40m"), 1);    // one colour for 2000 blanks
@@ -185,7 +185,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.print("q", false, {});
     model.moveCursor(7, 3);
     model.print("r", false, {});  // (7, 2) stays a blank in 07h between two cells in 1Fh
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     Emulator terminal;
     terminal.feed(renderer.update(model, kPcSize));
 
@@ -225,7 +225,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
             EXPECT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0],
                       static_cast<char32_t>(model.cell(row, column).character))
                 << row << "," << column;
-            expectColour(cell.bg, model.cell(row, column).attribute >> 4, pc::ColourMode::Ansi16);
+            expectColour(cell.bg, model.cell(row, column).attribute >> 4, pc::ColourMode::kAnsi16);
         }
     }
 }
@@ -234,7 +234,7 @@ TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
     ScreenModel model;
     model.moveCursor(2, 5);
     model.print("hi", false, {});
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[25;37;40mhi");
 }
@@ -245,7 +245,7 @@ TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
     model.moveCursor(1, 79);
     model.print("ab", false, {});
     model.print("cd", false, {});  // from column 81: row 2
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     Emulator terminal;
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_NE(out.find("ab\x1b[2;1Hcd"), std::string::npos);
@@ -258,7 +258,7 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     model.setWholeScreenWindow();
     model.clearWholeScreen();
     model.print("text", false, {});
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     renderer.update(model, kPcSize);
 
     const std::string small = renderer.update(model, {23, 80});
@@ -275,7 +275,7 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(terminal.cell(1, 1).chars[0], U't');
     EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');  // "textmore"
     EXPECT_EQ(terminal.cell(1, 9).chars[0], U' ');  // the notice is gone
-    expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::Ansi16);
+    expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::kAnsi16);
 }
 
 TEST(RendererTest, TheNoticeIsBrokenIntoLinesThatFitTheWidth) {
@@ -365,7 +365,7 @@ TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
     ScreenModel model = pageView("A.TXT");
     model.moveCursor(25, 1);
     model.print("bottom", false, {});  // row 25 holds text: row 3 goes
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     Emulator terminal({24, 80});
     terminal.feed(renderer.update(model, {24, 80}));
     auto expectRows = [&](int leftOut) {
@@ -377,7 +377,7 @@ TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
                 ASSERT_EQ(static_cast<char32_t>(shown.chars[0] == 0 ? U' ' : shown.chars[0]),
                           pc::kCp437ToUnicode[expected.character == 0 ? 0x20 : expected.character])
                     << "row " << row << " column " << column;
-                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, pc::ColourMode::Ansi16);
+                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, pc::ColourMode::kAnsi16);
             }
         }
     };
@@ -416,7 +416,7 @@ TEST(RendererTest, EndingAtANoticeErasesIt) {
     model.setWholeScreenWindow();
     model.clearWholeScreen();
     model.print("text", true, {});
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     renderer.update(model, {20, 60});
     const std::string out = renderer.ending(model, {20, 60});
     EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h\x1b[0m")) << out;
@@ -426,7 +426,7 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     ScreenModel model;
     model.setWholeScreenWindow();
     model.clearWholeScreen();
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     renderer.update(model, kPcSize);
     renderer.invalidate();
     const std::string again = renderer.update(model, kPcSize);
@@ -441,15 +441,15 @@ TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
     model.setWholeScreenWindow();
     model.moveCursor(7, 1);
     model.print(std::string(80, 'x'), false, {});  // column 81: the cursor stays in row 7
-    Renderer renderer(-1, pc::ColourMode::Ansi16);
+    Renderer renderer(-1, pc::ColourMode::kAnsi16);
     const std::string out = renderer.ending(model, kPcSize);
     EXPECT_TRUE(out.ends_with("\x1b[7;80H\x1b[?25h\x1b[0m")) << out;
 
-    Renderer small(-1, pc::ColourMode::Ansi16);
+    Renderer small(-1, pc::ColourMode::kAnsi16);
     EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[1;1H\x1b[?25h\x1b[0m"));
 
     // On 24 rows the cursor's row is kept, and rows below the row left out move up one.
-    Renderer short24(-1, pc::ColourMode::Ansi16);
+    Renderer short24(-1, pc::ColourMode::kAnsi16);
     EXPECT_TRUE(short24.ending(model, {24, 80}).ends_with("\x1b[7;80H\x1b[?25h\x1b[0m"));
     ScreenModel page = pageView("A.TXT");  // the cursor waits in row 25
     EXPECT_TRUE(short24.ending(page, {24, 80}).ends_with("\x1b[24;1H\x1b[?25h\x1b[0m"));

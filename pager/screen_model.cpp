@@ -15,7 +15,7 @@ constexpr int kTabWidth = 8;  // tab stops at columns 9, 17, ..., 73 and 81
 
 [[noreturn]] void illegalFunctionCall(
     std::source_location where = std::source_location::current()) {
-    raiseError(ErrorNumber::IllegalFunctionCall, where);
+    raiseError(ErrorNumber::kIllegalFunctionCall, where);
 }
 
 bool atTabStop(int column) {

@@ -42,13 +42,13 @@ struct Cell {
 };
 
 // The attribute byte of foreground 0-31 and background 0-15: (b mod 8) x 16 + (f mod 16), plus
-// 80h (blink) for f >= 16. No range check; Set the colours checks.
+// 80h (blink) for f >= 16. No range check; setColours checks.
 constexpr std::uint8_t attributeFor(int foreground, int background) {
     return static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 +
                                      (foreground >= 16 ? kBlinkBit : 0));
 }
 
-// The check of Set the text window: error 5 unless 1 <= top <= bottom <= 25.
+// setTextWindow's check: ErrorNumber::kIllegalFunctionCall unless 1 <= top <= bottom <= 25.
 void checkTextWindow(int top, int bottom);
 
 class ScreenModel {
@@ -79,12 +79,12 @@ class ScreenModel {
     int foreground() const { return foreground_; }
     int background() const { return background_; }
     std::uint8_t attribute() const { return attributeFor(foreground_, background_); }
-    // How many times Clear the whole screen (or a printed byte 12) has run.
+    // How many times clearWholeScreen (or a printed byte 12) has run.
     unsigned wholeScreenClears() const { return wholeScreenClears_; }
     // Two models are equal when every cell, mark and value of their state is.
     friend bool operator==(const ScreenModel&, const ScreenModel&) = default;
 
-    // --- The console's operations; a failed argument check raises error 5 ---
+    // --- The console's operations; a failed argument check raises kIllegalFunctionCall ---
     // Window = rows top..bottom (1 <= top <= bottom <= 25); cursor to (top, 1).
     void setTextWindow(int top, int bottom);
     void setWholeScreenWindow();
@@ -96,7 +96,8 @@ class ScreenModel {
     void clearTextWindow();
     // The window's rows and row 25 become blanks in the current attribute; cursor to (top, 1).
     void clearWholeScreen();
-    // Print with (newLine) or without a new line. `bell` is called for each byte 7.
+    // Prints the text, with a new line after it when `newLine`. `bell` is called for each
+    // byte 7.
     void print(std::string_view text, bool newLine, const BellHandler& bell);
     // The console output of the error report, which bypasses the text window: bytes are
     // written at the cursor keeping each cell's attribute, 13 goes to column 1, 10 one row

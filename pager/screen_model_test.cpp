@@ -385,7 +385,7 @@ TEST(ScreenModelTest, ArgumentChecksRaiseIllegalFunctionCall) {
             c.call(m);
             ADD_FAILURE() << "accepted";
         } catch (const PagerError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::IllegalFunctionCall);
+            EXPECT_EQ(e.number(), ErrorNumber::kIllegalFunctionCall);
         }
     }
 

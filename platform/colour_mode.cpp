@@ -40,11 +40,11 @@ struct Rule {
 // The rules in the order they are tried; the first that holds gives the mode.
 constexpr std::array<Rule, 5> kRules = {{
     // holds when                                                               mode
-    {[](const Facts& f) { return isSetAndNotEmpty(f.noColor); }, ColourMode::Monochrome},
-    {[](const Facts& f) { return saysTrueColour(f.colorterm); }, ColourMode::TrueColour},
-    {[](const Facts& f) { return f.terminfo.rgb || f.terminfo.tc; }, ColourMode::TrueColour},
-    {[](const Facts& f) { return f.terminfo.colours >= kCubeColours; }, ColourMode::Cube256},
-    {[](const Facts&) { return true; }, ColourMode::Ansi16},
+    {[](const Facts& f) { return isSetAndNotEmpty(f.noColor); }, ColourMode::kMonochrome},
+    {[](const Facts& f) { return saysTrueColour(f.colorterm); }, ColourMode::kTrueColour},
+    {[](const Facts& f) { return f.terminfo.rgb || f.terminfo.tc; }, ColourMode::kTrueColour},
+    {[](const Facts& f) { return f.terminfo.colours >= kCubeColours; }, ColourMode::kCube256},
+    {[](const Facts&) { return true; }, ColourMode::kAnsi16},
 }};
 
 }  // namespace
@@ -80,7 +80,7 @@ ColourMode chooseColourMode(const char* noColor, const char* colorterm,
     for (const Rule& rule : kRules) {
         if (rule.holds(facts)) return rule.mode;
     }
-    return ColourMode::Ansi16;
+    return ColourMode::kAnsi16;
 }
 
 ColourMode colourModeFromEnvironment() {
@@ -88,7 +88,7 @@ ColourMode colourModeFromEnvironment() {
     const char* colorterm = std::getenv("COLORTERM");
     // The entry is read only when the variables leave the choice open.
     const ColourMode early = chooseColourMode(noColor, colorterm, TerminfoColours{});
-    if (early != ColourMode::Ansi16) return early;
+    if (early != ColourMode::kAnsi16) return early;
     return chooseColourMode(noColor, colorterm, readTerminfoColours(std::getenv("TERM")));
 }
 

@@ -18,11 +18,11 @@ struct TerminfoColours {
 TerminfoColours readTerminfoColours(const char* term);
 
 // The first rule that holds, in this order (null for a variable that is not set):
-//   NO_COLOR set and not empty                Monochrome
-//   COLORTERM "truecolor" or "24bit"          TrueColour
-//   terminfo RGB or Tc                        TrueColour
-//   terminfo colors 256 or more               Cube256
-//   otherwise                                 Ansi16
+//   NO_COLOR set and not empty                kMonochrome
+//   COLORTERM "truecolor" or "24bit"          kTrueColour
+//   terminfo RGB or Tc                        kTrueColour
+//   terminfo colors 256 or more               kCube256
+//   otherwise                                 kAnsi16
 ColourMode chooseColourMode(const char* noColor, const char* colorterm,
                             const TerminfoColours& terminfo);
 

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace pc {
 namespace {
@@ -26,21 +27,21 @@ TEST(ColourMode, TheFirstRuleThatHoldsChoosesTheMode) {
     };
     const Case cases[] = {
         // NO_COLOR  COLORTERM        terminfo  mode
-        {nullptr, nullptr, none, ColourMode::Ansi16},
-        {nullptr, "", eight, ColourMode::Ansi16},
-        {nullptr, "truecolor", none, ColourMode::TrueColour},
-        {nullptr, "24bit", eight, ColourMode::TrueColour},
-        {nullptr, "TRUECOLOR-ish", none, ColourMode::Ansi16},
-        {nullptr, "256", cube, ColourMode::Cube256},
-        {nullptr, nullptr, rgb, ColourMode::TrueColour},
-        {nullptr, nullptr, tc, ColourMode::TrueColour},
-        {nullptr, nullptr, TerminfoColours{.colours = 0x1000000}, ColourMode::Cube256},
-        {nullptr, nullptr, TerminfoColours{.colours = 255}, ColourMode::Ansi16},
+        {nullptr, nullptr, none, ColourMode::kAnsi16},
+        {nullptr, "", eight, ColourMode::kAnsi16},
+        {nullptr, "truecolor", none, ColourMode::kTrueColour},
+        {nullptr, "24bit", eight, ColourMode::kTrueColour},
+        {nullptr, "TRUECOLOR-ish", none, ColourMode::kAnsi16},
+        {nullptr, "256", cube, ColourMode::kCube256},
+        {nullptr, nullptr, rgb, ColourMode::kTrueColour},
+        {nullptr, nullptr, tc, ColourMode::kTrueColour},
+        {nullptr, nullptr, TerminfoColours{.colours = 0x1000000}, ColourMode::kCube256},
+        {nullptr, nullptr, TerminfoColours{.colours = 255}, ColourMode::kAnsi16},
         // NO_COLOR set and not empty wins over everything; set but empty counts as not set.
-        {"1", "truecolor", rgb, ColourMode::Monochrome},
-        {"yes", nullptr, none, ColourMode::Monochrome},
-        {"", "truecolor", none, ColourMode::TrueColour},
-        {"", nullptr, cube, ColourMode::Cube256},
+        {"1", "truecolor", rgb, ColourMode::kMonochrome},
+        {"yes", nullptr, none, ColourMode::kMonochrome},
+        {"", "truecolor", none, ColourMode::kTrueColour},
+        {"", nullptr, cube, ColourMode::kCube256},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseColourMode(c.noColor, c.colorterm, c.terminfo), c.mode)
@@ -64,25 +65,16 @@ TEST(TerminfoColours, TheSystemsEntries) {
 // Entries compiled by tic into a directory of the test's own, found through TERMINFO.
 class CompiledEntries : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/terminfoXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(::setenv("TERMINFO", dir_.c_str(), 1), 0);
-    }
-    void TearDown() override {
-        ::unsetenv("TERMINFO");
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_EQ(::setenv("TERMINFO", dir_.path().c_str(), 1), 0); }
+    void TearDown() override { ::unsetenv("TERMINFO"); }
     // Compiles one entry's source; false when tic is not there.
     bool compile(const std::string& source) {
-        const std::filesystem::path file = dir_ / "entry.src";
-        std::ofstream(file) << source;
+        const std::filesystem::path file = dir_.write("entry.src", source);
         const std::string command =
-            "tic -x -o '" + dir_.string() + "' '" + file.string() + "' 2>/dev/null";
+            "tic -x -o '" + dir_.path().string() + "' '" + file.string() + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;
     }
-    std::filesystem::path dir_;
+    testsupport::ScratchDir dir_{"terminfo"};
 };
 
 TEST_F(CompiledEntries, RgbAndTcFlagsAndAnRgbNumber) {

@@ -1,9 +1,7 @@
 // Escaping outside texts for messages and the trace, and writing a message line.
 #include "platform/message_text.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/write_all.h"
 
 namespace pc {
 namespace {
@@ -86,14 +84,8 @@ std::string escapedText(std::string_view bytes, TextForm form) {
 }
 
 void writeMessageLine(int fd, std::string_view line) noexcept {
-    const std::string whole = escapedText(line) + "\n";
-    std::string_view rest = whole;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    // Standard error is the last place to tell: what it does not take is lost.
+    [[maybe_unused]] const int error = writeAll(fd, escapedText(line) + "\n");
 }
 
 }  // namespace pc

@@ -35,7 +35,7 @@ constexpr std::array<PaletteEntry, 16> kPalette = {{
     {0xFFFFFF, 231, 97, 107},  // 15 bright white   FFFFFF
 }};
 
-// Monochrome, as a PC monochrome display keeps the attributes apart: each part of the
+// kMonochrome, as a PC monochrome display keeps the attributes apart: each part of the
 // attribute byte turns one SGR rendition on when any of its bits is set, and off when none is.
 struct MonochromePart {
     std::uint8_t bits;  // the part's bits in the attribute byte
@@ -98,7 +98,7 @@ std::uint8_t pcColourCube(std::uint8_t colour) {
 
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
     out += "\x1b[";
-    if (mode == ColourMode::Monochrome) {
+    if (mode == ColourMode::kMonochrome) {
         for (std::size_t i = 0; i < kMonochrome.size(); ++i) {
             const MonochromePart& part = kMonochrome[i];
             if (i > 0) out += ';';
@@ -110,16 +110,16 @@ void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
     const CellColours c = splitAttribute(attribute);
     appendNumber(out, c.blink ? kSgrBlink : kSgrNoBlink);
     switch (mode) {
-        case ColourMode::TrueColour:
+        case ColourMode::kTrueColour:
             appendRgb(out, kSgrForeground, kPalette[c.foreground].rgb);
             appendRgb(out, kSgrBackground, kPalette[c.background].rgb);
             break;
-        case ColourMode::Cube256:
+        case ColourMode::kCube256:
             appendIndexed(out, kSgrForeground, kPalette[c.foreground].cube);
             appendIndexed(out, kSgrBackground, kPalette[c.background].cube);
             break;
-        case ColourMode::Ansi16:
-        case ColourMode::Monochrome:
+        case ColourMode::kAnsi16:
+        case ColourMode::kMonochrome:
             appendParameter(out, kPalette[c.foreground].ansiFg);
             appendParameter(out, kPalette[c.background].ansiBg);
             break;

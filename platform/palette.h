@@ -10,10 +10,30 @@ namespace pc {
 
 // How colours are sent; platform/colour_mode.h chooses one from what the terminal says.
 enum class ColourMode {
-    Monochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
-    Ansi16,      // the 16 ANSI colours (the terminal's theme decides their shades)
-    Cube256,     // the nearest fixed colours of the 256-colour palette (16-255)
-    TrueColour,  // the exact PC palette in 24-bit colour
+    kMonochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
+    kAnsi16,      // the 16 ANSI colours (the terminal's theme decides their shades)
+    kCube256,     // the nearest fixed colours of the 256-colour palette (16-255)
+    kTrueColour,  // the exact PC palette in 24-bit colour
+};
+
+// The PC's colour numbers: 0-15 for a foreground, 0-7 for a background.
+enum PcColour : std::uint8_t {
+    kBlack = 0,
+    kBlue = 1,
+    kGreen = 2,
+    kCyan = 3,
+    kRed = 4,
+    kMagenta = 5,
+    kBrown = 6,
+    kLightGrey = 7,
+    kDarkGrey = 8,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kBrightWhite = 15,
 };
 
 // The parts of an attribute byte: foreground 0-15 in the low nibble, background 0-7 in bits

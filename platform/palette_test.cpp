@@ -39,10 +39,10 @@ TEST(Palette, SgrForThePagersAttributes) {
     };
     for (const Case& c : cases) {
         std::string ansi, rgb, cube, mono;
-        appendSgr(ansi, c.attribute, ColourMode::Ansi16);
-        appendSgr(rgb, c.attribute, ColourMode::TrueColour);
-        appendSgr(cube, c.attribute, ColourMode::Cube256);
-        appendSgr(mono, c.attribute, ColourMode::Monochrome);
+        appendSgr(ansi, c.attribute, ColourMode::kAnsi16);
+        appendSgr(rgb, c.attribute, ColourMode::kTrueColour);
+        appendSgr(cube, c.attribute, ColourMode::kCube256);
+        appendSgr(mono, c.attribute, ColourMode::kMonochrome);
         EXPECT_EQ(ansi, c.ansi) << int(c.attribute);
         EXPECT_EQ(rgb, c.rgb) << int(c.attribute);
         EXPECT_EQ(cube, c.cube) << int(c.attribute);

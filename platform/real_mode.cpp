@@ -92,10 +92,6 @@ void Machine::setFarEntry(FarAddress address, HostRoutine routine) {
     entries_[address] = std::move(routine);
 }
 
-void Machine::removeFarEntry(FarAddress address) {
-    entries_.erase(address);
-}
-
 void Machine::farCall(FarAddress address) {
     auto it = entries_.find(address);
     if (it == entries_.end())

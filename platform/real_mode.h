@@ -110,7 +110,6 @@ class Machine {
     // CALL FAR address: runs the routine registered at the address. Throws MachineFault when
     // nothing is registered there.
     void setFarEntry(FarAddress address, HostRoutine routine);
-    void removeFarEntry(FarAddress address);
     bool hasFarEntry(FarAddress address) const { return entries_.contains(address); }
     void farCall(FarAddress address);
 

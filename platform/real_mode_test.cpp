@@ -98,22 +98,21 @@ TEST(Machine, CallsWhereNothingIsFault) {
     } catch (const MachineFault& fault) {
         EXPECT_STREQ(fault.what(), "far call to DCBA:ABCD, where nothing is");
     }
-    m.setFarEntry({1, 2}, [](Machine&) {});
-    m.removeFarEntry({1, 2});
-    EXPECT_FALSE(m.hasFarEntry({1, 2}));
-    EXPECT_THROW(m.farCall({1, 2}), MachineFault);
+    EXPECT_FALSE(m.hasFarEntry({0xABCD, 0xDCBA}));
 }
 
 TEST(Machine, ARoutineMayReplaceItsOwnEntryWhileItRuns) {
     Machine m(0x2000, 0xFFFE);
     int calls = 0;
-    m.setFarEntry({1, 2}, [&calls](Machine& mm) {
+    int laterCalls = 0;
+    m.setFarEntry({1, 2}, [&calls, &laterCalls](Machine& mm) {
         ++calls;
-        mm.removeFarEntry({1, 2});
+        mm.setFarEntry({1, 2}, [&laterCalls](Machine&) { ++laterCalls; });
     });
     m.farCall({1, 2});
+    m.farCall({1, 2});
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(m.hasFarEntry({1, 2}));
+    EXPECT_EQ(laterCalls, 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Raw mode, its restoring on every way out, stopping and continuing as a job, and the resize
 // pipe. The state lives in file-scope variables because the signal handlers must reach it; the
-// handlers use only async-signal-safe calls (write, read, fcntl, tcflush, tcsetattr, tcgetpgrp,
-// getpgrp, sigaction, sigprocmask, raise).
+// handlers use only async-signal-safe calls (write and poll through pc::writeAll, read, fcntl,
+// tcflush, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise).
 #include "platform/terminal_guard.h"
 
 #include <fcntl.h>
@@ -12,13 +12,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "platform/write_all.h"
 
 namespace pc {
 namespace {
 
 // Shows the cursor (DECTCEM set) and resets every graphic rendition (ECMA-48 SGR 0).
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h";
+constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h";
 
 // The signals whose default action ends the process (besides the real-time signals SIGRTMIN to
 // SIGRTMAX, which are not constants): after each the terminal is restored and the program ends
@@ -91,25 +94,21 @@ class AllSignalsBlocked {
     sigset_t previous_;
 };
 
-void writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // the terminal is gone: nothing left to give back
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
+// Writes the restoring bytes. A terminal that takes nothing more is gone: there is nothing left
+// to give back, and the failure is not for anyone to hear.
+void writeRestore(WhenFull whenFull) {
+    [[maybe_unused]] const int error = writeAll(gFd, kRestoreBytes, whenFull);
 }
 
 // Writes what the terminal takes at once and gives up on the rest: the descriptor is made
 // non-blocking for the write (its open file may be shared with the shell: the flags are put
 // back after).
-void writeWithoutWaiting(int fd, const char* bytes, size_t length) {
-    const int flags = ::fcntl(fd, F_GETFL);
+void writeRestoreWithoutWaiting() {
+    const int flags = ::fcntl(gFd, F_GETFL);
     const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
-    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    writeAll(fd, bytes, length);
-    if (blocking) ::fcntl(fd, F_SETFL, flags);
+    if (blocking) ::fcntl(gFd, F_SETFL, flags | O_NONBLOCK);
+    writeRestore(WhenFull::kGiveUp);
+    if (blocking) ::fcntl(gFd, F_SETFL, flags);
 }
 
 // The one way of giving the terminal back: the restoring bytes, then the saved modes. Only when
@@ -124,9 +123,9 @@ void giveBack(PendingOutput pending, bool evenWhenLent) noexcept {
     // terminal takes nothing more.
     if (pending == PendingOutput::kDiscard) {
         ::tcflush(gFd, TCOFLUSH);
-        writeWithoutWaiting(gFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+        writeRestoreWithoutWaiting();
     } else {
-        writeAll(gFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+        writeRestore(WhenFull::kWait);
     }
     AllSignalsBlocked blocked;
     ::tcsetattr(gFd, TCSANOW, &gSaved);  // fails only when the terminal is gone
@@ -139,7 +138,8 @@ void askForRedraw() {
     gRedraw = 1;
     // A full pipe already asks for it; the write may fail then.
     if (gResizePipe[1] >= 0) {
-        [[maybe_unused]] ssize_t ignored = ::write(gResizePipe[1], "", 1);
+        [[maybe_unused]] const int error =
+            writeAll(gResizePipe[1], std::string_view("", 1), WhenFull::kGiveUp);
     }
     errno = savedErrno;
 }
@@ -314,10 +314,6 @@ TerminalGuard::~TerminalGuard() {
     gFd = -1;
     gHaveSaved = 0;
     gGuardLives = false;
-}
-
-bool TerminalGuard::isRaw() const {
-    return gRaw != 0;
 }
 
 void TerminalGuard::enterRaw() {

@@ -56,8 +56,6 @@ class TerminalGuard {
 
     // Whether fd is a terminal; when it is not, enterRaw() and suspend() change nothing.
     bool isTerminal() const { return isTerminal_; }
-    // Whether the terminal is in raw mode now.
-    bool isRaw() const;
 
     // Puts the terminal in raw mode (the first call saves the modes to give back). Input typed
     // ahead stays in the terminal's queue. Throws std::system_error when tcsetattr fails.

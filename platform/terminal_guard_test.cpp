@@ -66,7 +66,7 @@ TEST_F(TerminalGuardTest, RawModeHandsKeysOverAsBytesWithoutEchoOrTranslation) {
     pc::TerminalGuard guard(slave_);
     ASSERT_TRUE(guard.isTerminal());
     guard.enterRaw();
-    EXPECT_TRUE(guard.isRaw());
+    EXPECT_EQ(modesNow().c_lflag & (ICANON | ECHO | ISIG), 0u);
 
     // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, Enter, Ctrl-V and a UTF-8 letter, typed.
     const std::string typed = "a\x03\x1a\x1c\x13\x11\r\x16\xc3\xa9";
@@ -86,7 +86,6 @@ TEST_F(TerminalGuardTest, RestoringGivesBackTheModesShowsTheCursorAndResetsColou
         EXPECT_FALSE(sameModes(modesNow(), normal_));
         writeString(slave_, "before|");
         pc::TerminalGuard::restoreNow();
-        EXPECT_FALSE(guard.isRaw());
         EXPECT_TRUE(sameModes(modesNow(), normal_));
         pc::TerminalGuard::restoreNow();  // again: nothing more is written or changed
         EXPECT_TRUE(sameModes(modesNow(), normal_));
@@ -110,10 +109,8 @@ TEST_F(TerminalGuardTest, SuspendGivesTheNormalModesBackAndResumeTakesRawAgain) 
     guard.enterRaw();
     termios raw = modesNow();
     guard.suspend();
-    EXPECT_FALSE(guard.isRaw());
     EXPECT_TRUE(sameModes(modesNow(), normal_));
     guard.resume();
-    EXPECT_TRUE(guard.isRaw());
     EXPECT_TRUE(sameModes(modesNow(), raw));
     guard.enterRaw();  // already raw: nothing changes, nothing is saved anew
     guard.suspend();
@@ -139,7 +136,6 @@ TEST(TerminalGuard, ADescriptorThatIsNoTerminalIsLeftAlone) {
         pc::TerminalGuard guard(fds[1]);
         EXPECT_FALSE(guard.isTerminal());
         guard.enterRaw();
-        EXPECT_FALSE(guard.isRaw());
         guard.suspend();
         guard.resume();
     }
@@ -183,7 +179,6 @@ TEST_F(TerminalGuardTest, AContinueTakesTheTerminalRawAgainAndAsksForARedraw) {
     guard.suspend();
     ASSERT_EQ(::raise(SIGCONT), 0);
     EXPECT_TRUE(sameModes(modesNow(), normal_));
-    EXPECT_FALSE(guard.isRaw());
 }
 
 void customHandler(int) {}

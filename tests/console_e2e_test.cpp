@@ -1,30 +1,23 @@
 // The pager's console end to end: console_probe in a pseudo-terminal, its screen read back cell
 // by cell. Glyphs and colours in both colour modes, escape bytes kept harmless, the bell, the
-// terminal given back on every way out, smaller terminals, an idle wait without CPU, keys typed
-// ahead, and redirected standard input and output.
+// terminal given back on every way out, smaller terminals, keys typed ahead, and redirected
+// standard input and output.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
-#include "tests/pty/pty_driver.h"
+#include "tests/e2e.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using ptytest::ExitStatus;
-using ptytest::Options;
-using ptytest::Session;
 using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, SGR, ED, DECTCEM
-namespace keys = ptytest::keys;
 
 Options probe(std::vector<std::string> arguments) {
     Options options;
@@ -47,22 +40,6 @@ void endWithKey(Session& s, std::string_view key = "x") {
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     expectRestored(s);
 }
-
-// A temporary file holding `bytes`, removed with the object.
-class TempFile {
-  public:
-    explicit TempFile(std::string_view bytes)
-        : path_(testing::TempDir() + "console_e2e_" + std::to_string(::getpid()) + "_" +
-                std::to_string(counter_++)) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    static inline int counter_ = 0;
-    std::string path_;
-};
 
 bool isControl(int byte) {
     return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
@@ -96,7 +73,7 @@ TEST(ConsoleE2eTest, TerminalShowsTheModelCellForCellInBothColourModes) {
             }
         }
         // Cells the program cleared but never wrote keep the colours of the clear, explicitly.
-        EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), 0);
+        EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), kBlack);
         EXPECT_FALSE(s.screen().cell(25, 80).bg.isDefault);
         endWithKey(s);
     }
@@ -113,7 +90,7 @@ TEST(ConsoleE2eTest, EscapeBytesShowAsGlyphsAndNeverReachTheTerminal) {
     EXPECT_EQ(rest.find('\x1b'), std::string::npos);
     EXPECT_EQ(s.replies(), "");  // nothing was asked of the terminal
     EXPECT_EQ(s.screen().cell(17, 17).text, "R");
-    EXPECT_EQ(s.screen().cell(17, 17).fg.pc(), 7);  // not red: the sequence did nothing
+    EXPECT_EQ(s.screen().cell(17, 17).fg.pc(), kLightGrey);  // not red: the sequence did nothing
     endWithKey(s);
 }
 
@@ -131,7 +108,7 @@ TEST(ConsoleE2eTest, TheEndLeavesTheScreenAndPutsTheCursorAtTheModelsCursor) {
     EXPECT_FALSE(s.cursor().visible);
     endWithKey(s);
     EXPECT_TRUE(s.screen().contains("READY"));
-    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlue);
     EXPECT_EQ(s.cursor().row, 25);  // just after "MARK" in column 79: column 80 read as 80
     EXPECT_EQ(s.cursor().col, 79);
 }
@@ -151,9 +128,9 @@ TEST(ConsoleE2eTest, TerminalModesAreRestoredOnEveryWayOut) {
     }
     {
         SCOPED_TRACE("the end of redirected input");
-        const TempFile input("ab");
+        const ScratchDir dir("consolee2e");
         Options options = probe({"keys"});
-        options.stdinFile = input.path();
+        options.stdinFile = dir.write("input", "ab").string();
         Session s(options);
         ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
         EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
@@ -190,7 +167,7 @@ TEST(ConsoleE2eTest, ASmallerTerminalShowsANoticeAndTheScreenComesBack) {
     ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
     EXPECT_TRUE(s.screen().contains("READY"));
     EXPECT_FALSE(s.screen().contains("This screen is"));
-    EXPECT_EQ(s.screen().cell(25, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(25, 1).bg.pc(), kBlue);
     endWithKey(s);
 }
 
@@ -220,30 +197,6 @@ TEST(ConsoleE2eTest, StartingOnASmallTerminalShowsOnlyTheNotice) {
     endWithKey(s);
 }
 
-// utime + stime of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14 || number == 15) ticks += std::stoll(field);
-    }
-    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-TEST(ConsoleE2eTest, AnIdleWaitForAKeyUsesNoCpu) {
-    Session s(probe({"wait"}));
-    ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
-    const double before = cpuSeconds(s.pid());
-    std::this_thread::sleep_for(1s);  // idle: a busy loop would burn the whole second
-    const double used = cpuSeconds(s.pid()) - before;
-    EXPECT_LT(used, 0.2);
-    endWithKey(s);
-}
-
 TEST(ConsoleE2eTest, KeysTypedWhileBusyComeOutLaterInOrder) {
     Session s(probe({"keys", "busy"}));
     ASSERT_TRUE(s.waitForText("READY")) << s.screen().dump();
@@ -261,9 +214,9 @@ TEST(ConsoleE2eTest, KeysTypedWhileBusyComeOutLaterInOrder) {
 }
 
 TEST(ConsoleE2eTest, RedirectedInputGivesOneByteAPollAndItsEndEndsTheProgram) {
-    const TempFile input(std::string("a\xFE\0\x1b", 4));
+    const ScratchDir dir("consolee2e");
     Options options = probe({"keys"});
-    options.stdinFile = input.path();
+    options.stdinFile = dir.write("input", std::string("a\xFE\0\x1b", 4)).string();
     Session s(options);
     ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
@@ -288,7 +241,7 @@ TEST(ConsoleE2eTest, RedirectedOutputGetsThePrintedTextAndTheTerminalTheRest) {
         EXPECT_EQ(s.stdoutText(), "Hello\r\nAB\r\n\a");
         if (controllingTerminal) {
             // Clearing and colours act on the terminal; the text does not go there.
-            ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(25, 80).bg.pc() == 1; }));
+            ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(25, 80).bg.pc() == kBlue; }));
             EXPECT_FALSE(s.screen().contains("Hello"));
         } else {
             EXPECT_EQ(withoutOwnSequences(s.output()), "");

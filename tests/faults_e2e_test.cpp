@@ -24,19 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::expectEnded;
-using ptytest::Options;
-using ptytest::Session;
-using ptytest::trimmed;
 
 const std::string kHitAnyKey = "Hit any key to return to system";
 
@@ -100,20 +90,6 @@ std::optional<int> waitForOpenFile(Session& s, const fs::path& path) {
     return std::nullopt;
 }
 
-// Where the program's read position in the open file stands.
-long long filePosition(const Session& s, int fd) {
-    std::ifstream info("/proc/" + std::to_string(s.pid()) + "/fdinfo/" + std::to_string(fd));
-    std::string key;
-    long long value = -1;
-    while (info >> key) {
-        if (key == "pos:") {
-            info >> value;
-            break;
-        }
-    }
-    return value;
-}
-
 class FaultsE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -125,11 +101,7 @@ class FaultsE2eTest : public ::testing::Test {
     }
 
     Options pagerOptions(std::vector<std::string> arguments) {
-        Options o;
-        o.argv = {ptytest::programPath("pager")};
-        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
-        o.cwd = dir_.string();
-        return o;
+        return programOptions("pager", std::move(arguments), dir_.string());
     }
 
     static void quit(Session& s) {
@@ -147,27 +119,22 @@ class FaultsE2eTest : public ::testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    ptytest::ScratchDir scratch_{"faultse2e"};
+    ScratchDir scratch_{"faultse2e"};
     const fs::path dir_ = scratch_.path();
 };
 
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
-// second pass reads what the name leads to then. A long run of NUL bytes (dropped from the
-// first line, and a hole in the file that takes no disk) keeps the first pass busy meanwhile.
+// second pass reads what the name leads to then. T.TXT is first a FIFO that the test holds
+// open: the first pass reads its 30 lines and waits there until the name has changed and the
+// test closes the FIFO.
 TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
-    constexpr off_t kHole = 8 << 20;
     enum class Change { kDeleted, kTruncated, kGrown };
     for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
         SCOPED_TRACE(static_cast<int>(change));
         const fs::path file = dir_ / "T.TXT";
-        {
-            std::ofstream out(file, std::ios::binary);
-            out.seekp(kHole);
-            out << numberedLines("Old", 30);
-        }
+        HeldFifo fifo(file, numberedLines("Old", 30));
         Session s(pagerOptions({"/X:", "t.txt"}));
-        const std::optional<int> fd = waitForOpenFile(s, file);
-        ASSERT_TRUE(fd.has_value()) << s.screen().dump();
+        ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
         switch (change) {
             case Change::kDeleted:
                 fs::remove(file);
@@ -178,10 +145,8 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 fs::rename(dir_ / "T.NEW", file);
                 break;
         }
-        const long long position = filePosition(s, *fd);
-        ASSERT_TRUE(position >= 0 && position < kHole)
-            << "the first pass had read " << position << " bytes already";
         const auto before = snapshot(dir_);
+        fifo.close();  // the first pass ends, with 30 lines
 
         switch (change) {
             case Change::kDeleted:
@@ -278,7 +243,7 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
 // whose writer pauses blocks the read; the terminal itself as the file gives its bytes to the
 // keyboard first; a large file is watched between its reads.
 TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
-    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
+    HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
     struct Case {
         const char* tail;
         const char* opened;  // the file the pager reads while it loads
@@ -310,7 +275,7 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
 
 // Keys typed while a load waits, without an Esc, are all kept for the key loop, in order.
 TEST_F(FaultsE2eTest, KeysTypedDuringASlowLoadReachTheKeyLoop) {
-    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
+    HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
     Session s(pagerOptions({"1234slow.txt"}));
     ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
     ASSERT_TRUE(s.waitForRawMode());
@@ -404,9 +369,8 @@ bool blockedInWrite(pid_t pid) {
     std::ifstream syscall(proc + "/syscall");
     long number = -1;
     if (!(syscall >> number) || number != SYS_write) return false;
-    std::ifstream stat(proc + "/stat");
-    std::string pidField, name, state;
-    return static_cast<bool>(stat >> pidField >> name >> state) && state == "S";
+    const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pid);
+    return stat && stat->state == 'S';
 }
 
 // The bytes the process has written so far, by the writes that have returned.
@@ -594,7 +558,7 @@ TEST_F(FaultsE2eTest, ClosedStandardOutputIsOutputToNothing) {
         Session s(o);
         // The window stays rows 1 to 24 (setting it changes nothing): the page window's clear
         // in bright white on blue covers the header's.
-        ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(1, 1).bg.pc() == 1; }))
+        ASSERT_TRUE(s.waitUntil([&] { return s.screen().cell(1, 1).bg.pc() == kBlue; }))
             << s.screen().dump();
         ASSERT_TRUE(s.waitForRawMode());
         s.send(keys::kPageDown);
@@ -642,7 +606,7 @@ TEST_F(FaultsE2eTest, ClosedStandardInputIsInputAtItsEnd) {
         } else {
             // Output to nothing: the screen as the clears left it, without a character.
             EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
-            EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 1) << "the page window is not drawn";
+            EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlue) << "the page window is not drawn";
         }
         EXPECT_EQ(ptytest::unexpectedControls(s.output(), "", ptytest::Accepted::kOwnOnly),
                   std::vector<std::string>{});
@@ -662,9 +626,7 @@ class LauncherFaultsE2eTest : public FaultsE2eTest {
     fs::path trace() const { return dir_ / "trace"; }
 
     Options launcherOptions() const {
-        Options o;
-        o.argv = {ptytest::programPath("launcher")};
-        o.cwd = work().string();
+        Options o = programOptions("launcher", {}, work().string());
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
         o.setEnv("DESKTOP_TRACE", trace().string());
         return o;

@@ -23,12 +23,13 @@
 #include <string>
 
 #include "platform/terminal_guard.h"
+#include "platform/write_all.h"
 
 namespace {
 
 void say(const std::string& text) {
     std::string line = text + "\r\n";  // raw mode sends a line feed as it is
-    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, line.data(), line.size());
+    [[maybe_unused]] const int error = pc::writeAll(STDOUT_FILENO, line);
 }
 
 [[noreturn]] void segmentationFault() {

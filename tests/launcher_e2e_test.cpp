@@ -18,18 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::expectEnded;
-using ptytest::Options;
-using ptytest::Session;
 using Lines = std::vector<std::string>;
 
 // An engine that says it ran, with its arguments, and leaves its path in $ENGINE_MARK.
@@ -97,9 +89,7 @@ class LauncherE2eTest : public ::testing::Test {
     }
 
     Options options() const {
-        Options o;
-        o.argv = {ptytest::programPath("launcher")};
-        o.cwd = workDir().string();
+        Options o = programOptions("launcher", {}, workDir().string());
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
         o.setEnv("DESKTOP_TRACE", tracePath().string());
         o.setEnv("ENGINE_MARK", markPath().string());
@@ -124,7 +114,7 @@ class LauncherE2eTest : public ::testing::Test {
         return static_cast<int>(std::count(t.begin(), t.end(), line));
     }
 
-    ptytest::ScratchDir scratch_{"launchere2e"};
+    ScratchDir scratch_{"launchere2e"};
     const fs::path root_ = scratch_.path();
 };
 

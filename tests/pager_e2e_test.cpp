@@ -12,21 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::Options;
-using ptytest::Session;
-using ptytest::trimmed;
-
-// PC colours.
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kBrightWhite = 15;
 
 const std::string kKeyBar =
     " [PgUp] = Previous Page \u2502 [PgDn] = Next Page \u2502 [Home] = Beginning \u2502 [End] = "
@@ -47,11 +35,7 @@ class PagerE2eTest : public ::testing::Test {
     }
 
     Options options(std::vector<std::string> arguments) {
-        Options o;
-        o.argv = {ptytest::programPath("pager")};
-        o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
-        o.cwd = dir_.string();
-        return o;
+        return programOptions("pager", std::move(arguments), dir_.string());
     }
 
     // Starts the pager on T.TXT and waits for the first page's last row of text to show.
@@ -93,10 +77,10 @@ class PagerE2eTest : public ::testing::Test {
 
     static void quit(Session& s) {
         s.send(keys::kEscape);
-        ptytest::expectEnded(s, ExitStatus::code(0));
+        expectEnded(s, ExitStatus::code(0));
     }
 
-    ptytest::ScratchDir scratch_{"pagere2e"};
+    ScratchDir scratch_{"pagere2e"};
     const fs::path dir_ = scratch_.path();
 };
 
@@ -238,7 +222,7 @@ TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
 TEST_F(PagerE2eTest, EscTappedTwiceEndsThePager) {
     auto s = startOn(43);
     s->send("\x1b\x1b");
-    ptytest::expectEnded(*s, ExitStatus::code(0));
+    expectEnded(*s, ExitStatus::code(0));
     EXPECT_EQ(s->screen().dump(), std::string(24, '\n'));  // the cleared screen
 }
 
@@ -460,7 +444,7 @@ TEST_F(PagerE2eTest, ABellInsideALineLeavesTheRestOfItOnTheScreen) {
 // The header is on the screen before the file is opened and while it loads: here a FIFO whose
 // writer has sent one line and pauses, so the load cannot end.
 TEST_F(PagerE2eTest, TheHeaderShowsWhileTheFileLoads) {
-    ptytest::HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
+    HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");
     Session s(options({"/X:", "slow.txt"}));
     EXPECT_TRUE(s.waitUntil([&] {
         return s.screen().text(1, 1, 79) == kKeyBar &&
@@ -598,7 +582,7 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
                     s->send("k");
                     return !s->running();
                 }));
-                ptytest::expectEnded(*s, ExitStatus::code(0));
+                expectEnded(*s, ExitStatus::code(0));
                 break;
             case Place::kSmallTerminal:
                 quit(*s);
@@ -625,30 +609,16 @@ pid_t processOf(const fs::path& program, const fs::path& cwd) {
 // As a user does it: inside tmux, with its status line, from an interactive bash; the pager
 // stopped by kill -TSTP from elsewhere and brought back by fg.
 TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
-    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
-    struct TmuxServer {
-        std::string socket;
-        ~TmuxServer() {
-            const std::string kill = "tmux -L " + socket + " kill-server 2>/dev/null";
-            [[maybe_unused]] int ignored = std::system(kill.c_str());
-        }
-    } server{socket};
+    const ptytest::TmuxServer tmux;
     writeLines("T.TXT", 60);
-    Options o;
-    o.argv = {"tmux",
-              "-L",
-              socket,
-              "-f",
-              "/dev/null",
-              "new-session",
-              "env PS1='$ ' bash --norc --noprofile -i"};
+    Options o = tmux.session("env PS1='$ ' bash --norc --noprofile -i");
     o.cwd = dir_.string();
     o.rows = 26;  // a pane of 80x25 above the status line
     Session s(o);
     ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
-    s.send(ptytest::programPath("pager") + " /X: t.txt\r");
+    s.send(programPath("pager") + " /X: t.txt\r");
     ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21); })) << s.screen().dump();
-    const pid_t pager = processOf(ptytest::programPath("pager"), dir_);
+    const pid_t pager = processOf(programPath("pager"), dir_);
     ASSERT_GT(pager, 0);
 
     ASSERT_EQ(::kill(pager, SIGTSTP), 0);
@@ -660,21 +630,17 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
     s.send(keys::kEscape);
     ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
     s.send("exit\r");
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
 }
 
+// The key loop waiting for a key uses no CPU: a poll loop would burn the whole idle second.
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
     auto s = startOn(43);
+    const std::optional<testsupport::ProcessStat> before = testsupport::processStat(s->pid());
     ::usleep(1000 * 1000);
-    std::ifstream stat("/proc/" + std::to_string(s->pid()) + "/stat");
-    std::string field;
-    std::vector<std::string> fields;
-    while (stat >> field)
-        fields.push_back(field);
-    ASSERT_GT(fields.size(), 15u);
-    const long ticks = std::stol(fields[13]) + std::stol(fields[14]);  // utime + stime
-    // A poll loop would have used about a second (100 ticks); the whole run takes a few.
-    EXPECT_LT(ticks, 20);
+    const std::optional<testsupport::ProcessStat> after = testsupport::processStat(s->pid());
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(after->cpuSeconds - before->cpuSeconds, 0.2);
     quit(*s);
 }
 

@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::Options;
-using ptytest::Session;
-using ptytest::trimmed;
 
 const std::string kKeyBar =
     " [PgUp] = Previous Page \u2502 [PgDn] = Next Page \u2502 [Home] = Beginning \u2502 [End] = "
@@ -77,9 +69,7 @@ bool showsRows(const ptytest::Screen& screen, const std::vector<std::string>& ro
 class ScreensE2eTest : public ::testing::Test {
   protected:
     Options options(const std::string& name, int rows, int columns) {
-        Options o;
-        o.argv = {ptytest::programPath("pager"), "/X:", name};
-        o.cwd = scratch_.path().string();
+        Options o = programOptions("pager", {"/X:", name}, scratch_.path().string());
         o.rows = rows;
         o.cols = columns;
         return o;
@@ -87,9 +77,7 @@ class ScreensE2eTest : public ::testing::Test {
     // The launcher on a 60x10 terminal, with an empty drive A: its prompt does not fit.
     Options launcherOptions() {
         scratch_.write("floppy/README", "");
-        Options o;
-        o.argv = {ptytest::programPath("launcher")};
-        o.cwd = scratch_.path().string();
+        Options o = programOptions("launcher", {}, scratch_.path().string());
         o.rows = 10;
         o.cols = 60;
         o.setEnv("DESKTOP_DRIVE_A", (scratch_.path() / "floppy").string());
@@ -105,10 +93,10 @@ class ScreensE2eTest : public ::testing::Test {
             s.send("k");
             return !s.running();
         }));
-        ptytest::expectEnded(s, ExitStatus::code(0));
+        expectEnded(s, ExitStatus::code(0));
     }
 
-    ptytest::ScratchDir scratch_{"screense2e"};
+    ScratchDir scratch_{"screense2e"};
 };
 
 // On 80x24 the whole page is seen: rows 1 to 24 of the model, row 25 (blank) left out. The
@@ -141,9 +129,9 @@ TEST_F(ScreensE2eTest, EightyByTwentyFourShowsEveryRowThatHoldsText) {
         EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), c.rows); }))
             << s.screen().dump();
         // The colours are those of the model's rows: the header on light grey, the page blue.
-        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 7);
-        EXPECT_EQ(s.screen().cell(3, 80).bg.pc(), 7);
-        EXPECT_EQ(s.screen().cell(24, 80).bg.pc(), 1);
+        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kLightGrey);
+        EXPECT_EQ(s.screen().cell(3, 80).bg.pc(), kLightGrey);
+        EXPECT_EQ(s.screen().cell(24, 80).bg.pc(), kBlue);
         EXPECT_FALSE(s.screen().contains("This screen is"));
         if (c.rows == report) {
             pressUntilEnded(s);
@@ -152,7 +140,7 @@ TEST_F(ScreensE2eTest, EightyByTwentyFourShowsEveryRowThatHoldsText) {
                 << s.screen().dump();
         } else {
             s.send(keys::kEscape);
-            ptytest::expectEnded(s, ExitStatus::code(0));
+            expectEnded(s, ExitStatus::code(0));
         }
     }
 }
@@ -198,10 +186,10 @@ TEST_F(ScreensE2eTest, SmallerTerminalsShowTheNoticeAndTheLastScreenAfterTheEnd)
                 pressUntilEnded(s);
             } else {
                 s.send(keys::kEscape);
-                ptytest::expectEnded(s, ExitStatus::code(0));
+                expectEnded(s, ExitStatus::code(0));
             }
         } else {
-            ptytest::expectEnded(s, ExitStatus::code(0));
+            expectEnded(s, ExitStatus::code(0));
         }
         EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
         if (!c.after.empty()) {
@@ -226,7 +214,7 @@ TEST_F(ScreensE2eTest, TheLastScreenWrittenOutHoldsGlyphsOnly) {
     // A name that starts a title sequence, with an 8-bit CSI in it.
     const std::string name = "\x1b]2;PWNED\x9b.txt";
     Session s(options(name, 20, 60));
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("\u2190]2;PWNED\u00a2.TXT NOT FOUND!")) << s.screen().dump();
     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 }
@@ -242,7 +230,7 @@ TEST_F(ScreensE2eTest, ResizesBetweenTwentyFourAndTwentyFiveRows) {
     s.resize(25, 80);
     ASSERT_TRUE(s.waitUntil([&] {
         return showsRows(s.screen(), headerAndPage(22, 42, 25)) &&
-               s.screen().cell(25, 1).bg.pc() == 1 && s.screen().cell(25, 80).bg.pc() == 1;
+               s.screen().cell(25, 1).bg.pc() == kBlue && s.screen().cell(25, 80).bg.pc() == kBlue;
     })) << s.screen().dump();
     s.resize(24, 80);
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(22, 42, 24)); }))
@@ -251,7 +239,7 @@ TEST_F(ScreensE2eTest, ResizesBetweenTwentyFourAndTwentyFiveRows) {
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), headerAndPage(1, 21, 24)); }))
         << s.screen().dump();
     s.send(keys::kEscape);
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
 }
 
 // The colour modes, by the environment: the key bar (74h), the header (71h) and the page (1Fh).
@@ -318,7 +306,7 @@ TEST_F(ScreensE2eTest, ColourModesFollowTheEnvironment) {
         }
         // Light grey on black, after Esc: plain in monochrome.
         s.send(keys::kEscape);
-        ptytest::expectEnded(s, ExitStatus::code(0));
+        expectEnded(s, ExitStatus::code(0));
         const ptytest::Cell cleared = s.screen().cell(10, 10);
         EXPECT_EQ(cleared.reverse || cleared.bold, false);
     }
@@ -344,7 +332,7 @@ TEST_F(ScreensE2eTest, TheLaunchersNoticeAndItsPromptAfterAResize) {
     std::filesystem::permissions(scratch_.path() / "floppy/ENGINE.PDM",
                                  std::filesystem::perms::owner_all);
     s.send("x");
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
     EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
 }
@@ -356,7 +344,7 @@ TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
     Options o = launcherOptions();
     o.stdinFile = (scratch_.path() / "empty").string();
     Session s(o);
-    ptytest::expectEnded(s, ExitStatus::code(1));
+    expectEnded(s, ExitStatus::code(1));
     std::string rule;
     for (int i = 0; i < 56; ++i)
         rule += "\u2550";
@@ -374,25 +362,14 @@ TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
 TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
     writeFile("T.TXT", lines(43));
-    const std::string socket = "quillex-e2e-" + std::to_string(::getpid());
-    struct Server {
-        std::string kill;
-        ~Server() { [[maybe_unused]] int ignored = std::system(kill.c_str()); }
-    } server{"tmux -L " + socket + " kill-server >/dev/null 2>&1"};
-    Options o;
-    o.argv = {"tmux",
-              "-L",
-              socket,
-              "-f",
-              "/dev/null",
-              "new-session",
-              "'" + ptytest::programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60"};
+    const ptytest::TmuxServer tmux;
+    Options o = tmux.session("'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60");
     o.cwd = scratch_.path().string();
     Session s(o);
     const std::vector<std::string> first = headerAndPage(1, 21, 24);
     ASSERT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), first); })) << s.screen().dump();
     EXPECT_FALSE(trimmed(s.screen().row(25)).empty());  // tmux's status line
-    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), kBlue);
     s.send(keys::kPageDown);
     const std::vector<std::string> second = headerAndPage(22, 42, 24);
     EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), second); })) << s.screen().dump();

@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-using ptytest::trimmed;
-
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::Options;
-using ptytest::Session;
 
 constexpr int kLinesPerPage = 21;
 constexpr int kKeyCount = 10000;
@@ -146,7 +137,7 @@ bool showsLines(const Session& s, std::pair<int, int> lines) {
 
 class SoakE2eTest : public ::testing::TestWithParam<int> {
   protected:
-    ptytest::ScratchDir scratch_{"pagersoak"};
+    ScratchDir scratch_{"pagersoak"};
     const fs::path dir_ = scratch_.path();
 };
 
@@ -167,7 +158,7 @@ TEST_P(SoakE2eTest, TenThousandRandomKeysAtFullSpeed) {
     std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
 
     Options o;
-    o.argv = {ptytest::programPath("pager"), "/X:", "t.txt"};
+    o.argv = {programPath("pager"), "/X:", "t.txt"};
     o.cwd = dir_.string();
     Session s(o);
     PageModel model(lines);

@@ -7,13 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
+#include "tests/e2e.h"
 
 namespace {
-
-using ptytest::ExitStatus;
-using ptytest::Session;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetColours[] = "\x1b[0m";
@@ -139,7 +135,7 @@ TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
     s.send("k");
     ASSERT_TRUE(s.waitForText("KEY 107")) << s.screen().dump();
     s.send("q");
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, TerminalGuardStop, ::testing::ValuesIn(kStops),
@@ -156,7 +152,7 @@ TEST(TerminalGuardE2e, AStopThatNoShellCouldContinueLeavesTheProgramRunningRaw) 
     s.send("k");
     ASSERT_TRUE(s.waitForText("KEY 107")) << s.screen().dump();
     s.send("q");
-    ptytest::expectEnded(s, ExitStatus::code(0));
+    expectEnded(s, ExitStatus::code(0));
 }
 
 TEST(TerminalGuardE2e, KeyboardSignalKeysArriveAsBytesInRawMode) {

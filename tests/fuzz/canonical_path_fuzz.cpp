@@ -1,6 +1,7 @@
 // Fuzz target: the name rules of the open and the matching of a canonical path to host files.
-// Any name: the canonical path is built or refused with error 64 or 68 (68 exactly when a
-// relative name's drive has no current directory); a path that is built holds no refused
+// Any name: the canonical path is built or refused with ErrorNumber::kBadFileName or
+// kDeviceUnavailable (the second exactly when a relative name's drive has no current
+// directory); a path that is built holds no refused
 // byte, no wildcard and no "." or ".." part (but the "..\" that lead a path relative to a
 // working directory too long for DOS), stays within 129 characters, keeps its parts in the
 // shape the part rules give them, and builds itself again unchanged. A too-long working
@@ -101,7 +102,8 @@ bool isRelative(std::string_view name) {
     return rest.empty() || !isSeparator(rest.front());
 }
 
-// Whether the name is relative to a drive that has no current directory, which is error 68.
+// Whether the name is relative to a drive that has no current directory, which raises
+// ErrorNumber::kDeviceUnavailable.
 bool needsMissingDirectory(std::string_view name, const pager::Drives& drives) {
     return isRelative(name) &&
            (driveOf(name).first != pager::kCurrentDrive || !drives.currentDirectoryOfC);
@@ -478,7 +480,7 @@ void checkHostFile(const pager::CanonicalPath& path, const fs::path& workingDire
         host = pager::findHostFile(path);
     } catch (const pager::PagerError& error) {
         const ErrorNumber n = error.number();
-        fuzzing::check(n == ErrorNumber::FileNotFound || n == ErrorNumber::PathNotFound,
+        fuzzing::check(n == ErrorNumber::kFileNotFound || n == ErrorNumber::kPathNotFound,
                        "an unexpected error of the matching",
                        std::to_string(static_cast<int>(n)) + " for " + fuzzing::escaped(path.text));
         return;
@@ -531,11 +533,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         path = pager::canonicalPath(name, c.drives);
     } catch (const pager::PagerError& error) {
         const ErrorNumber n = error.number();
-        fuzzing::check(n == ErrorNumber::BadFileName || n == ErrorNumber::DeviceUnavailable,
+        fuzzing::check(n == ErrorNumber::kBadFileName || n == ErrorNumber::kDeviceUnavailable,
                        "a refusal with another error",
                        std::to_string(static_cast<int>(n)) + " for " + fuzzing::escaped(name));
         fuzzing::check(
-            (n == ErrorNumber::DeviceUnavailable) == needsMissingDirectory(name, c.drives),
+            (n == ErrorNumber::kDeviceUnavailable) == needsMissingDirectory(name, c.drives),
             "error 68 where the drive is not the question", fuzzing::escaped(name));
     }
     if (path) {

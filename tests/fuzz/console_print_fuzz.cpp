@@ -21,6 +21,7 @@
 #include "pager/console.h"
 #include "pager/renderer.h"
 #include "pager/screen_model.h"
+#include "pager/testing/scripted_console.h"
 #include "platform/cp437.h"
 #include "platform/palette.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -245,7 +246,7 @@ class Run {
         terminal_.write(bytes);
     }
 
-    pager::Console console_ = pager::Console::scripted({});
+    pager::testing::ScriptedConsole console_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_{kScreenRows, kScreenColumns};
     pager::TerminalSize size_{kScreenRows, kScreenColumns};
@@ -258,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t a = input.byte();
     const auto [top, bottom] = windowOf(a, input.byte());
     const pc::ColourMode mode =
-        input.byte() % 2 == 0 ? pc::ColourMode::Ansi16 : pc::ColourMode::TrueColour;
+        input.byte() % 2 == 0 ? pc::ColourMode::kAnsi16 : pc::ColourMode::kTrueColour;
     Run run(mode);
     // The first window, as the pager sets its windows: cursor to its top row.
     std::string first = {static_cast<char>(kSetWindow), static_cast<char>(top - 1),

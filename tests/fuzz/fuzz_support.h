@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/scratch_dir.h"
+
 namespace fuzzing {
 
 // Reports a broken property and aborts.
@@ -90,21 +92,13 @@ class Input {
     std::string_view rest_;
 };
 
-// A fresh directory for the whole run (in memory where the host has /dev/shm), made the working
-// directory; removed when the process ends normally.
+// A scratch directory for the whole run (in memory where the host has /dev/shm), made the
+// working directory; removed when the process ends normally. Called once.
 inline std::filesystem::path enterScratchDirectory(std::string_view tag) {
-    static std::filesystem::path made;
-    const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string name = base + "/" + std::string(tag) + "XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) fail("mkdtemp failed", name);
-    made = name;
-    std::filesystem::current_path(made);
-    std::atexit([] {
-        std::error_code ignored;  // a leftover scratch directory harms nothing
-        std::filesystem::current_path("/", ignored);
-        std::filesystem::remove_all(made, ignored);
-    });
-    return made;
+    static const testsupport::ScratchDir made(
+        tag, std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+    std::filesystem::current_path(made.path());
+    return made.path();
 }
 
 }  // namespace fuzzing

@@ -188,10 +188,10 @@ class RoomModel {
         while (joined < length) {
             const std::size_t next = std::min(length, joined + pager::kPieceSize);
             if (next > pager::kTextMaxLength) {
-                error_ = pager::ErrorNumber::IllegalFunctionCall;
+                error_ = pager::ErrorNumber::kIllegalFunctionCall;
                 return std::nullopt;
             }
-            if (!take(pager::textRoom(next), pager::ErrorNumber::OutOfStringSpace)) {
+            if (!take(pager::textRoom(next), pager::ErrorNumber::kOutOfStringSpace)) {
                 return std::nullopt;
             }
             giveBack(held);
@@ -216,8 +216,8 @@ Expected expectedLoad(const std::vector<std::string>& lines, std::size_t areaSiz
     RoomModel room(areaSize);
     auto failed = [&] { return Expected{room.error(), 0}; };
     const std::size_t channel = pager::channelRoom(pathLength);
-    if (!room.take(channel, pager::ErrorNumber::OutOfMemory)) return failed();
-    if (!room.take(pager::textRoom(kFileName.size()), pager::ErrorNumber::OutOfStringSpace)) {
+    if (!room.take(channel, pager::ErrorNumber::kOutOfMemory)) return failed();
+    if (!room.take(pager::textRoom(kFileName.size()), pager::ErrorNumber::kOutOfStringSpace)) {
         return failed();
     }
     std::size_t scratch = 0;
@@ -228,14 +228,14 @@ Expected expectedLoad(const std::vector<std::string>& lines, std::size_t areaSiz
     }
     room.giveBack(channel);
     const std::size_t count = lines.size();
-    if (count > 32767) return {pager::ErrorNumber::Overflow, 0};
+    if (count > 32767) return {pager::ErrorNumber::kOverflow, 0};
     if (pager::kLineTableEntrySize * (count + 1) > pager::kLineTableMaxBytes) {
-        return {pager::ErrorNumber::SubscriptOutOfRange, 0};
+        return {pager::ErrorNumber::kSubscriptOutOfRange, 0};
     }
-    if (!room.take(pager::lineTableRoom(count), pager::ErrorNumber::OutOfMemory)) {
+    if (!room.take(pager::lineTableRoom(count), pager::ErrorNumber::kOutOfMemory)) {
         return failed();
     }
-    if (!room.take(channel, pager::ErrorNumber::OutOfMemory)) return failed();
+    if (!room.take(channel, pager::ErrorNumber::kOutOfMemory)) return failed();
     for (const std::string& line : lines) {
         if (!room.readLine(line.size(), 0)) return failed();
     }
@@ -334,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (gReads.failed) {
             // The failed read ends the load with its error, whatever came before.
             const pager::ErrorNumber readError =
-                pager::hostError(failingErrno, pager::HostStep::ReadOrClose, isDevice);
+                pager::hostError(failingErrno, pager::HostStep::kReadOrClose, isDevice);
             fuzzing::check(error == readError, "a failed read ended the load differently", [&] {
                 return "error " + errorText(error) + ", expected " + errorText(readError) +
                        " at read " + std::to_string(failingRead);

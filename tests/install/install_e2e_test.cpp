@@ -12,18 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/expectations.h"
-#include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/e2e.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace keys = ptytest::keys;
-using ptytest::ExitStatus;
-using ptytest::expectEnded;
-using ptytest::Options;
-using ptytest::Session;
 
 const fs::path kPrefix = INSTALL_TEST_PREFIX;
 const fs::path kExamples = kPrefix / "share/doc/quillex/examples";
@@ -44,17 +35,9 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        std::string line = bytes.substr(start, end - start);
-        line.erase(line.find_last_not_of(' ') + 1);
-        lines.push_back(line);
+        lines.push_back(trimmed(bytes.substr(start, end - start)));
     }
     return lines;
-}
-
-std::string trimmedRow(const ptytest::Screen& screen, int row) {
-    std::string text = screen.row(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 bool isAscii(const std::string& text) {
@@ -73,42 +56,39 @@ TEST(InstalledPager, ShowsTheInstalledSamplePagesItAndEndsOnEsc) {
     o.cwd = kExamples.string();
     Session s(o);
     ASSERT_TRUE(s.waitForText("Viewing file:  GUIDE.TXT")) << s.screen().dump();
-    ASSERT_TRUE(s.waitUntil([&] { return trimmedRow(s.screen(), 4) == lines[0]; }))
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(4)) == lines[0]; }))
         << s.screen().dump();
     // The key bar in red on light grey, the page in bright white on blue.
     EXPECT_TRUE(s.screen().row(1).starts_with(" [PgUp] = Previous Page "));
-    EXPECT_EQ(s.screen().cell(1, 2).fg.pc(), 4);
-    EXPECT_EQ(s.screen().cell(1, 2).bg.pc(), 7);
-    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), 1);
-    EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), 1);
+    EXPECT_EQ(s.screen().cell(1, 2).fg.pc(), kRed);
+    EXPECT_EQ(s.screen().cell(1, 2).bg.pc(), kLightGrey);
+    EXPECT_EQ(s.screen().cell(4, 1).bg.pc(), kBlue);
+    EXPECT_EQ(s.screen().cell(25, 80).bg.pc(), kBlue);
 
     s.send(keys::kPageDown);
-    ASSERT_TRUE(s.waitUntil([&] { return trimmedRow(s.screen(), 4) == lines[21]; }))
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(4)) == lines[21]; }))
         << s.screen().dump();
 
     s.send(keys::kEscape);
     expectEnded(s, ExitStatus::code(0));
     // Cleared: every row blank, light grey on black.
     EXPECT_EQ(s.screen().dump().find_first_not_of('\n'), std::string::npos) << s.screen().dump();
-    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), 0);
+    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 }
 
 TEST(InstalledPager, RedirectedInputAndOutputGiveTheNotFoundMessage) {
     // Keys from a file, printed text to a pipe, no controlling terminal: nothing needs a
     // terminal, and the message reaches standard output as CR LF lines.
-    fs::path keysFile =
-        fs::temp_directory_path() / ("install_e2e_keys_" + std::to_string(::getpid()));
-    std::ofstream(keysFile, std::ios::binary) << "\x1b";
+    const ScratchDir scratch("installe2e");
     Options o;
     o.argv = {installedProgram(PAGER_COMMAND).string(), "/X:", "missing.txt"};
     o.cwd = kExamples.string();
-    o.stdinFile = keysFile.string();
+    o.stdinFile = scratch.write("keys", "\x1b").string();
     o.stdoutToPipe = true;
     o.controllingTerminal = false;
     Session s(o);
     ASSERT_TRUE(s.waitForExit()) << s.stdoutText();
-    fs::remove(keysFile);
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_NE(s.stdoutText().find("MISSING.TXT NOT FOUND!\r\nMake sure you have file name "
                                   "correct.\r\n"),
@@ -119,7 +99,7 @@ TEST(InstalledPager, RedirectedInputAndOutputGiveTheNotFoundMessage) {
 // The README's demo: the launcher with the installed sample engine on drive A, the disk
 // inserted while its prompt waits.
 TEST(InstalledLauncher, PromptsForTheDiskThenRunsTheSampleEngineFromDriveA) {
-    const ptytest::ScratchDir scratch("installe2e");
+    const ScratchDir scratch("installe2e");
     const fs::path root = scratch.path();
     const fs::path work = root / "work";
     const fs::path floppy = root / "floppy";

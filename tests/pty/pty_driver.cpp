@@ -170,6 +170,30 @@ Options& Options::setEnv(std::string_view name, std::string_view value) {
     return *this;
 }
 
+TmuxServer::TmuxServer() {
+    static int servers = 0;
+    socket_ = "quillex-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++servers);
+}
+
+TmuxServer::~TmuxServer() {
+    const std::string kill = "tmux -L " + socket_ + " kill-server >/dev/null 2>&1";
+    [[maybe_unused]] const int ignored = std::system(kill.c_str());
+}
+
+Options TmuxServer::session(const std::string& command) const {
+    Options o;
+    o.argv = {"tmux", "-L", socket_, "-f", "/dev/null", "new-session", command};
+    return o;
+}
+
+Options programOptions(std::string_view name, std::vector<std::string> arguments, std::string cwd) {
+    Options o;
+    o.argv = {programPath(name)};
+    o.argv.insert(o.argv.end(), arguments.begin(), arguments.end());
+    o.cwd = std::move(cwd);
+    return o;
+}
+
 Options underJobControl(Options options) {
     static constexpr char kJobShell[] =
         "set -m; modes=$(stty -g); \"$@\"; status=$?; "

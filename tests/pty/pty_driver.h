@@ -73,12 +73,34 @@ struct Options {
     Options& unsetEnv(std::string_view name);
 };
 
+// The options that run one of our built programs (programPath) with the arguments, in `cwd`.
+Options programOptions(std::string_view name, std::vector<std::string> arguments = {},
+                       std::string cwd = {});
+
 // The options that run the program as the foreground job of a shell with job control (bash),
 // as from an interactive shell. When the job stops, the shell shows "[1]+  Stopped", writes
 // "JOB STOPPED" on a line, reads a line, puts back the terminal's modes of before the job (as an
 // interactive shell does when a job stops) and brings the job to the foreground again (fg),
 // which continues it. It ends as the job does: with its exit code, or 128 + n for signal n.
 Options underJobControl(Options options);
+
+// A tmux server of the test's own, on a socket named for the test process, killed with every
+// session in it when the object goes.
+class TmuxServer {
+  public:
+    TmuxServer();
+    ~TmuxServer();
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    // The options that start a session of this server, without a configuration file, running
+    // the shell command line `command`: the pseudo-terminal is the session's window, and tmux's
+    // status line its last row.
+    Options session(const std::string& command) const;
+
+  private:
+    std::string socket_;
+};
 
 // How the program ended.
 struct ExitStatus {

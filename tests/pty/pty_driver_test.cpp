@@ -10,15 +10,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 
-#include "tests/pty/scratch_dir.h"
+#include "tests/support/process_stat.h"
+#include "tests/support/rows.h"
+#include "tests/support/scratch_dir.h"
 
 namespace ptytest {
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::trimmed;
 
 Options shell(const std::string& script) {
     return Options{.argv = {"sh", "-c", script}};
@@ -94,11 +97,8 @@ TEST(PtyDriver, AWaitOnAnEndedProgramGivesUpOnceNothingMoreCanCome) {
 
 // Whether the process is gone or a zombie (whoever reaps orphans may not have come yet).
 bool ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    size_t close = line.rfind(')');
-    return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+    const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 TEST(PtyDriver, AProgramThatLeavesAChildHoldingTheTerminalStillEnds) {
@@ -191,33 +191,19 @@ TEST(PtyDriver, WaitsForRawModeAndResizesTheTerminal) {
     ASSERT_TRUE(s.waitForExit());
 }
 
-class PtyDriverFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ptydriver.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string write(const std::string& name, const std::string& content) {
-        std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    std::string dir_;
-};
-
-TEST_F(PtyDriverFiles, RunsInTheGivenDirectoryWithTheGivenEnvironmentAndStreams) {
+TEST(PtyDriverFiles, RunsInTheGivenDirectoryWithTheGivenEnvironmentAndStreams) {
+    const testsupport::ScratchDir dir("ptydriver");
+    const std::string here = dir.path().string();
     Options o = shell("cat; echo \"[$FOO]\"; pwd; echo err >&2; echo out");
-    o.cwd = dir_;
+    o.cwd = here;
     o.setEnv("FOO", "bar").setEnv("FOO", "baz");
-    o.stdinFile = write("in.txt", "from file\n");
+    o.stdinFile = dir.write("in.txt", "from file\n").string();
     o.stderrToPipe = true;
     Session s(o);
     ASSERT_TRUE(s.waitForExit());
     EXPECT_TRUE(s.screen().contains("from file"));
     EXPECT_TRUE(s.screen().contains("[baz]"));
-    EXPECT_EQ(s.screen().find(dir_), (Position{3, 1})) << s.screen().dump();
+    EXPECT_EQ(s.screen().find(here), (Position{3, 1})) << s.screen().dump();
     EXPECT_EQ(s.stderrText(), "err\n");
     EXPECT_FALSE(s.screen().contains("err"));
     EXPECT_TRUE(s.screen().contains("out"));

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/rows.h"
+
 namespace ptytest {
 namespace {
 
@@ -222,9 +224,7 @@ std::string Screen::row(int row) const {
 std::string Screen::dump() const {
     std::string out;
     for (int r = 1; r <= rows_; ++r) {
-        std::string line = row(r);
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
+        out += testsupport::trimmed(row(r));
         if (r < rows_) out += '\n';
     }
     return out;

@@ -36,17 +36,17 @@ bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, pc::Colo
     const pc::CellColours colours = pc::splitAttribute(attribute);
     if (shown.blink != colours.blink) return false;
     switch (mode) {
-        case pc::ColourMode::Monochrome:
+        case pc::ColourMode::kMonochrome:
             // No colours of its own: intensity as bold, a background as reverse video.
             return shown.fg.isDefault && shown.bg.isDefault &&
                    shown.bold == (colours.foreground >= 8) &&
                    shown.reverse == (colours.background != 0);
-        case pc::ColourMode::Cube256:
+        case pc::ColourMode::kCube256:
             return shown.fg.indexed && shown.bg.indexed &&
                    shown.fg.index == pc::pcColourCube(colours.foreground) &&
                    shown.bg.index == pc::pcColourCube(colours.background);
-        case pc::ColourMode::Ansi16:
-        case pc::ColourMode::TrueColour:
+        case pc::ColourMode::kAnsi16:
+        case pc::ColourMode::kTrueColour:
             return shown.fg.pc() == colours.foreground && shown.bg.pc() == colours.background;
     }
     return false;

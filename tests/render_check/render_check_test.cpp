@@ -133,8 +133,8 @@ std::string caseName(const testing::TestParamInfo<ScreenTruth::ParamType>& param
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ScreenTruth,
     testing::Combine(testing::ValuesIn(cases()),
-                     testing::Values(pc::ColourMode::Ansi16, pc::ColourMode::TrueColour,
-                                     pc::ColourMode::Cube256, pc::ColourMode::Monochrome)),
+                     testing::Values(pc::ColourMode::kAnsi16, pc::ColourMode::kTrueColour,
+                                     pc::ColourMode::kCube256, pc::ColourMode::kMonochrome)),
     caseName);
 
 }  // namespace

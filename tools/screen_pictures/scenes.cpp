@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "tests/pty/pty_driver.h"
-#include "tests/pty/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/screen_pictures/screen_svg.h"
 
 #ifndef SOURCE_DIR
@@ -75,21 +75,21 @@ const std::vector<Scene>& scenes() {
          "The pager showing the first page of samples/GUIDE.TXT",
          "pager",
          kSampleArguments,
-         Place::Repository,
+         Place::kRepository,
          "Viewing file:  SAMPLES/GUIDE.TXT",
          {}},
         {"pager-last-page.svg",
          "The pager showing the last page of samples/GUIDE.TXT, after End",
          "pager",
          kSampleArguments,
-         Place::Repository,
+         Place::kRepository,
          "Viewing file:  SAMPLES/GUIDE.TXT",
          {std::string(ptytest::keys::kEnd)}},
         {"launcher-prompt.svg",
          "The launcher asking for the system disk, drive A empty",
          "launcher",
          {},
-         Place::EmptyDirectory,
+         Place::kEmptyDirectory,
          "Press any key when ready to go on...",
          {}},
     };
@@ -97,13 +97,13 @@ const std::vector<Scene>& scenes() {
 }
 
 std::string renderScene(const Scene& scene) {
-    const ptytest::ScratchDir scratch("pictures");
+    const testsupport::ScratchDir scratch("pictures");
     ptytest::Options o;
     o.argv = {ptytest::programPath(scene.program)};
     o.argv.insert(o.argv.end(), scene.arguments.begin(), scene.arguments.end());
     // The exact PC palette, whatever the terminal type's entry says of its colours.
     o.setEnv("COLORTERM", "truecolor");
-    if (scene.place == Place::Repository) {
+    if (scene.place == Place::kRepository) {
         o.cwd = SOURCE_DIR;
     } else {
         fs::create_directories(scratch.path() / "work");

@@ -9,8 +9,8 @@ namespace pictures {
 
 // The working directory a scene's program runs in.
 enum class Place {
-    Repository,      // the top of the repository, as scripts/run-sample runs the pager
-    EmptyDirectory,  // a fresh empty directory; drive A is another empty one
+    kRepository,      // the top of the repository, as scripts/run-sample runs the pager
+    kEmptyDirectory,  // a fresh empty directory; drive A is another empty one
 };
 
 struct Scene {

@@ -12,22 +12,23 @@
 #include <vector>
 
 #include "launcher/console.h"
+#include "platform/desktop_contract.h"
 #include "platform/real_mode.h"
 
-namespace launcher {
+namespace launcher::testing {
 
 struct RecordedRequest {
-    enum class Kind { Service, ModuleCall, KeyWait };
-    Kind kind = Kind::Service;
+    enum class Kind { kService, kModuleCall, kKeyWait };
+    Kind kind = Kind::kService;
     std::string module;           // ModuleCall: the module whose entry was entered
     pc::Registers registers;      // as they were when the request came
-    std::vector<pc::Byte> entry;  // 0206h, 0208h: the four entry bytes at ES:BX
-    std::string name;             // the text at ES:DX (0206h-0208h), ES:DI (0604h) or the
-                                  // program name (0204h)
-    std::string parameters;       // 0204h: the parameter text
+    std::vector<pc::Byte> entry;  // kBindModule, kProbeModule: the four entry bytes at ES:BX
+    std::string name;             // the text at ES:DX (kBindModule to kProbeModule), ES:DI
+                                  // (kFindFile) or the program name (kRunProgram)
+    std::string parameters;       // kRunProgram: the parameter text
     std::vector<pc::Word> words;  // the argument words at SS:BP (four far-pointer words for
-                                  // 0204h)
-    std::string text;             // ModuleCall of function 52h: the text its argument points at
+                                  // kRunProgram)
+    std::string text;             // ModuleCall of kCsrDrawText: the text its argument points at
     pc::Word answer = 0;
 
     // A short form for comparing sequences: "E0 0206 DMCSR", "E0 0204 ENGINE ''",
@@ -46,13 +47,14 @@ class ScriptedDesktop {
     static constexpr pc::FarAddress kPrgufEntry = {0x0010, 0xD200};
 
     // The test's choices.
-    std::set<std::string> modules = {"DMCSR", "DMGUF", "PRGUF"};
+    std::set<std::string> modules = {std::string(pc::kDmcsr), std::string(pc::kDmguf),
+                                     std::string(pc::kPrguf)};
     pc::Word bindAnswer = 1;      // the answer to binding a module that is there
-    pc::Byte versionByte = 0x40;  // function D5h answers it with 5Ah in the high byte
-    pc::Word startUpAnswer = 0;   // function D6h
+    pc::Byte versionByte = 0x40;  // kCsrQueryVersion answers it with 5Ah in the high byte
+    pc::Word startUpAnswer = 0;   // kCsrStartUp
     pc::Word functionAnswer = 0;  // every other DMCSR function
-    pc::Word runAnswer = 0;       // 0204h
-    // 0604h: by default only "ENGINE.PDM" is there.
+    pc::Word runAnswer = 0;       // kRunProgram
+    // kFindFile: by default only "ENGINE.PDM" is there.
     std::function<pc::Word(const std::string&)> findFileAnswer = [](const std::string& name) {
         return pc::Word(name == "ENGINE.PDM" ? 1 : 0);
     };
@@ -79,4 +81,4 @@ struct ScriptedConsole {
     Console console;
 };
 
-}  // namespace launcher
+}  // namespace launcher::testing

@@ -1,47 +1,35 @@
 // The scripted desktop of the launcher's unit tests.
-#include "launcher/scripted_desktop.h"
+#include "launcher/testing/scripted_desktop.h"
 
-#include "launcher/services.h"
+#include "platform/desktop_contract.h"
 #include "platform/hex_word.h"
 
-namespace launcher {
+namespace launcher::testing {
 namespace {
 
-// The DMCSR function a code stands for under either form (with or without the top bits).
-pc::Word functionOf(pc::Word code) {
-    return static_cast<pc::Word>(code & 0x0FFF);
-}
-
-// How many argument words each DMCSR function takes.
-std::size_t argumentCount(pc::Word code) {
-    switch (functionOf(code)) {
-        case 0x044:
-            return 2;
-        case 0x049:
-        case 0x052:
-            return 1;
-        default:
-            return 0;
-    }
+// Whether a code, in either form, is the given DMCSR function.
+bool isFunction(pc::Word code, pc::CsrFunction function) {
+    return pc::shortCsrCode(code) == pc::shortCsrCode(function);
 }
 
 }  // namespace
 
 std::string RecordedRequest::summary() const {
     switch (kind) {
-        case Kind::KeyWait:
+        case Kind::kKeyWait:
             return "KEY";
-        case Kind::Service: {
+        case Kind::kService: {
             std::string s = "E0 " + pc::hexWord(registers.ax);
-            if (registers.ax == kRunProgramRequest) return s + " " + name + " '" + parameters + "'";
+            if (registers.ax == pc::kRunProgram) return s + " " + name + " '" + parameters + "'";
             return s + " " + name;
         }
-        case Kind::ModuleCall: {
-            std::string s = (module == "DMCSR" ? "CSR" : module) + " " + pc::hexWord(registers.ax);
-            if (functionOf(registers.ax) == 0x052) return s + " " + text;
+        case Kind::kModuleCall: {
+            std::string s =
+                (module == pc::kDmcsr ? "CSR" : module) + " " + pc::hexWord(registers.ax);
+            if (isFunction(registers.ax, pc::kCsrDrawText)) return s + " " + text;
             for (pc::Word w : words) {
                 s += ' ';
-                s += std::to_string(functionOf(registers.ax) == 0x049 ? w & 0xFF : w);
+                s += std::to_string(isFunction(registers.ax, pc::kCsrSetStyle) ? w & 0xFF : w);
             }
             return s;
         }
@@ -50,7 +38,7 @@ std::string RecordedRequest::summary() const {
 }
 
 ScriptedDesktop::ScriptedDesktop(pc::Machine& m) : machine_(m) {
-    m.setInterrupt(kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
+    m.setInterrupt(pc::kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
 }
 
 std::vector<std::string> ScriptedDesktop::summaries() const {
@@ -62,7 +50,7 @@ std::vector<std::string> ScriptedDesktop::summaries() const {
 
 void ScriptedDesktop::noteKeyWait() {
     RecordedRequest r;
-    r.kind = RecordedRequest::Kind::KeyWait;
+    r.kind = RecordedRequest::Kind::kKeyWait;
     r.registers = machine_.regs();
     log.push_back(r);
 }
@@ -72,39 +60,39 @@ void ScriptedDesktop::service(pc::Machine& m) {
     r.registers = m.regs();
     pc::Registers& regs = m.regs();
     pc::DataSegment& es = m.segment(regs.es);
-    pc::Word answer = 0xFFFF;
+    pc::Word answer = pc::kAnswerFailed;
     switch (regs.ax) {
-        case kBindModuleRequest:
-        case kProbeModuleRequest: {
+        case pc::kBindModule:
+        case pc::kProbeModule: {
             auto bytes = es.bytes(regs.bx, 4);
             r.entry.assign(bytes.begin(), bytes.end());
             r.name = es.text(regs.dx);
             bool there = modules.contains(r.name);
-            if (regs.ax == kBindModuleRequest) {
-                answer = there ? bindAnswer : 0;
+            if (regs.ax == pc::kBindModule) {
+                answer = there ? bindAnswer : pc::kAnswerNotThere;
                 if (there) {
-                    pc::FarAddress entry = r.name == "DMCSR"   ? kDmcsrEntry
-                                           : r.name == "DMGUF" ? kDmgufEntry
-                                                               : kPrgufEntry;
+                    pc::FarAddress entry = r.name == pc::kDmcsr   ? kDmcsrEntry
+                                           : r.name == pc::kDmguf ? kDmgufEntry
+                                                                  : kPrgufEntry;
                     es.setFarAddress(regs.bx, entry);
                     std::string module = r.name;
                     m.setFarEntry(entry,
                                   [this, module](pc::Machine& mm) { moduleCall(mm, module); });
                 }
             } else {
-                answer = there ? 1 : 0;
+                answer = there ? pc::kAnswerThere : pc::kAnswerNotThere;
             }
             break;
         }
-        case kReleaseModuleRequest:
+        case pc::kReleaseModule:
             r.name = es.text(regs.dx);
-            answer = 0;
+            answer = pc::kAnswerDone;
             break;
-        case kFindFileRequest:
+        case pc::kFindFile:
             r.name = es.text(regs.di);
             answer = findFileAnswer(r.name);
             break;
-        case kRunProgramRequest: {
+        case pc::kRunProgram: {
             pc::DataSegment& ss = m.segment(regs.ss);
             for (int i = 0; i < 4; ++i)
                 r.words.push_back(ss.word(static_cast<pc::Word>(regs.bp + 2 * i)));
@@ -123,19 +111,19 @@ void ScriptedDesktop::service(pc::Machine& m) {
 
 void ScriptedDesktop::moduleCall(pc::Machine& m, const std::string& module) {
     RecordedRequest r;
-    r.kind = RecordedRequest::Kind::ModuleCall;
+    r.kind = RecordedRequest::Kind::kModuleCall;
     r.module = module;
     r.registers = m.regs();
     pc::Registers& regs = m.regs();
     pc::DataSegment& ss = m.segment(regs.ss);
-    for (std::size_t i = 0; i < argumentCount(regs.ax); ++i)
+    for (int i = 0; i < pc::csrArgumentWords(regs.ax); ++i)
         r.words.push_back(ss.word(static_cast<pc::Word>(regs.bp + 2 * i)));
-    if (functionOf(regs.ax) == 0x052) r.text = m.segment(regs.ds).text(r.words[0]);
+    if (isFunction(regs.ax, pc::kCsrDrawText)) r.text = m.segment(regs.ds).text(r.words[0]);
     pc::Word answer = 0;  // DMGUF's functions are not used: any call answers 0
-    if (module == "DMCSR") {
-        if (regs.ax == kCsrQueryVersion)
+    if (module == pc::kDmcsr) {
+        if (regs.ax == pc::shortCsrCode(pc::kCsrQueryVersion))
             answer = static_cast<pc::Word>(0x5A00 | versionByte);
-        else if (functionOf(regs.ax) == functionOf(kCsrStartUp))
+        else if (isFunction(regs.ax, pc::kCsrStartUp))
             answer = startUpAnswer;
         else
             answer = functionAnswer;
@@ -157,4 +145,4 @@ ScriptedConsole::ScriptedConsole(ScriptedDesktop& d, std::deque<pc::Byte> k)
     console.write = [this](pc::Byte b) { echoed.push_back(b); };
 }
 
-}  // namespace launcher
+}  // namespace launcher::testing

@@ -1,0 +1,57 @@
+// The scripted console's keys and output.
+#include "pager/testing/scripted_console.h"
+
+#include <utility>
+
+namespace pager::testing {
+namespace {
+
+using Poll = KeyInput::Poll;
+
+// Key texts from a list, each one that is not empty recorded as it is polled.
+class ScriptedKeys final : public KeyInput {
+  public:
+    ScriptedKeys(std::vector<Text> keys, ConsoleRecord& record)
+        : keys_(std::move(keys)), record_(record) {}
+    Poll poll() override {
+        if (next_ == keys_.size()) return {Poll::Kind::kEnded, {}};
+        const Text& key = keys_[next_++];
+        if (!key.empty()) record_.events.push_back({ConsoleEvent::Kind::kKey, key});
+        return {Poll::Kind::kKey, key};
+    }
+    bool pollBlocks() const override { return false; }
+    void wait() override {}
+
+  private:
+    std::vector<Text> keys_;
+    std::size_t next_ = 0;
+    ConsoleRecord& record_;
+};
+
+// Standard output and the bell, recorded.
+class RecordedOutput final : public ConsoleOutput {
+  public:
+    explicit RecordedOutput(ConsoleRecord& record) : record_(record) {}
+    void write(std::string_view bytes) override { record_.standardOutput += bytes; }
+    void bell() override {
+        ++record_.beeps;
+        record_.events.push_back({ConsoleEvent::Kind::kBeep, {}});
+        record_.standardOutput += '\a';
+    }
+
+  private:
+    ConsoleRecord& record_;
+};
+
+ConsoleParts partsFor(ScriptedConsoleSetup setup, ConsoleRecord& record) {
+    return {std::make_unique<ScriptedKeys>(std::move(setup.keys), record),
+            std::make_unique<RecordedOutput>(record), std::move(setup.arguments),
+            setup.outputIsScreen};
+}
+
+}  // namespace
+
+ScriptedConsole::ScriptedConsole(ScriptedConsoleSetup setup)
+    : Console(partsFor(std::move(setup), *record)) {}
+
+}  // namespace pager::testing

@@ -1,0 +1,55 @@
+// A console on the screen model alone for the pager's tests: key texts from a list (its end is
+// the end of input, which ends the program), and the beeps, the keys polled and the bytes for
+// standard output recorded in the order they came.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pager/console.h"
+#include "pager/text.h"
+
+namespace pager::testing {
+
+// What a scripted console is given.
+struct ScriptedConsoleSetup {
+    // One key text per poll, in order. An empty text is a poll that finds no key waiting. A
+    // poll after the last one meets the end of input and ends the program (ProgramEnd).
+    std::vector<Text> keys;
+    // The program's arguments after its name, for the command tail.
+    std::vector<std::string> arguments;
+    // False: standard output is not the screen, so printed text goes to standardOutput().
+    bool outputIsScreen = true;
+};
+
+// What a scripted console records, in order.
+struct ConsoleEvent {
+    enum class Kind { kKey, kBeep };
+    Kind kind;
+    Text key;  // for Kind::kKey: the non-empty key text a poll returned
+    friend bool operator==(const ConsoleEvent&, const ConsoleEvent&) = default;
+};
+
+struct ConsoleRecord {
+    int beeps = 0;
+    std::vector<ConsoleEvent> events;
+    std::string standardOutput;  // printed text when output is not the screen, bells
+};
+
+// Holds the record, so that it is there before the console's parts are made.
+struct ConsoleRecordHolder {
+    std::unique_ptr<ConsoleRecord> record = std::make_unique<ConsoleRecord>();
+};
+
+class ScriptedConsole : private ConsoleRecordHolder, public Console {
+  public:
+    explicit ScriptedConsole(ScriptedConsoleSetup setup = {});
+
+    // The beeps so far, the keys and beeps in order, and the bytes written to standard output.
+    int beepCount() const { return record->beeps; }
+    const std::vector<ConsoleEvent>& events() const { return record->events; }
+    const std::string& standardOutput() const { return record->standardOutput; }
+};
+
+}  // namespace pager::testing

@@ -1,0 +1,32 @@
+// What every end-to-end test uses: the pseudo-terminal driver, its keys and expectations, the
+// scratch directory, the rows' trimming and the PC colours, with the names the tests use them
+// by. Only the end-to-end tests' own files include it (its using-declarations are global).
+#pragma once
+
+#include <filesystem>
+
+#include "platform/palette.h"
+#include "tests/pty/expectations.h"
+#include "tests/pty/keys.h"
+#include "tests/pty/pty_driver.h"
+#include "tests/support/process_stat.h"
+#include "tests/support/rows.h"
+#include "tests/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+namespace keys = ptytest::keys;
+using ptytest::ExitStatus;
+using ptytest::expectEnded;
+using ptytest::Options;
+using ptytest::programOptions;
+using ptytest::programPath;
+using ptytest::Session;
+using testsupport::HeldFifo;
+using testsupport::ScratchDir;
+using testsupport::trimmed;
+
+using pc::kBlack;
+using pc::kBlue;
+using pc::kBrightWhite;
+using pc::kLightGrey;
+using pc::kRed;

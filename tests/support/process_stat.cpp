@@ -1,0 +1,33 @@
+// Reading /proc/PID/stat.
+#include "tests/support/process_stat.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace testsupport {
+
+std::optional<ProcessStat> processStat(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The fields after the command name (field 2), which is in parentheses and may hold blanks
+    // and parentheses of its own: the state is field 3, utime and stime fields 14 and 15.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    ProcessStat stat;
+    std::string field;
+    long long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 3) stat.state = field[0];
+        if (number == 14 || number == 15) ticks += std::stoll(field);
+    }
+    stat.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return stat;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,14 @@
+// Rows of a screen as the tests compare them.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The text without its trailing blanks.
+inline std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace testsupport
