@@ -13,6 +13,7 @@ constexpr std::size_t kBaseLength = 8;       // characters before a "." is put i
 constexpr std::size_t kExtensionLength = 3;  // characters an extension keeps
 constexpr char kDriveSeparator = ':';
 constexpr char kBackslash = '\\';
+constexpr std::string_view kRootPrefix = "C:\\";  // what a path from the root begins with
 constexpr char kSlash = '/';
 constexpr char kDot = '.';
 
@@ -165,12 +166,18 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
     } else {
         path.text += root;
     }
+    const std::size_t partsFrom = path.text.size();
     for (const Entry& entry : entries) {
         path.text += entry.part;
         if (entry.separatorAfter != 0) path.text += entry.separatorAfter;
         path.parts.push_back(entry.part);
     }
-    if (path.text.size() > kMaxPathLength) raiseError(ErrorNumber::kBadFileName);
+    // A path in the working directory's form counts as the same parts would from the root
+    // ("C:" and them), so that a name is refused there exactly when it is at the root.
+    const std::size_t length = path.fromWorkingDirectory
+                                   ? kRootPrefix.size() + (path.text.size() - partsFrom)
+                                   : path.text.size();
+    if (length > kMaxPathLength) raiseError(ErrorNumber::kBadFileName);
     // A path that ends with a separator names a directory: its last part, the file, is empty.
     if (entries.empty() || entries.back().separatorAfter != 0) path.parts.emplace_back();
     return path;

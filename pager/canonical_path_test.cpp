@@ -133,7 +133,7 @@ TEST(CanonicalPath, TheCurrentDirectorysPartsAreCounted) {
 
 // DOS gives a current directory of at most 63 characters. One that is longer is left out of
 // the path: a relative name stays relative to the working directory, and only the name counts
-// against the 129 characters.
+// against the 129 characters, as from the root.
 TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
     std::vector<std::string> parts(4, "ABCDEFGH.IJK");
     parts.push_back("ABCDEFGH.IJ");
@@ -181,10 +181,13 @@ TEST(CanonicalPath, ACurrentDirectoryTooLongForDosLeavesRelativeNamesRelative) {
     }
     EXPECT_EQ(canonicalPath("sub\\a", at64).parts, (std::vector<std::string>{"SUB", "A"}));
     EXPECT_EQ(canonicalPath("..\\", at64).parts, (std::vector<std::string>{""}));
-    // The name alone counts: "C:" and 127 characters, not 128.
-    EXPECT_EQ(outcomeOf(directories + "BBBBBB.BBB", at64),
-              Outcome("C:" + directories + "BBBBBB.BBB"));
-    EXPECT_EQ(outcomeOf(directories + "BBBBBBB.BBB", at64), Outcome(ErrorNumber::kBadFileName));
+    // The name alone counts, as it would from the root ("C:\" and it): 126 characters, not
+    // 127, so that a name is refused here exactly when it is at the root.
+    EXPECT_EQ(outcomeOf(directories + "BBBBB.BBB", at64),
+              Outcome("C:" + directories + "BBBBB.BBB"));
+    EXPECT_EQ(outcomeOf(directories + "BBBBBB.BBB", at64), Outcome(ErrorNumber::kBadFileName));
+    EXPECT_EQ(outcomeOf("\\" + directories + "BBBBBB.BBB", at64),
+              Outcome(ErrorNumber::kBadFileName));
 }
 
 TEST(CanonicalPath, AtMost129Characters) {
