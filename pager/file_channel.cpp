@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "pager/canonical_path.h"
+#include "pager/line_blocks.h"
 
 namespace pager {
 namespace {
@@ -284,21 +285,43 @@ std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
     std::int64_t count = 0;
     std::size_t lastFrom = 0;
     std::size_t lastEnd = 0;
-    while (at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
-        // As readLine's own first step reads a line that stands whole in the buffer.
-        const std::size_t end =
-            plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
-        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
-        ++count;
-        lastFrom = at;
-        lastEnd = end;
-        at = end + 1;
-        if (data[at] == kLineFeed) {
-            ++at;
-        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
-            channel.moreData = false;
-            break;
+    bool more = true;
+    while (more) {
+        // Whole blocks at a time where they allow it,
+        const BlockRun run =
+            crLfLinesInBlocks(data, at, fill, endMarkCounts, kPieceSize, blockScan_);
+        if (run.lines > 0) {
+            count += run.lines;
+            lastFrom = run.lastFrom;
+            lastEnd = run.lastEnd;
+            at = run.next;
         }
+        // then line by line to the end of the block that stopped them.
+        const std::size_t blockEnd = std::min(fill, run.stoppedAt + kLineBlockSize);
+        do {
+            if (at >= fill || (endMarkCounts && data[at] == kEndOfFileMark)) {
+                more = false;
+                break;
+            }
+            // As readLine's own first step reads a line that stands whole in the buffer.
+            const std::size_t end =
+                plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+            if (!(end + 1 < fill && data[end] == kCarriageReturn)) {
+                more = false;
+                break;
+            }
+            ++count;
+            lastFrom = at;
+            lastEnd = end;
+            at = end + 1;
+            if (data[at] == kLineFeed) {
+                ++at;
+            } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+                channel.moreData = false;
+                more = false;
+                break;
+            }
+        } while (at < blockEnd);
     }
     if (count == 0) return 0;
     // The channel goes on from there: its block is taken anew from the read-ahead.

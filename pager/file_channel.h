@@ -13,6 +13,7 @@
 
 #include "pager/data_area.h"
 #include "pager/host_files.h"
+#include "pager/line_blocks.h"
 
 namespace pager {
 
@@ -70,6 +71,9 @@ class FileLayer {
     // where the room could run short), which readLine then reads. For the first pass, where
     // only the count and the last line's room matter: the lines go by without a copy each.
     std::int64_t readBufferedLines(int channel, StoredText& target);
+    // The way readBufferedLines finds the blocks it can count whole: the fastest this machine
+    // has, unless a test asks for another one (of blockScansHere()).
+    void useBlockScan(BlockScan scan) { blockScan_ = scan; }
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
     void close(int channel);
@@ -106,6 +110,7 @@ class FileLayer {
     std::array<char, kPieceSize> piece_{};
     std::size_t pieceFill_ = 0;
     ReadWatch readWatch_;
+    BlockScan blockScan_ = fastestBlockScan();
 };
 
 }  // namespace pager
