@@ -67,9 +67,9 @@ bool isControl(int byte) {
     return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
 }
 
-// The output with the console's own sequences (CUP, SGR, ED, DECTCEM) taken out.
+// The output with the console's own sequences (CUP, CUF, SGR, ED, EL, ECH, DECTCEM) taken out.
 std::string withoutOwnSequences(const std::string& out) {
-    static const std::regex own("\x1b\\[(\\d+;\\d+H|[\\d;]*m|2J|\\?25[lh])");
+    static const std::regex own("\x1b\\[(\\d+;\\d+H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
     return std::regex_replace(out, own, "");
 }
 

@@ -127,6 +127,19 @@ void RenderedScreen::compare(const std::string& bytes) {
         }
     }
     const int rows = leftOut != 0 ? pager::kScreenRows - 1 : pager::kScreenRows;
+    // Beyond the model a larger terminal shows nothing of it: no glyph, no colour (an erase to
+    // the end of a line would paint the rest of a wider one).
+    for (int row = 1; row <= terminal_.rows(); ++row) {
+        for (int column = row > rows ? 1 : pager::kScreenColumns + 1; column <= terminal_.cols();
+             ++column) {
+            const ptytest::Cell shown = terminal_.cell(row, column);
+            if (shown.text != " " || !shown.bg.isDefault) {
+                failure_ = "render " + std::to_string(renders_) + ", " + where(row, column) +
+                           ", outside the model: the terminal shows " + describe(shown);
+                return;
+            }
+        }
+    }
     for (int row = 1; row <= rows; ++row) {
         const int modelRow = leftOut != 0 && row >= leftOut ? row + 1 : row;
         for (int column = 1; column <= pager::kScreenColumns; ++column) {

@@ -3,7 +3,8 @@
 // every render a terminal emulator fed the renderer's bytes must show the model cell for cell,
 // glyphs and colours (as the colour mode shows them), with nothing in those bytes but the
 // renderer's own sequences. A terminal of 24 rows must show every row but the one the
-// renderer's rule leaves out, which holds no text unless every row does. The unit test runs a
+// renderer's rule leaves out, which holds no text unless every row does; a larger one nothing
+// beyond the model's 80x25 cells. The unit test runs a
 // table of scripted sequences through it and a fuzz target random ones.
 #pragma once
 
