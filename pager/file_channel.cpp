@@ -180,7 +180,7 @@ bool FileLayer::endOfFile(int number) {
 // once the new one exists, so a long line is held twice for a moment.
 void FileLayer::joinPiece(StoredText& line) {
     if (line.empty()) {
-        line = StoredText::store(area_, std::string(piece_.data(), pieceFill_));
+        line = StoredText::store(area_, {piece_.data(), pieceFill_});
         pieceFill_ = 0;
         return;
     }
@@ -189,7 +189,7 @@ void FileLayer::joinPiece(StoredText& line) {
     joined.append(line.view());
     joined.append(piece_.data(), pieceFill_);
     pieceFill_ = 0;
-    line = StoredText::store(area_, std::move(joined));
+    line = StoredText::store(area_, joined);
 }
 
 // Takes the plain bytes that follow in the channel's buffer and stores them, as the line
@@ -366,7 +366,7 @@ LineTable FileLayer::createLineTable(float upperBound) {
 }
 
 StoredText FileLayer::storeText(std::string_view bytes) {
-    return StoredText::store(area_, std::string(bytes));
+    return StoredText::store(area_, bytes);
 }
 
 }  // namespace pager
