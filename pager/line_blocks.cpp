@@ -7,6 +7,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define PAGER_X86_64_SCANS 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>  // glibc's account of the processor, made once at start-up
+#define PAGER_GLIBC_CPU_FEATURES 1
+#endif
 #endif
 
 namespace pager {
@@ -143,8 +147,15 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
         [](std::uint64_t word) { return std::popcount(word); });
 }
 
+// Asked of the C library where it tells: it has asked the processor already, and every CPUID
+// costs a trap to the hypervisor on a virtual machine (the compiler's own __builtin_cpu_supports
+// asks again, at start-up, from a constructor of its runtime).
 bool machineHasAvx2() {
+#if PAGER_GLIBC_CPU_FEATURES
+    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
 }
 #endif
 
