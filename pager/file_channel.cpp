@@ -334,6 +334,37 @@ std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
     return count;
 }
 
+int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last) {
+    FileChannel& channel = openChannel(number, std::source_location::current());
+    if (!channel.moreData || channel.readAhead == nullptr) return 0;
+    const unsigned char* const data = channel.readAhead.get();
+    const std::size_t fill = channel.readAheadFill;
+    const bool endMarkCounts = !channel.isDevice;
+    std::size_t at = channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+    int index = first;
+    while (index <= last && at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
+        // As readLine's own first step reads a line that stands whole in the buffer.
+        const std::size_t end =
+            plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
+        if (textRoom(end - at) > area_->freeRoom()) break;
+        table.entry(index).replace(area_, {reinterpret_cast<const char*>(data) + at, end - at});
+        ++index;
+        at = end + 1;
+        if (data[at] == kLineFeed) {
+            ++at;
+        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+            channel.moreData = false;
+            break;
+        }
+    }
+    if (index == first) return 0;
+    channel.readAheadPosition = at;
+    channel.bufferFill = 0;
+    channel.readPosition = 0;
+    return index - first;
+}
+
 void FileLayer::close(int number) {
     if (!isOpen(number)) return;
     // The record goes back whatever the host says.

@@ -71,6 +71,11 @@ class FileLayer {
     // where the room could run short), which readLine then reads. For the first pass, where
     // only the count and the last line's room matter: the lines go by without a copy each.
     std::int64_t readBufferedLines(int channel, StoredText& target);
+    // The second pass's form: reads on into the entries first..last of `table`, as readLine
+    // into each would, the lines that stand whole in what the host has given (as above), and
+    // stops before any other line and before a line whose text the free room cannot take
+    // (readLine then raises where the room runs out). Returns how many entries it filled.
+    int readBufferedLines(int channel, LineTable& table, int first, int last);
     // The way readBufferedLines finds the blocks it can count whole: the fastest this machine
     // has, unless a test asks for another one (of blockScansHere()).
     void useBlockScan(BlockScan scan) { blockScan_ = scan; }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pager/files_test_support.h"
 
@@ -312,6 +314,73 @@ TEST_F(LineStoreTest, TheBlockStepCountsAsLineByLine) {
         if (round % 4 == 3 && !bytes.empty()) bytes.insert(random() % bytes.size(), "\x1a");
         SCOPED_TRACE("round " + std::to_string(round));
         expectBulkReadsAsLineByLine(dir, bytes, areaSize);
+    }
+}
+
+// The second pass fills the entries in bulk as reading each line would: on random files, in
+// data areas of full size and in ones where the room runs out in the second pass, the same
+// entries, the same room in the data area, and the same error at the same code location.
+TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
+    const Piece pieces[] = {{"\r\n", 30},
+                            {"abcdefg", 30},
+                            {"h", 20},
+                            {"\r", 4},
+                            {"\n", 3},
+                            {"\n\r", 1},
+                            {std::string_view("\0", 1), 2}};
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 120; ++round) {
+        const std::size_t areaSize = round % 3 == 0   ? 1500 + random() % 3000
+                                     : round % 3 == 1 ? 20000
+                                                      : kDataAreaSize;
+        const std::string bytes =
+            randomFile(random, pieces, static_cast<int>(random() % (round % 2 ? 30000 : 3000)));
+        SCOPED_TRACE("round " + std::to_string(round));
+        dir.write("t.txt", bytes);
+        struct Outcome {
+            std::vector<std::string> entries;
+            std::size_t used = 0;
+            std::optional<PagerError> error;
+        };
+        const auto outcome = [&](bool bulk) {
+            FileLayer layer(std::make_shared<DataArea>(areaSize));
+            LineStore loaded;
+            Outcome o;
+            try {
+                layer.openForReading(kLoadChannel, kName);
+                if (bulk) {
+                    loadLines(layer, kName, loaded);
+                } else {
+                    // Line by line: the first pass's count, then every line read on its own.
+                    loaded.fileName = layer.storeText(kName);
+                    while (!layer.endOfFile(kLoadChannel)) {
+                        ++loaded.lineCount;
+                        layer.readLine(kLoadChannel, loaded.scratch);
+                    }
+                    layer.close(kLoadChannel);
+                    loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
+                    layer.openForReading(kLoadChannel, kName);
+                    while (!layer.endOfFile(kLoadChannel) && loaded.lineIndex < loaded.lineCount)
+                        layer.readLine(kLoadChannel, loaded.lineTable.entry(++loaded.lineIndex));
+                }
+            } catch (const PagerError& error) {
+                o.error = error;
+            }
+            for (int i = 0; i <= loaded.lineTable.upperBound(); ++i)
+                o.entries.emplace_back(loaded.entry(i));
+            o.used = layer.dataArea()->used();
+            return o;
+        };
+        const Outcome plain = outcome(false);
+        const Outcome bulk = outcome(true);
+        EXPECT_EQ(bulk.entries, plain.entries);
+        EXPECT_EQ(bulk.used, plain.used);
+        ASSERT_EQ(bulk.error.has_value(), plain.error.has_value());
+        if (plain.error) {
+            EXPECT_EQ(bulk.error->number(), plain.error->number());
+            EXPECT_EQ(bulk.error->where().segment, plain.error->where().segment);
+            EXPECT_EQ(bulk.error->where().offset, plain.error->where().offset);
+        }
     }
 }
 
