@@ -24,9 +24,20 @@ constexpr char kCursorForward = 'C';                   // CUF n, 8.3.20
 constexpr std::string_view kHideCursor = "\x1b[?25l";  // DECTCEM reset
 constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM set
 constexpr char kBellByte = 7;
+// Room made in an update's buffer at once: a whole screen of text in one colour takes less.
+constexpr std::size_t kUpdateReserve = 4096;
+
+// The decimal digits of a count or position (1 to 999 here).
+constexpr std::size_t digitsOf(int value) {
+    return value < 10 ? 1 : value < 100 ? 2 : 3;
+}
 
 void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
+    char digits[3];
+    const std::size_t count = digitsOf(value);
+    for (std::size_t i = count; i > 0; --i, value /= 10)
+        digits[i - 1] = static_cast<char>('0' + value % 10);
+    out.append(digits, count);
 }
 
 // CUP, 8.3.21: ESC [ row ; column H.
@@ -40,7 +51,7 @@ void appendCursorPosition(std::string& out, int row, int column) {
 
 // The bytes of CUP to (row, column).
 std::size_t cursorPositionBytes(int row, int column) {
-    return 4 + std::to_string(row).size() + std::to_string(column).size();
+    return 4 + digitsOf(row) + digitsOf(column);
 }
 
 // ESC [ n final, the count left out where it is 1 (the sequences' default).
@@ -51,7 +62,7 @@ void appendCounted(std::string& out, int count, char final) {
 }
 
 std::size_t countedBytes(int count) {
-    return count == 1 ? 3 : 3 + std::to_string(count).size();
+    return count == 1 ? 3 : 3 + digitsOf(count);
 }
 
 // The bytes of the shorter way from column `from` (0: unknown, or waiting to wrap) to column
@@ -64,6 +75,11 @@ std::size_t moveBytes(int row, int from, int to) {
 }
 
 constexpr std::string_view kNewLine = "\r\n";
+
+// 00h and 20h, which show as the same blank.
+constexpr bool isBlank(Cell cell) {
+    return cell.character == 0x00 || cell.character == kBlank;
+}
 
 bool tooSmall(TerminalSize size) {
     return size.rows < kSmallestTerminal.rows || size.columns < kSmallestTerminal.columns;
@@ -188,14 +204,31 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     attribute_ = attribute;
 }
 
-void Renderer::drawCell(std::string& out, int row, int column, Cell cell) {
+// Draws the changed cell at `column` and the changed cells after it in the same attribute that
+// are no blanks (which an erase might draw); returns the last column drawn.
+int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                      const std::array<bool, kScreenColumns + 1>& changed) {
+    const Cell first = model.cell(modelRow, column);
     moveTo(out, row, column);
-    setAttribute(out, cell.attribute);
-    out += pc::glyphUtf8(cell.character);
-    shown_[row - 1][column - 1] = Shown{cell, true};
+    setAttribute(out, first.attribute);
+    int last = column;
+    for (Cell cell = first;;) {
+        const std::string_view glyph = pc::glyphUtf8(cell.character);
+        if (glyph.size() == 1) {
+            out.push_back(glyph.front());  // most glyphs: no call
+        } else {
+            out += glyph;
+        }
+        shown_[row - 1][last - 1] = Shown{cell, true};
+        if (last == kScreenColumns || !changed[last + 1]) break;
+        cell = model.cell(modelRow, last + 1);
+        if (cell.attribute != first.attribute || isBlank(cell)) break;
+        ++last;
+    }
     // After column 80 the terminal waits to wrap: the next cell is placed explicitly.
-    cursorColumn_ = column < kScreenColumns ? column + 1 : 0;
+    cursorColumn_ = last < kScreenColumns ? last + 1 : 0;
     if (cursorColumn_ == 0) cursorRow_ = 0;
+    return last;
 }
 
 // Whether a cell erased in the attribute's colours looks exactly like the cell: a blank (00h
@@ -203,7 +236,7 @@ void Renderer::drawCell(std::string& out, int row, int column, Cell cell) {
 // takes the colours set, but no rendition: not blink, and in monochrome not the bold and
 // reverse video that stand for the colours.
 bool Renderer::erasesAlike(Cell cell) const {
-    if (cell.character != 0x00 && cell.character != kBlank) return false;
+    if (!isBlank(cell)) return false;
     if (mode_ == pc::ColourMode::Monochrome) {
         const pc::CellColours colours = pc::splitAttribute(cell.attribute);
         return colours.foreground < 8 && colours.background == 0 && !colours.blink;
@@ -284,13 +317,16 @@ void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int 
     if (!any) return;
     for (int column = 1; column <= kScreenColumns; ++column) {
         if (!changed[column]) continue;
-        if (const int last =
-                eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
-            column = last;
-            continue;
+        if (isBlank(model.cell(modelRow, column))) {
+            if (const int last =
+                    eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
+                column = last;
+                continue;
+            }
         }
-        bridgeGap(out, model, row, modelRow, column);
-        drawCell(out, row, column, model.cell(modelRow, column));
+        if (row != cursorRow_ || column != cursorColumn_)
+            bridgeGap(out, model, row, modelRow, column);
+        column = drawRun(out, model, row, modelRow, column, changed);
     }
 }
 
@@ -317,6 +353,7 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
     // beep inside a printed text renders halfway through it), and 2000 comparisons cost less
     // than a microsecond.
     std::string out;
+    out.reserve(kUpdateReserve);
     if (model.cursorHidden() && !cursorHidden_) {
         out += kHideCursor;
         cursorHidden_ = true;

@@ -90,7 +90,8 @@ class Renderer {
     int eraseBlanks(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                     const std::array<bool, kScreenColumns + 1>& changed, bool eraseToLineEnd);
     void setAttribute(std::string& out, std::uint8_t attribute);
-    void drawCell(std::string& out, int row, int column, Cell cell);
+    int drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                const std::array<bool, kScreenColumns + 1>& changed);
     void moveTo(std::string& out, int row, int column);
     void eraseDisplay(std::string& out);
     void showNotice(std::string& out, TerminalSize size);
