@@ -345,7 +345,7 @@ int FileLayer::readBufferedLines(int number, LineTable& table, int first, int la
     while (index <= last && at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
         // As readLine's own first step reads a line that stands whole in the buffer.
         const std::size_t end =
-            plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+            plainEnd(data, at, std::min(fill, at + kPieceSize), fill, endMarkCounts, blockScan_);
         if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
         if (textRoom(end - at) > area_->freeRoom()) break;
         table.entry(index).replace(area_, {reinterpret_cast<const char*>(data) + at, end - at});

@@ -2,6 +2,7 @@
 // compiled once for each way.
 #include "pager/line_blocks.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__x86_64__)
@@ -86,6 +87,27 @@ BlockRun runOfBlocks(const unsigned char* data, std::size_t at, std::size_t fill
     return run;
 }
 
+// plainEnd with one way of making the marks: a block at a time while one is there, then a
+// byte at a time.
+template <class Marks>
+std::size_t plainEndWith(const unsigned char* data, std::size_t at, std::size_t stop,
+                         std::size_t readable, bool endMarkCounts, Marks marksOf) {
+    while (at < stop && at + kLineBlockSize <= readable) {
+        const ByteMarks marks = marksOf(data + at, endMarkCounts);
+        const std::uint64_t special = marks.carriageReturns | marks.lineFeeds | marks.others;
+        if (special != 0)
+            return std::min(stop, at + static_cast<std::size_t>(std::countr_zero(special)));
+        at += kLineBlockSize;
+    }
+    for (; at < stop; ++at) {
+        const unsigned char byte = data[at];
+        if (byte == kCarriageReturn || byte == kLineFeed || byte == kNul ||
+            (endMarkCounts && byte == kEndOfFileMark))
+            return at;
+    }
+    return std::min(at, stop);
+}
+
 #if PAGER_X86_64_SCANS
 // One movemask's bits, placed at `shift` in the block's word.
 std::uint64_t placed(int movemask, unsigned width, unsigned shift) {
@@ -150,6 +172,16 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
 // Asked of the C library where it tells: it has asked the processor already, and every CPUID
 // costs a trap to the hypervisor on a virtual machine (the compiler's own __builtin_cpu_supports
 // asks again, at start-up, from a constructor of its runtime).
+// plainEnd with the AVX2 marks, all in line.
+[[gnu::target("avx2,bmi"), gnu::flatten]] std::size_t avx2PlainEnd(const unsigned char* data,
+                                                                   std::size_t at, std::size_t stop,
+                                                                   std::size_t readable,
+                                                                   bool endMarkCounts) {
+    return plainEndWith(
+        data, at, stop, readable, endMarkCounts,
+        [](const unsigned char* block, bool endMark) { return avx2Marks(block, endMark); });
+}
+
 bool machineHasAvx2() {
 #if PAGER_GLIBC_CPU_FEATURES
     return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
@@ -188,6 +220,25 @@ ByteMarks blockMarks(const unsigned char* block, bool endMarkCounts, BlockScan s
 #endif
         default:
             return portableMarks(block, endMarkCounts);
+    }
+}
+
+std::size_t plainEnd(const unsigned char* data, std::size_t at, std::size_t stop,
+                     std::size_t readable, bool endMarkCounts, BlockScan scan) {
+    switch (scan) {
+#if PAGER_X86_64_SCANS
+        case BlockScan::Sse2:
+            return plainEndWith(
+                data, at, stop, readable, endMarkCounts,
+                [](const unsigned char* block, bool endMark) { return sse2Marks(block, endMark); });
+        case BlockScan::Avx2:
+            return avx2PlainEnd(data, at, stop, readable, endMarkCounts);
+#endif
+        default:
+            return plainEndWith(data, at, stop, readable, endMarkCounts,
+                                [](const unsigned char* block, bool endMark) {
+                                    return portableMarks(block, endMark);
+                                });
     }
 }
 

@@ -47,4 +47,10 @@ struct BlockRun {
 BlockRun crLfLinesInBlocks(const unsigned char* data, std::size_t at, std::size_t fill,
                            bool endMarkCounts, std::size_t longestLine, BlockScan scan);
 
+// Where the plain bytes from `at` end: the first CR, LF, NUL or (where it counts) end mark at
+// or after `at`, or `stop` when there is none before it. The bytes up to `readable` may be
+// read (readable >= stop), 64 at a time where they are there.
+std::size_t plainEnd(const unsigned char* data, std::size_t at, std::size_t stop,
+                     std::size_t readable, bool endMarkCounts, BlockScan scan);
+
 }  // namespace pager

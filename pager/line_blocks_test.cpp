@@ -78,5 +78,32 @@ TEST(LineBlocksTest, RunsOfBlocksAndWhereTheyStop) {
     }
 }
 
+TEST(LineBlocksTest, EveryWayFindsWherePlainBytesEnd) {
+    const std::string alphabet("\x00\x09\x0a\x0d\x1a\x1b\x20\x41\x80\xff", 10);
+    std::mt19937 random(255);
+    for (int round = 0; round < 3000; ++round) {
+        // Mostly plain bytes, the ones that end a run now and then, in a buffer of 0 to 300.
+        std::string bytes(random() % 300, 'p');
+        for (char& byte : bytes) {
+            if (random() % 40 == 0) byte = alphabet[random() % alphabet.size()];
+        }
+        const std::size_t readable = bytes.size();
+        const std::size_t at = readable == 0 ? 0 : random() % (readable + 1);
+        const std::size_t stop = at + random() % (readable - at + 1);
+        const bool endMarkCounts = round % 2 == 0;
+        std::size_t expected = at;
+        while (expected < stop) {
+            const char byte = bytes[expected];
+            if (byte == '\r' || byte == '\n' || byte == '\0' || (endMarkCounts && byte == '\x1a'))
+                break;
+            ++expected;
+        }
+        for (const BlockScan scan : blockScansHere()) {
+            EXPECT_EQ(plainEnd(bytesOf(bytes), at, stop, readable, endMarkCounts, scan), expected)
+                << "round " << round << ", way " << static_cast<int>(scan);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pager
