@@ -89,6 +89,20 @@ BenchFile BenchFiles::writeText(const std::string& name, std::size_t count, std:
     return file;
 }
 
+BenchFile BenchFiles::writeTwoWidths(const std::string& name, std::size_t longCount,
+                                     std::size_t longWidth, std::size_t shortCount,
+                                     std::size_t shortWidth, const std::string& description) {
+    std::string bytes;
+    for (std::size_t i = 1; i <= longCount + shortCount; ++i) {
+        bytes += textLine(i, i <= longCount ? longWidth : shortWidth);
+        bytes += kLineEnd;
+    }
+    writeAll(dir_ / name, bytes);
+    BenchFile file{name, description, {}, 0, bytes.size()};
+    file.lines = firstLines(bytes, file.lineCount);
+    return file;
+}
+
 BenchFile BenchFiles::copy(const std::filesystem::path& from, const std::string& name,
                            const std::string& description) {
     std::ifstream in(from, std::ios::binary);

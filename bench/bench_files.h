@@ -28,6 +28,11 @@ class BenchFiles {
     // `count` lines of ordinary prose-like text, each `width` bytes before its CR LF.
     BenchFile writeText(const std::string& name, std::size_t count, std::size_t width,
                         const std::string& description);
+    // `longCount` lines of `longWidth` bytes, then `shortCount` of `shortWidth`: a page change
+    // from long lines to short ones.
+    BenchFile writeTwoWidths(const std::string& name, std::size_t longCount, std::size_t longWidth,
+                             std::size_t shortCount, std::size_t shortWidth,
+                             const std::string& description);
     // A copy of an existing file (the bundled sample).
     BenchFile copy(const std::filesystem::path& from, const std::string& name,
                    const std::string& description);

@@ -4,14 +4,18 @@
 // several runs; the ratio of the medians is what the goals judge, since a shared machine's
 // noise moves both programs alike.
 //
-//     pager_bench [--runs N] [--smoke] [--only PART,...]
+//     pager_bench [--runs N] [--smoke] [--only PART,...] [--portable BUILD_DIR]
 //
 // --smoke: a few trials on small files and a short idle wait, for CI: it only proves that every
 // measurement can still be made (a failed one exits 1); no figure is judged.
 // --only: some of the parts start-up, page, memory, idle, load.
+// --portable: the portable build's pager (BUILD_DIR/bin/pager, static-pie) and its painter
+// too, in the start-up and memory rows beside this build's.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +36,9 @@
 #ifndef BENCH_BUILD_TYPE
 #define BENCH_BUILD_TYPE "unknown"
 #endif
+#ifndef BENCH_LINKING
+#define BENCH_LINKING "shared"
+#endif
 
 namespace bench {
 namespace {
@@ -47,6 +54,10 @@ constexpr std::size_t kLargestLines = 900;  // about the most the pager's data a
 constexpr std::size_t kLargestWidth = 60;
 constexpr std::size_t kSmallLines = 30;
 constexpr std::size_t kSmallWidth = 50;
+constexpr std::size_t kLongLines = 21;  // a page of long lines, then short ones
+constexpr std::size_t kLongWidth = 79;
+constexpr std::size_t kShortLines = 63;
+constexpr std::size_t kShortWidth = 5;
 constexpr std::size_t kBigBytes = 100'000'000;
 constexpr std::size_t kSmokeBigBytes = 400'000;  // still more than 32767 lines: the same end
 constexpr int kPagerFirstRow = 4;                // the page window's top row
@@ -54,20 +65,37 @@ constexpr int kLessFirstRow = 1;
 constexpr std::size_t kPagerPageLines = 21;
 constexpr std::size_t kLessPageLines = 24;
 
+// The goals, as ratios of medians.
+constexpr double kSharedStartUpGoal = 1.0;    // pager/less, the build with shared libraries
+constexpr double kPortableStartUpGoal = 0.7;  // pager/less, the portable build
+constexpr double kPageTimeGoal = 1.0;         // pager/less
+constexpr double kPageBytesGoal = 1.0;        // pager/less
+constexpr double kFloorGoal = 1.1;            // pager's bytes/floor
+constexpr double kSharedMemoryGoal = 1.0;     // peak resident size, pager/less
+constexpr double kPortableMemoryGoal = 0.7;
+constexpr double kBigLoadGoal = 2.0;  // pager/wc -l, 100 MB of short lines
+
+// The clocks: where each stops.
+constexpr const char* kShownClock = "shown";
+constexpr const char* kExitClock = "exit";
+
 // What the figures are, printed under the table.
 constexpr const char* kDefinitions =
-    "Start-up: from just before the program is started until the terminal emulator, fed\n"
-    "everything the program wrote, shows its whole first page (less: 24 lines and its prompt,\n"
-    "on its alternate screen). For comparison: a program that does nothing but write, at once,\n"
-    "the bytes the pager wrote for its first page, which is what showing that screen costs in\n"
-    "this set-up without any of the pager's work. Page change: from sending PgDn until the next\n"
-    "page is complete; bytes: all that the program wrote for it. Floor: the bytes that the\n"
-    "changed cells need at least: each one's glyph in UTF-8, one cursor position (CUP) per run\n"
-    "of changed cells in a row, and an SGR with the parameters that differ wherever the look\n"
-    "changes from one changed cell to the next (the first one sets both colours). CPU: user and\n"
-    "system time of the process. Peak resident size: VmHWM once the first page is shown. Load:\n"
-    "the pager from its start until its first page or its error report, wc -l until it has\n"
-    "ended.\n";
+    "Clocks: each starts just before the program is started (for a page change, just before\n"
+    "PgDn is sent). \"shown\": it stops when the terminal emulator, fed everything the program\n"
+    "wrote, shows what is waited for; \"exit\": when the process has ended (true(1) shows\n"
+    "nothing). Start-up: until the whole first page is shown (less: 24 lines and its prompt, on\n"
+    "its alternate screen). For comparison: a program, linked as that pager is, that does\n"
+    "nothing but write at once the bytes that pager wrote for its first page: what showing that\n"
+    "screen costs in this set-up without any of the pager's work. Page change: until the next\n"
+    "page is complete; bytes: all that the program wrote for it. Floor: the fewest bytes that\n"
+    "turn the one page into the next with the sequences the pager's renderer may use: glyphs,\n"
+    "CUP (which enters each row with a change), CUF, SGR with the parameters that differ, ECH\n"
+    "and EL in the colours set (bench/byte_floor.h). CPU: user and system time of the process.\n"
+    "Peak resident size: VmHWM at the end of the run (first page, PgDn, then the key that ends\n"
+    "the program); private memory: what no other process shares (Private_Clean and\n"
+    "Private_Dirty of smaps_rollup) at the same moment. Load: the pager until its first page or\n"
+    "its Overflow report is shown, wc -l until its count is.\n";
 
 enum Measure : unsigned { kStartUp = 1, kPageChange = 2, kMemory = 4, kIdle = 8, kLoad = 16 };
 
@@ -88,18 +116,21 @@ struct Settings {
     int runs = 9;  // alternating runs of each program (more of the short trials, see phasesOf)
     milliseconds idle{3000};
     std::size_t bigBytes = kBigBytes;
+    std::string portableDir;  // empty: no portable build's rows
 };
 
 struct Program {
     std::string label;
     std::string path;
     bool isPager = false;
+    std::string painter;  // the painter linked as this pager is (pagers only)
 
     std::vector<std::string> argv(const BenchFile& file) const {
         // The pager skips the first four characters of its command tail.
         if (isPager) return {path, "/X:", file.name};
         return {path, file.name};
     }
+    std::string_view quitKeys() const { return isPager ? ptytest::keys::kEscape : "q"; }
 };
 
 ptytest::Options optionsFor(std::vector<std::string> argv, const BenchFiles& files) {
@@ -178,28 +209,39 @@ Screens learnScreens(const Program& program, const BenchFile& file, const BenchF
 }
 
 struct Figures {
-    std::vector<double> startUpMs, pageChangeMs, pageChangeBytes, peakKib, idleCpuSeconds;
+    std::vector<double> startUpMs, pageChangeMs, pageChangeBytes, peakKib, privateKib,
+        idleCpuSeconds;
 };
 
+// One run: the first page; then, for the page change and the memory, a PgDn; for the idle
+// figure, the wait for a key; for the memory, the end.
 void timedRun(const Program& program, const BenchFile& file, const Screens& screens,
               const BenchFiles& files, unsigned measures, milliseconds idle, Figures& out) {
     const std::string what = program.label + " on " + file.name;
     Trial trial(optionsFor(program.argv(file), files));
     const double startUpMs = 1000 * trial.waitForScreen(screens.firstPage, what + ", first page");
     if (measures & kStartUp) out.startUpMs.push_back(startUpMs);
-    if (measures & kMemory) out.peakKib.push_back(static_cast<double>(trial.peakResidentKib()));
-    if (measures & (kPageChange | kIdle)) trial.settle(kQuiet);
-    if (measures & kPageChange) {
+    if ((measures & (kPageChange | kMemory | kIdle)) == 0) return;
+    trial.settle(kQuiet);
+    if (measures & (kPageChange | kMemory)) {
         const std::size_t before = trial.outputBytes();
-        out.pageChangeMs.push_back(
-            1000 * trial.sendAndWait(ptytest::keys::kPageDown, screens.nextPage, what + ", PgDn"));
+        const double pageChangeMs =
+            1000 * trial.sendAndWait(ptytest::keys::kPageDown, screens.nextPage, what + ", PgDn");
         trial.settle(kQuiet);
-        out.pageChangeBytes.push_back(static_cast<double>(trial.outputBytes() - before));
+        if (measures & kPageChange) {
+            out.pageChangeMs.push_back(pageChangeMs);
+            out.pageChangeBytes.push_back(static_cast<double>(trial.outputBytes() - before));
+        }
     }
     if (measures & kIdle) {
         const double cpuBefore = trial.cpuSeconds();
         trial.pass(idle);
         out.idleCpuSeconds.push_back(trial.cpuSeconds() - cpuBefore);
+    }
+    if (measures & kMemory) {
+        out.privateKib.push_back(static_cast<double>(trial.privateKib()));
+        out.peakKib.push_back(
+            static_cast<double>(trial.peakResidentKibAtTheEnd(program.quitKeys())));
     }
 }
 
@@ -216,8 +258,9 @@ double pagerLoadMs(const Program& pager, const BenchFile& file, const BenchFiles
 
 // The painter from its start until it shows the first page of `screens`, which it was given
 // as the bytes the program wrote for it.
-double painterMs(const std::string& screenFile, const Screens& screens, const BenchFiles& files) {
-    Trial trial(optionsFor({BENCH_PAINTER, screenFile}, files));
+double painterMs(const std::string& painter, const std::string& screenFile, const Screens& screens,
+                 const BenchFiles& files) {
+    Trial trial(optionsFor({painter, screenFile}, files));
     return 1000 * trial.waitForScreen(screens.firstPage, "the painter of " + screenFile);
 }
 
@@ -227,32 +270,32 @@ double trueMs(const BenchFiles& files) {
     return 1000 * trial.waitForExit("true");
 }
 
+// wc -l until its count is shown (it ends right after, as the pager waits after its report).
 double wcMs(const BenchFile& file, const BenchFiles& files) {
     Trial trial(optionsFor({"wc", "-l", file.name}, files));
-    const double ms = 1000 * trial.waitForExit("wc -l on " + file.name);
     const std::string expected = std::to_string(file.lineCount) + " " + file.name;
-    if (!trial.snapshot().dump().starts_with(expected)) {
-        throw TrialFailure("wc -l on " + file.name + " did not count " +
-                           std::to_string(file.lineCount) + " lines:\n" + trial.snapshot().dump());
-    }
-    return ms;
+    return 1000 * trial.waitForText(expected, "wc -l counting " + file.name);
 }
 
-TableRow compared(std::string figure, std::string unit, int decimals,
+TableRow compared(std::string figure, std::string unit, std::string clock, int decimals,
                   const std::vector<double>& pager, std::string otherName,
-                  const std::vector<double>& other, std::optional<double> goalRatio,
-                  std::string goal) {
+                  const std::vector<double>& other, std::optional<double> goalRatio) {
     TableRow row;
     row.figure = std::move(figure);
     row.unit = std::move(unit);
+    row.clock = std::move(clock);
     row.decimals = decimals;
     row.pager = summarize(pager);
     row.other = summarize(other);
     row.ratio = ratio(row.pager.median, row.other->median);
     row.ratioOf = "pager/" + otherName;
     row.otherName = std::move(otherName);
-    row.goal = std::move(goal);
-    if (goalRatio && row.ratio) row.met = *row.ratio <= *goalRatio;
+    if (goalRatio) {
+        char goal[16];
+        std::snprintf(goal, sizeof goal, "<= %.2f", *goalRatio);
+        row.goal = goal;
+        if (row.ratio) row.met = *row.ratio <= *goalRatio;
+    }
     return row;
 }
 
@@ -294,11 +337,21 @@ std::string runCounts(const Settings& settings) {
 }
 
 int run(const Settings& settings) {
-    const Program pager{"pager", ptytest::programPath("pager"), true};
-    const Program less{"less", "less", false};
-    const auto bothOrders = [&](int run) {
-        return run % 2 == 0 ? std::array<const Program*, 2>{&pager, &less}
-                            : std::array<const Program*, 2>{&less, &pager};
+    const std::string linking = BENCH_LINKING;
+    const Program pager{"pager", ptytest::programPath("pager"), true, BENCH_PAINTER};
+    const Program portable{"pager (portable)", settings.portableDir + "/bin/pager", true,
+                           settings.portableDir + "/bin/screen_painter"};
+    const Program less{"less", "less", false, {}};
+    // The pagers measured: this build's, and the portable build's where it is given.
+    std::vector<const Program*> pagers{&pager};
+    if (!settings.portableDir.empty()) pagers.push_back(&portable);
+    // Each run puts the programs in another order, so that none is always first.
+    const auto inTurn = [&](int run, bool withPortable) {
+        std::vector<const Program*> order{&pager, &less};
+        if (withPortable && pagers.size() > 1) order.push_back(&portable);
+        std::rotate(order.begin(), order.begin() + run % static_cast<int>(order.size()),
+                    order.end());
+        return order;
     };
 
     BenchFiles files;
@@ -308,20 +361,24 @@ int run(const Settings& settings) {
     const BenchFile largest = files.writeText(
         "LARGEST.TXT", kLargestLines, kLargestWidth,
         std::to_string(kLargestLines) + " lines of " + std::to_string(kLargestWidth) + " bytes");
+    const BenchFile longToShort =
+        files.writeTwoWidths("LONGSHRT.TXT", kLongLines, kLongWidth, kShortLines, kShortWidth,
+                             "a page of " + std::to_string(kLongWidth) + "-byte lines, then " +
+                                 std::to_string(kShortWidth) + "-byte lines");
 
     struct FileCase {
         const BenchFile* file = nullptr;
         unsigned measures = 0;
-        Screens pagerScreens, lessScreens;
-        Figures pagerFigures, lessFigures;
-        std::string pagerScreenFile;    // the pager's first screen, for the painter
-        std::vector<double> painterMs;  // the painter showing it
+        std::vector<Screens> screens;  // by program: pager, less, portable
+        std::vector<Figures> figures;
+        std::vector<std::string> screenFiles;  // each pager's first screen, for its painter
+        std::vector<std::vector<double>> painterMs;
     };
     std::vector<FileCase> cases;
-    for (auto [file, measures] :
-         {std::pair{&small, unsigned{kStartUp}},
-          std::pair{&sample, unsigned{kStartUp | kPageChange | kIdle}},
-          std::pair{&largest, unsigned{kStartUp | kPageChange | kMemory}}}) {
+    for (auto [file, measures] : {std::pair{&small, unsigned{kStartUp}},
+                                  std::pair{&sample, unsigned{kStartUp | kPageChange | kIdle}},
+                                  std::pair{&largest, unsigned{kStartUp | kPageChange | kMemory}},
+                                  std::pair{&longToShort, unsigned{kPageChange}}}) {
         if ((measures & settings.parts) != 0) {
             FileCase c;
             c.file = file;
@@ -329,20 +386,33 @@ int run(const Settings& settings) {
             cases.push_back(std::move(c));
         }
     }
+    const std::vector<const Program*> everyProgram = inTurn(0, true);
+    const auto indexOf = [&](const Program* p) {
+        return static_cast<std::size_t>(std::find(everyProgram.begin(), everyProgram.end(), p) -
+                                        everyProgram.begin());
+    };
 
     if (!cases.empty()) std::cerr << "pager_bench: learning the pages\n";
     for (FileCase& c : cases) {
-        c.pagerScreens = learnScreens(pager, *c.file, files);
-        c.lessScreens = learnScreens(less, *c.file, files);
-        c.pagerScreenFile =
-            files.writeBytes(c.file->name + ".SCREEN", c.pagerScreens.firstPageBytes);
+        c.screens.resize(everyProgram.size());
+        c.figures.resize(everyProgram.size());
+        c.screenFiles.resize(everyProgram.size());
+        c.painterMs.resize(everyProgram.size());
+        for (const Program* p : everyProgram) {
+            const std::size_t i = indexOf(p);
+            c.screens[i] = learnScreens(*p, *c.file, files);
+            if (p->isPager) {
+                c.screenFiles[i] = files.writeBytes(c.file->name + "." + std::to_string(i),
+                                                    c.screens[i].firstPageBytes);
+            }
+        }
     }
     // The trials in three phases, each program and file alternating within a run. Start-up
     // first, one trial right after the other: a program started after the machine has idled
     // for a moment (as after the waits of the others) starts slower, which would add the same
     // time to both programs and hide their difference. The short trials (start-up, page change)
     // have more runs than the long idle ones: the median of a figure of a millisecond needs
-    // them on a shared machine.
+    // them on a shared machine. The portable pager runs in the start-up and memory trials.
     std::vector<double> setUpMs;
     for (const Phase& phase : phasesOf(settings)) {
         for (int r = 0; r < phase.runs; ++r) {
@@ -350,63 +420,81 @@ int run(const Settings& settings) {
                       << "\n";
             if (phase.measures == kStartUp && !cases.empty()) setUpMs.push_back(trueMs(files));
             for (FileCase& c : cases) {
-                if ((c.measures & phase.measures) == 0) continue;
-                for (const Program* p : bothOrders(r)) {
-                    const bool isPager = p == &pager;
-                    timedRun(*p, *c.file, isPager ? c.pagerScreens : c.lessScreens, files,
-                             c.measures & phase.measures, settings.idle,
-                             isPager ? c.pagerFigures : c.lessFigures);
-                }
-                if (phase.measures == kStartUp) {
-                    c.painterMs.push_back(painterMs(c.pagerScreenFile, c.pagerScreens, files));
+                const unsigned measures = c.measures & phase.measures;
+                if (measures == 0) continue;
+                const bool withPortable = (measures & (kStartUp | kMemory)) != 0;
+                for (const Program* p : inTurn(r, withPortable)) {
+                    const std::size_t i = indexOf(p);
+                    // The portable pager only where it is compared: start-up and memory.
+                    const unsigned its =
+                        p == &portable ? measures & (kStartUp | kMemory) : measures;
+                    timedRun(*p, *c.file, c.screens[i], files, its, settings.idle, c.figures[i]);
+                    if (phase.measures == kStartUp && p->isPager) {
+                        c.painterMs[i].push_back(
+                            painterMs(p->painter, c.screenFiles[i], c.screens[i], files));
+                    }
                 }
             }
         }
     }
 
+    const std::size_t lessIndex = indexOf(&less);
     std::vector<TableRow> rows;
     for (const FileCase& c : cases) {
         if (!(c.measures & kStartUp)) continue;
         const std::string on = c.file->name + " (" + c.file->description + ")";
-        rows.push_back(compared("start-up to the first page, " + on, "ms", 2,
-                                c.pagerFigures.startUpMs, "less", c.lessFigures.startUpMs, 0.7,
-                                "<= 0.70"));
-        TableRow painted =
-            compared("(for comparison) a program that only writes the pager's first screen of " +
-                         c.file->name,
-                     "ms", 2, c.painterMs, "less", c.lessFigures.startUpMs, std::nullopt, "");
-        painted.ratioOf = "painter/less";
-        rows.push_back(painted);
+        for (const Program* p : pagers) {
+            const std::size_t i = indexOf(p);
+            const bool isPortable = p == &portable;
+            const std::string build = isPortable ? "portable build" : linking + " build";
+            TableRow startUp =
+                compared("start-up to the first page, " + on + ", " + build, "ms", kShownClock, 2,
+                         c.figures[i].startUpMs, "less", c.figures[lessIndex].startUpMs,
+                         isPortable ? kPortableStartUpGoal : kSharedStartUpGoal);
+            rows.push_back(startUp);
+            TableRow painted = compared(
+                "(for comparison) a program linked as that pager that only writes its first "
+                "screen of " +
+                    c.file->name,
+                "ms", kShownClock, 2, c.painterMs[i], "less", c.figures[lessIndex].startUpMs,
+                std::nullopt);
+            painted.ratioOf = "painter/less";
+            rows.push_back(painted);
+        }
     }
+    const std::size_t pagerIndex = indexOf(&pager);
     for (const FileCase& c : cases) {
         if (!(c.measures & kPageChange)) continue;
         const std::string on = c.file->name;
-        rows.push_back(compared("page change (PgDn) to the new page, " + on, "ms", 2,
-                                c.pagerFigures.pageChangeMs, "less", c.lessFigures.pageChangeMs,
-                                1.0, "<= 1.00"));
-        rows.push_back(compared("page change, bytes written, " + on, "bytes", 0,
-                                c.pagerFigures.pageChangeBytes, "less",
-                                c.lessFigures.pageChangeBytes, std::nullopt, ""));
-        const ByteFloor pagerFloor = byteFloor(c.pagerScreens.firstPage, c.pagerScreens.nextPage);
-        const ByteFloor lessFloor = byteFloor(c.lessScreens.firstPage, c.lessScreens.nextPage);
+        const Figures& pf = c.figures[pagerIndex];
+        const Figures& lf = c.figures[lessIndex];
+        rows.push_back(compared("page change (PgDn) to the new page, " + on, "ms", kShownClock, 2,
+                                pf.pageChangeMs, "less", lf.pageChangeMs, kPageTimeGoal));
+        rows.push_back(compared("page change, bytes written, " + on, "bytes", "", 0,
+                                pf.pageChangeBytes, "less", lf.pageChangeBytes, kPageBytesGoal));
+        const ByteFloor pagerFloor =
+            byteFloor(c.screens[pagerIndex].firstPage, c.screens[pagerIndex].nextPage);
+        const ByteFloor lessFloor =
+            byteFloor(c.screens[lessIndex].firstPage, c.screens[lessIndex].nextPage);
         const auto constant = [](const ByteFloor& f) {
-            const double bytes = static_cast<double>(f.total());
+            const double bytes = static_cast<double>(f.bytes);
             return Summary{bytes, bytes, bytes};
         };
         TableRow floor{.figure = "page change, floor of bytes for the changed cells (" +
                                  std::to_string(pagerFloor.changedCells) + " cells, " +
                                  std::to_string(pagerFloor.runs) + " runs), " + on,
                        .unit = "bytes",
+                       .clock = "",
                        .decimals = 0,
                        .pager = constant(pagerFloor),
                        .otherName = "less's floor",
                        .other = constant(lessFloor),
-                       .ratio = ratio(summarize(c.pagerFigures.pageChangeBytes).median,
-                                      static_cast<double>(pagerFloor.total())),
+                       .ratio = ratio(summarize(pf.pageChangeBytes).median,
+                                      static_cast<double>(pagerFloor.bytes)),
                        .ratioOf = "pager bytes/floor",
                        .goal = "<= 1.10",
                        .met = std::nullopt};
-        if (floor.ratio) floor.met = *floor.ratio <= 1.10;
+        if (floor.ratio) floor.met = *floor.ratio <= kFloorGoal;
         rows.push_back(floor);
     }
     for (const FileCase& c : cases) {
@@ -415,16 +503,25 @@ int run(const Settings& settings) {
             "CPU while waiting " +
                 std::to_string(static_cast<double>(settings.idle.count()) / 1000).substr(0, 4) +
                 " s for a key, " + c.file->name,
-            "s", 3, c.pagerFigures.idleCpuSeconds, "less", c.lessFigures.idleCpuSeconds,
-            std::nullopt, "0.00 s");
+            "s", "", 3, c.figures[pagerIndex].idleCpuSeconds, "less",
+            c.figures[lessIndex].idleCpuSeconds, std::nullopt);
+        idle.goal = "0.00 s";
         idle.met = idle.pager.median < 0.005;
         rows.push_back(idle);
     }
     for (const FileCase& c : cases) {
         if (!(c.measures & kMemory)) continue;
-        rows.push_back(compared("peak resident size, " + c.file->name, "KiB", 0,
-                                c.pagerFigures.peakKib, "less", c.lessFigures.peakKib, 1.0,
-                                "<= 1.00"));
+        for (const Program* p : pagers) {
+            const std::size_t i = indexOf(p);
+            const bool isPortable = p == &portable;
+            const std::string build = isPortable ? "portable build" : linking + " build";
+            rows.push_back(compared("peak resident size, " + c.file->name + ", " + build, "KiB", "",
+                                    0, c.figures[i].peakKib, "less", c.figures[lessIndex].peakKib,
+                                    isPortable ? kPortableMemoryGoal : kSharedMemoryGoal));
+            rows.push_back(compared("private memory, " + c.file->name + ", " + build, "KiB", "", 0,
+                                    c.figures[i].privateKib, "less",
+                                    c.figures[lessIndex].privateKib, std::nullopt));
+        }
     }
 
     if (settings.parts & kLoad) {
@@ -436,7 +533,7 @@ int run(const Settings& settings) {
         std::vector<double> pagerBig, wcBig, pagerLargest, wcLargest;
         for (int r = 0; r < settings.runs; ++r) {
             std::cerr << "pager_bench: load run " << r + 1 << " of " << settings.runs << "\n";
-            for (const Program* p : bothOrders(r)) {
+            for (const Program* p : inTurn(r, false)) {
                 if (p == &pager) {
                     pagerLargest.push_back(pagerLoadMs(pager, largest, files, &largestScreens));
                     pagerBig.push_back(pagerLoadMs(pager, big, files, nullptr));
@@ -448,29 +545,34 @@ int run(const Settings& settings) {
         }
         rows.push_back(compared(
             "load: start to the first page, " + largest.name + " (" + largest.description + ")",
-            "ms", 2, pagerLargest, "wc -l", wcLargest, std::nullopt, ""));
+            "ms", kShownClock, 2, pagerLargest, "wc -l", wcLargest, std::nullopt));
         rows.push_back(compared("load: start to the Overflow report after the first pass, " +
                                     big.name + " (" + big.description + ")",
-                                "ms", 1, pagerBig, "wc -l", wcBig, std::nullopt, ""));
+                                "ms", kShownClock, 1, pagerBig, "wc -l", wcBig, kBigLoadGoal));
+    }
+    if (!setUpMs.empty()) {
+        TableRow setUp;
+        setUp.figure =
+            "(for comparison) starting a program that does nothing, true(1), and seeing it end";
+        setUp.unit = "ms";
+        setUp.clock = kExitClock;
+        setUp.pager = summarize(setUpMs);
+        rows.push_back(setUp);
     }
 
-    std::cout << "pager (" << BENCH_BUILD_TYPE << " build) against " << lessVersion() << ", "
-              << "alternating runs of each (" << runCounts(settings) << ", " << settings.runs
-              << " load), 80x25 pseudo-terminal, TERM=xterm"
+    std::cout << "pager (" << BENCH_BUILD_TYPE << ", " << linking << " build"
+              << (pagers.size() > 1 ? "; and the portable build" : "") << ") against "
+              << lessVersion() << ", alternating runs of each (" << runCounts(settings) << ", "
+              << settings.runs << " load), 80x25 pseudo-terminal, TERM=xterm"
               << (settings.smoke ? ", smoke mode" : "") << "\n\n"
-              << formatTable(rows) << "\n";
-    if (!setUpMs.empty()) {
-        std::cout << "Starting a program that does nothing, true(1), and seeing it end in the same "
-                     "set-up: "
-                  << formatSummary(summarize(setUpMs), 2) << " ms.\n\n";
-    }
-    std::cout << kDefinitions;
+              << formatTable(rows) << "\n"
+              << kDefinitions;
     return 0;
 }
 
 int usage() {
-    std::cerr
-        << "usage: pager_bench [--runs N] [--smoke] [--only start-up,page,memory,idle,load]\n";
+    std::cerr << "usage: pager_bench [--runs N] [--smoke] [--only start-up,page,memory,idle,load]"
+                 " [--portable BUILD_DIR]\n";
     return 2;
 }
 
@@ -506,6 +608,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--runs" && i + 1 < argc) {
             settings.runs = std::atoi(argv[++i]);
             if (settings.runs < 1) return bench::usage();
+        } else if (arg == "--portable" && i + 1 < argc) {
+            // The programs run in the benchmark's own directory.
+            settings.portableDir = std::filesystem::absolute(argv[++i]).string();
         } else {
             return bench::usage();
         }

@@ -45,6 +45,25 @@ long processPeakResidentKib(pid_t pid) {
     throw TrialFailure("no VmHWM for process " + std::to_string(pid));
 }
 
+// The private memory of a process from /proc/PID/smaps_rollup: the pages of its mappings that
+// no other process has mapped, clean or dirty.
+long processPrivateKib(pid_t pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    long kib = 0;
+    bool found = false;
+    while (std::getline(rollup, line)) {
+        for (const char* field : {"Private_Clean:", "Private_Dirty:", "Private_Hugetlb:"}) {
+            if (line.rfind(field, 0) == 0) {
+                kib += std::stol(line.substr(std::string_view(field).size()));
+                found = true;
+            }
+        }
+    }
+    if (!found) throw TrialFailure("no private memory counts for process " + std::to_string(pid));
+    return kib;
+}
+
 }  // namespace
 
 Trial::Trial(ptytest::Options options) : start_(Clock::now()), session_(std::move(options)) {}
@@ -122,8 +141,15 @@ double Trial::cpuSeconds() const {
     return processCpuSeconds(session_.pid());
 }
 
-long Trial::peakResidentKib() const {
-    return processPeakResidentKib(session_.pid());
+long Trial::privateKib() const {
+    return processPrivateKib(session_.pid());
+}
+
+long Trial::peakResidentKibAtTheEnd(std::string_view quitKeys) {
+    const long kib = processPeakResidentKib(session_.pid());
+    session_.send(quitKeys);
+    if (!session_.waitForExit(kStepTimeout)) fail("the end after the keys that end it");
+    return kib;
 }
 
 }  // namespace bench

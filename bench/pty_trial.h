@@ -49,8 +49,14 @@ class Trial {
     std::size_t outputBytes() const { return session_.output().size(); }
     // The CPU time the program has used so far, user and system, in seconds.
     double cpuSeconds() const;
-    // The program's peak resident set so far, in KiB.
-    long peakResidentKib() const;
+    // The program's memory now that no other process shares (its private pages, clean and
+    // dirty, resident), in KiB.
+    long privateKib() const;
+    // The program's peak resident size over its run so far (VmHWM), in KiB; then sends the keys
+    // that end it and waits for its end. (The kernel's ru_maxrss, given when it is reaped, is
+    // no measure here: it counts the pages of the benchmark that the child had between its fork
+    // and its exec.)
+    long peakResidentKibAtTheEnd(std::string_view quitKeys);
     Snapshot snapshot() const { return Snapshot::of(session_.screen()); }
     const ptytest::Session& session() const { return session_; }
 

@@ -22,12 +22,13 @@ std::string formatSummary(const Summary& s, int decimals) {
 
 std::string formatTable(const std::vector<TableRow>& rows) {
     std::string out =
-        "| figure | unit | pager: min / median / max | against | min / median / max | ratio "
-        "(of medians) | goal | |\n"
-        "|---|---|---|---|---|---|---|---|\n";
+        "| figure | unit | clock | pager: min / median / max | against | min / median / max | "
+        "ratio (of medians) | goal | |\n"
+        "|---|---|---|---|---|---|---|---|---|\n";
     for (const TableRow& r : rows) {
-        out += "| " + r.figure + " | " + r.unit + " | " + formatSummary(r.pager, r.decimals) +
-               " | " + (r.otherName.empty() ? "-" : r.otherName) + " | " +
+        out += "| " + r.figure + " | " + r.unit + " | " + (r.clock.empty() ? "-" : r.clock) +
+               " | " + formatSummary(r.pager, r.decimals) + " | " +
+               (r.otherName.empty() ? "-" : r.otherName) + " | " +
                (r.other ? formatSummary(*r.other, r.decimals) : "-") + " | " +
                (r.ratio ? number(*r.ratio, 2) + " " + r.ratioOf : "-") + " | " +
                (r.goal.empty() ? "-" : r.goal) + " | " +

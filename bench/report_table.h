@@ -13,6 +13,7 @@ namespace bench {
 struct TableRow {
     std::string figure;  // what is measured, on what
     std::string unit;    // ms, s, bytes, KiB
+    std::string clock;   // for times: where each clock stops ("shown", "exit"); else empty
     int decimals = 2;
     Summary pager;
     std::string otherName;  // less, wc -l, floor; empty: none

@@ -29,6 +29,7 @@ TEST(StatisticsTest, ARatioToNothingIsNone) {
 TEST(StatisticsTest, TableRowsShowTheSummaryTheRatioAndTheVerdict) {
     const TableRow row{.figure = "start-up",
                        .unit = "ms",
+                       .clock = "shown",
                        .pager = {1, 2, 3},
                        .otherName = "less",
                        .other = Summary{4, 4, 4},
@@ -37,8 +38,8 @@ TEST(StatisticsTest, TableRowsShowTheSummaryTheRatioAndTheVerdict) {
                        .goal = "<= 0.70",
                        .met = true};
     EXPECT_EQ(formatTable({row}).substr(formatTable({}).size()),
-              "| start-up | ms | 1.00 / 2.00 / 3.00 | less | 4.00 | 0.50 pager/less | <= 0.70 | "
-              "met |\n");
+              "| start-up | ms | shown | 1.00 / 2.00 / 3.00 | less | 4.00 | 0.50 pager/less | "
+              "<= 0.70 | met |\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The room account: taking and giving back room, the stored texts and the line table.
 #include "pager/data_area.h"
 
+#include <cstring>
 #include <utility>
 
 #include "pager/numbers.h"
@@ -51,20 +52,61 @@ void Room::giveBack() noexcept {
     bytes_ = 0;
 }
 
-StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string bytes,
+// A table of 900 lines holds 900 of them: they stay small.
+static_assert(sizeof(StoredText) <= 32);
+
+StoredText::StoredText(StoredText&& other) noexcept
+    : area_(std::move(other.area_)),
+      bytes_(std::move(other.bytes_)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+StoredText& StoredText::operator=(StoredText&& other) noexcept {
+    if (this != &other) {
+        giveBack();
+        area_ = std::move(other.area_);
+        bytes_ = std::move(other.bytes_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+StoredText::~StoredText() {
+    giveBack();
+}
+
+void StoredText::giveBack() noexcept {
+    if (area_) area_->used_ -= room();
+    area_.reset();
+    size_ = 0;
+}
+
+StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                              std::source_location where) {
-    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall, where);
     StoredText text;
-    text.room_ = Room::take(area, textRoom(bytes.size()), ErrorNumber::kOutOfStringSpace, where);
-    text.bytes_ = std::move(bytes);
+    text.replace(area, bytes, where);
     return text;
 }
 
 void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                          std::source_location where) {
     if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall, where);
-    room_.retake(area, textRoom(bytes.size()), ErrorNumber::kOutOfStringSpace, where);
-    bytes_.assign(bytes);
+    const std::size_t newRoom = textRoom(bytes.size());
+    if (newRoom > area->freeRoom()) raiseError(ErrorNumber::kOutOfStringSpace, where);
+    area->used_ += newRoom;  // the old room is still held
+    if (area_) area_->used_ -= room();
+    if (newRoom == 0) {
+        area_.reset();
+    } else if (area_ != area) {
+        area_ = area;
+    }
+    if (bytes.size() > capacity_) {
+        bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size());
+        capacity_ = static_cast<std::uint16_t>(bytes.size());
+    }
+    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+    size_ = static_cast<std::uint16_t>(bytes.size());
 }
 
 LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound,

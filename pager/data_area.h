@@ -3,12 +3,13 @@
 // the account models is how much room each of them would take in the PC's data segment, so
 // that memory runs out exactly where it did there.
 //
-// Room is only ever held by a Room value, and every text that is kept is a StoredText (bytes
-// together with their Room), so the account cannot drift from the texts that exist: a text
-// gives its room back when it is replaced or destroyed, a channel when it is closed.
+// Room is only ever held by a Room value or a StoredText (bytes together with the room their
+// length takes), so the account cannot drift from the texts that exist: a text gives its room
+// back when it is replaced or destroyed, a channel when it is closed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -56,6 +57,7 @@ class DataArea {
 
   private:
     friend class Room;
+    friend class StoredText;
     std::size_t size_;
     std::size_t used_ = 0;
 };
@@ -90,15 +92,22 @@ class Room {
     std::size_t bytes_ = 0;
 };
 
-// A text kept in the data area: 0 to 32767 bytes with the room they take. Move-only; assigning
-// a new value gives the old value's room back (after the new value was made).
+// A text kept in the data area: 0 to 32767 bytes with the room they take, which follows from
+// their length (textRoom), so that a text holds no more than its area, its bytes and their
+// count: 32 bytes, for each entry of a table of many. Move-only; assigning a new value gives the
+// old value's room back (after the new value was made).
 class StoredText {
   public:
     StoredText() = default;  // the empty text, which takes no room
+    StoredText(StoredText&& other) noexcept;
+    StoredText& operator=(StoredText&& other) noexcept;
+    StoredText(const StoredText&) = delete;
+    StoredText& operator=(const StoredText&) = delete;
+    ~StoredText();
 
     // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::kIllegalFunctionCall,
     // no room ErrorNumber::kOutOfStringSpace.
-    static StoredText store(const std::shared_ptr<DataArea>& area, std::string bytes,
+    static StoredText store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                             std::source_location where = std::source_location::current());
 
     // Replaces the value by `bytes`, as assigning store(area, bytes) would: the new room is
@@ -107,14 +116,18 @@ class StoredText {
     void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                  std::source_location where = std::source_location::current());
 
-    std::string_view view() const { return bytes_; }
-    std::size_t size() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
-    std::size_t room() const { return room_.bytes(); }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t room() const { return textRoom(size_); }
 
   private:
-    std::string bytes_;
-    Room room_;
+    void giveBack() noexcept;
+
+    std::shared_ptr<DataArea> area_;  // where the room is taken; none for the empty text
+    std::unique_ptr<char[]> bytes_;
+    std::uint16_t size_ = 0;
+    std::uint16_t capacity_ = 0;  // the bytes that bytes_ can hold
 };
 
 // The line table: texts with the entries 0 to an upper bound, each the empty text at first.

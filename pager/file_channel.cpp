@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pager/canonical_path.h"
+#include "pager/line_blocks.h"
 
 namespace pager {
 namespace {
@@ -190,7 +191,7 @@ bool FileLayer::endOfFile(int number, Where where) {
 // once the new one exists, so a long line is held twice for a moment.
 void FileLayer::joinPiece(StoredText& line) {
     if (line.empty()) {
-        line = StoredText::store(area_, std::string(piece_.data(), pieceFill_));
+        line = StoredText::store(area_, {piece_.data(), pieceFill_});
         pieceFill_ = 0;
         return;
     }
@@ -199,7 +200,7 @@ void FileLayer::joinPiece(StoredText& line) {
     joined.append(line.view());
     joined.append(piece_.data(), pieceFill_);
     pieceFill_ = 0;
-    line = StoredText::store(area_, std::move(joined));
+    line = StoredText::store(area_, joined);
 }
 
 // Takes the plain bytes that follow in the channel's buffer and stores them, as the line
@@ -303,21 +304,43 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     std::int64_t count = 0;
     std::size_t lastFrom = 0;
     std::size_t lastEnd = 0;
-    while (at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
-        // As readLine's own first step reads a line that stands whole in the buffer.
-        const std::size_t end =
-            plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
-        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
-        ++count;
-        lastFrom = at;
-        lastEnd = end;
-        at = end + 1;
-        if (data[at] == kLineFeed) {
-            ++at;
-        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
-            channel.moreData = false;
-            break;
+    bool more = true;
+    while (more) {
+        // Whole blocks at a time where they allow it,
+        const BlockRun run =
+            crLfLinesInBlocks(data, at, fill, endMarkCounts, kPieceSize, blockScan_);
+        if (run.lines > 0) {
+            count += run.lines;
+            lastFrom = run.lastFrom;
+            lastEnd = run.lastEnd;
+            at = run.next;
         }
+        // then line by line to the end of the block that stopped them.
+        const std::size_t blockEnd = std::min(fill, run.stoppedAt + kLineBlockSize);
+        do {
+            if (at >= fill || (endMarkCounts && data[at] == kEndOfFileMark)) {
+                more = false;
+                break;
+            }
+            // As readLine's own first step reads a line that stands whole in the buffer.
+            const std::size_t end =
+                plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+            if (!(end + 1 < fill && data[end] == kCarriageReturn)) {
+                more = false;
+                break;
+            }
+            ++count;
+            lastFrom = at;
+            lastEnd = end;
+            at = end + 1;
+            if (data[at] == kLineFeed) {
+                ++at;
+            } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+                channel.moreData = false;
+                more = false;
+                break;
+            }
+        } while (at < blockEnd);
     }
     if (count == 0) return 0;
     // The channel goes on from there: its block is taken anew from the read-ahead.
@@ -329,6 +352,43 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     target.replace(area_, {reinterpret_cast<const char*>(data) + lastFrom, lastEnd - lastFrom});
     return count;
 }
+
+int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last,
+                                 Where where) {
+    return forCaller(where, [&] { return readLinesInBuffer(number, table, first, last); });
+}
+
+int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int last) {
+    FileChannel& channel = openChannel(number, std::source_location::current());
+    if (!channel.moreData || channel.readAhead == nullptr) return 0;
+    const unsigned char* const data = channel.readAhead.get();
+    const std::size_t fill = channel.readAheadFill;
+    const bool endMarkCounts = !channel.isDevice;
+    std::size_t at = channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+    int index = first;
+    while (index <= last && at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
+        // As readLine's own first step reads a line that stands whole in the buffer.
+        const std::size_t end =
+            plainEnd(data, at, std::min(fill, at + kPieceSize), fill, endMarkCounts, blockScan_);
+        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
+        if (textRoom(end - at) > area_->freeRoom()) break;
+        table.entry(index).replace(area_, {reinterpret_cast<const char*>(data) + at, end - at});
+        ++index;
+        at = end + 1;
+        if (data[at] == kLineFeed) {
+            ++at;
+        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+            channel.moreData = false;
+            break;
+        }
+    }
+    if (index == first) return 0;
+    channel.readAheadPosition = at;
+    channel.bufferFill = 0;
+    channel.readPosition = 0;
+    return index - first;
+}
+
 
 void FileLayer::close(int number, Where where) {
     if (!isOpen(number)) return;

@@ -14,6 +14,7 @@
 
 #include "pager/data_area.h"
 #include "pager/host_files.h"
+#include "pager/line_blocks.h"
 
 namespace pager {
 
@@ -80,6 +81,15 @@ class FileLayer {
     // where the room could run short), which readLine then reads. For the first pass, where
     // only the count and the last line's room matter: the lines go by without a copy each.
     std::int64_t readBufferedLines(int channel, StoredText& target, Where where = Where::current());
+    // The second pass's form: reads on into the entries first..last of `table`, as readLine
+    // into each would, the lines that stand whole in what the host has given (as above), and
+    // stops before any other line and before a line whose text the free room cannot take
+    // (readLine then raises where the room runs out). Returns how many entries it filled.
+    int readBufferedLines(int channel, LineTable& table, int first, int last,
+                          Where where = Where::current());
+    // The way readBufferedLines finds the blocks it can count whole: the fastest this machine
+    // has, unless a test asks for another one (of blockScansHere()).
+    void useBlockScan(BlockScan scan) { blockScan_ = scan; }
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
     void close(int channel, Where where = Where::current());
@@ -106,6 +116,7 @@ class FileLayer {
     FileChannel& openChannel(int number, Where where);
     void readNextLine(int channel, StoredText& target);
     std::int64_t readLinesInBuffer(int channel, StoredText& target);
+    int readLinesInBuffer(int channel, LineTable& table, int first, int last);
     bool refill(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
@@ -117,6 +128,7 @@ class FileLayer {
     std::array<char, kPieceSize> piece_{};
     std::size_t pieceFill_ = 0;
     ReadWatch readWatch_;
+    BlockScan blockScan_ = fastestBlockScan();
 };
 
 }  // namespace pager

@@ -50,6 +50,9 @@ void fillLines(FileLayer& files, LineStore& store) {
         if (store.lineIndex == store.lineCount) break;
         ++store.lineIndex;
         files.readLine(kLoadChannel, store.lineTable.entry(store.lineIndex));
+        // The lines that follow whole in what has been read, in bulk, as the same reads.
+        store.lineIndex += files.readBufferedLines(kLoadChannel, store.lineTable,
+                                                   store.lineIndex + 1, store.lineCount);
     }
     const PageCounts counts = pageCountsFor(store.lineCount);
     store.pageCount = counts.pageCount;

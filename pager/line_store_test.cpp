@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "pager/files_test_support.h"
 
@@ -202,17 +205,81 @@ TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     EXPECT_EQ(store.pageRemainder, 3);
 }
 
+// The first pass over `bytes` in an area of `areaSize`, line by line (no bulk step) and with
+// the bulk step in each way of finding whole blocks that this machine has: the same count, the
+// same error, the same last text with the same room, and the same room in the data area.
+void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
+                                 std::size_t areaSize) {
+    dir.write("t.txt", bytes);
+    FileLayer plain(std::make_shared<DataArea>(areaSize));
+    plain.openForReading(kLoadChannel, kName);
+    StoredText plainScratch;
+    int plainCount = 0;
+    ErrorNumber plainError{};
+    try {
+        while (!plain.endOfFile(kLoadChannel)) {
+            ++plainCount;
+            plain.readLine(kLoadChannel, plainScratch);
+        }
+    } catch (const PagerError& error) {
+        plainError = error.number();
+    }
+
+    for (const BlockScan scan : blockScansHere()) {
+        SCOPED_TRACE("block scan " + std::to_string(static_cast<int>(scan)));
+        FileLayer bulk(std::make_shared<DataArea>(areaSize));
+        bulk.useBlockScan(scan);
+        bulk.openForReading(kLoadChannel, kName);
+        LineStore counted;
+        ErrorNumber bulkError{};
+        try {
+            while (!bulk.endOfFile(kLoadChannel)) {
+                ++counted.lineCount;
+                bulk.readLine(kLoadChannel, counted.scratch);
+                counted.lineCount +=
+                    static_cast<int>(bulk.readBufferedLines(kLoadChannel, counted.scratch));
+            }
+        } catch (const PagerError& error) {
+            bulkError = error.number();
+        }
+        EXPECT_EQ(counted.lineCount, plainCount);
+        EXPECT_EQ(bulkError, plainError);
+        EXPECT_EQ(counted.scratch.view(), plainScratch.view());
+        EXPECT_EQ(counted.scratch.room(), plainScratch.room());
+        EXPECT_EQ(bulk.dataArea()->used(), plain.dataArea()->used());
+    }
+}
+
+// Pieces of a file and their weights.
+struct Piece {
+    std::string_view bytes;
+    int weight;
+};
+
+std::string randomFile(std::mt19937& random, std::span<const Piece> pieces, int count) {
+    int total = 0;
+    for (const Piece& piece : pieces)
+        total += piece.weight;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        int pick = static_cast<int>(random() % static_cast<unsigned>(total));
+        for (const Piece& piece : pieces) {
+            if (pick < piece.weight) {
+                bytes += piece.bytes;
+                break;
+            }
+            pick -= piece.weight;
+        }
+    }
+    return bytes;
+}
+
 // The first pass takes the lines that stand whole in what has been read in bulk: on random
-// files of every kind of line end, long and short lines, NUL and 1Ah bytes, it gives the same
-// count, the same last text with the same room, and the same room in the data area as reading
-// every line one by one, in a data area of full size and in ones that are nearly full.
+// files of every kind of line end, long and short lines, NUL and 1Ah bytes, it reads as line by
+// line, in a data area of full size and in ones that are nearly full.
 TEST_F(LineStoreTest, TheBulkFirstPassReadsAsLineByLine) {
-    // Pieces of a file and their weights; long runs of about a piece's length get more weight
-    // in the small areas, and the end mark little, since it ends the file.
-    struct Piece {
-        std::string_view bytes;
-        int weight;
-    };
+    // Long runs of about a piece's length get more weight in the small areas, and the end mark
+    // little, since it ends the file.
     const Piece pieces[] = {{"a", 40},
                             {"bc", 20},
                             {"\r\n", 15},
@@ -247,42 +314,98 @@ TEST_F(LineStoreTest, TheBulkFirstPassReadsAsLineByLine) {
             }
         }
         SCOPED_TRACE("round " + std::to_string(round));
+        expectBulkReadsAsLineByLine(dir, bytes, areaSize);
+    }
+}
+
+// Files of lines that end in CR LF with now and then another byte that matters, of up to
+// 300 KB so that the blocks cross the host's reads: the block step counts them as line by line
+// reading would, a rule broken in every place of a block and at its edges (a CR LF split by
+// a block's end, a line just longer than a piece, a NUL, an end mark, a lone CR or LF).
+TEST_F(LineStoreTest, TheBlockStepCountsAsLineByLine) {
+    const std::string longest(255, 'x');
+    const std::string tooLong(256, 'y');
+    const Piece pieces[] = {{"\r\n", 300}, {"abcdefg", 300},
+                            {"h", 200},    {"\t\x0c\x80\xff\x1b", 20},
+                            {longest, 8},  {tooLong, 2},
+                            {"\r\r\n", 2}, {"\n", 2},
+                            {"\n\r", 1},   {std::string_view("\0", 1), 2}};
+    std::mt19937 random(20261224);
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t areaSize = round % 3 == 0 ? 1000 + random() % 200 : kDataAreaSize;
+        const int count = static_cast<int>(random() % (round % 2 == 0 ? 2000 : 90000));
+        std::string bytes = randomFile(random, pieces, count);
+        // In every fourth file an end mark somewhere, right after a CR LF or not.
+        if (round % 4 == 3 && !bytes.empty()) bytes.insert(random() % bytes.size(), "\x1a");
+        SCOPED_TRACE("round " + std::to_string(round));
+        expectBulkReadsAsLineByLine(dir, bytes, areaSize);
+    }
+}
+
+// The second pass fills the entries in bulk as reading each line would: on random files, in
+// data areas of full size and in ones where the room runs out in the second pass, the same
+// entries, the same room in the data area, and the same error.
+TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
+    const Piece pieces[] = {{"\r\n", 30},
+                            {"abcdefg", 30},
+                            {"h", 20},
+                            {"\r", 4},
+                            {"\n", 3},
+                            {"\n\r", 1},
+                            {std::string_view("\0", 1), 2}};
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 120; ++round) {
+        const std::size_t areaSize = round % 3 == 0   ? 1500 + random() % 3000
+                                     : round % 3 == 1 ? 20000
+                                                      : kDataAreaSize;
+        const std::string bytes =
+            randomFile(random, pieces, static_cast<int>(random() % (round % 2 ? 30000 : 3000)));
+        SCOPED_TRACE("round " + std::to_string(round));
         dir.write("t.txt", bytes);
-
-        // Line by line, as the pass reads without its bulk step.
-        FileLayer plain(std::make_shared<DataArea>(areaSize));
-        plain.openForReading(kLoadChannel, kName);
-        StoredText plainScratch;
-        int plainCount = 0;
-        ErrorNumber plainError{};
-        try {
-            while (!plain.endOfFile(kLoadChannel)) {
-                ++plainCount;
-                plain.readLine(kLoadChannel, plainScratch);
+        struct Outcome {
+            std::vector<std::string> entries;
+            std::size_t used = 0;
+            std::optional<PagerError> error;
+        };
+        const auto outcome = [&](bool bulk) {
+            FileLayer layer(std::make_shared<DataArea>(areaSize));
+            LineStore loaded;
+            Outcome o;
+            try {
+                layer.openForReading(kLoadChannel, kName);
+                if (bulk) {
+                    loadLines(layer, kName, loaded);
+                } else {
+                    // Line by line: the first pass's count, then every line read on its own.
+                    loaded.fileName = layer.storeText(kName);
+                    while (!layer.endOfFile(kLoadChannel)) {
+                        ++loaded.lineCount;
+                        layer.readLine(kLoadChannel, loaded.scratch);
+                    }
+                    layer.close(kLoadChannel);
+                    loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
+                    layer.openForReading(kLoadChannel, kName);
+                    while (!layer.endOfFile(kLoadChannel) && loaded.lineIndex < loaded.lineCount)
+                        layer.readLine(kLoadChannel, loaded.lineTable.entry(++loaded.lineIndex));
+                }
+            } catch (const PagerError& error) {
+                o.error = error;
             }
-        } catch (const PagerError& error) {
-            plainError = error.number();
+            for (int i = 0; i <= loaded.lineTable.upperBound(); ++i)
+                o.entries.emplace_back(loaded.entry(i));
+            o.used = layer.dataArea()->used();
+            return o;
+        };
+        const Outcome plain = outcome(false);
+        const Outcome bulk = outcome(true);
+        EXPECT_EQ(bulk.entries, plain.entries);
+        EXPECT_EQ(bulk.used, plain.used);
+        ASSERT_EQ(bulk.error.has_value(), plain.error.has_value());
+        // (Where each names is its caller's step: the line store's load here, this test's loop
+        // there; the error report's tests check the steps.)
+        if (plain.error) {
+            EXPECT_EQ(bulk.error->number(), plain.error->number());
         }
-
-        FileLayer bulk(std::make_shared<DataArea>(areaSize));
-        bulk.openForReading(kLoadChannel, kName);
-        LineStore counted;
-        ErrorNumber bulkError{};
-        try {
-            while (!bulk.endOfFile(kLoadChannel)) {
-                ++counted.lineCount;
-                bulk.readLine(kLoadChannel, counted.scratch);
-                counted.lineCount +=
-                    static_cast<int>(bulk.readBufferedLines(kLoadChannel, counted.scratch));
-            }
-        } catch (const PagerError& error) {
-            bulkError = error.number();
-        }
-        EXPECT_EQ(counted.lineCount, plainCount);
-        EXPECT_EQ(bulkError, plainError);
-        EXPECT_EQ(counted.scratch.view(), plainScratch.view());
-        EXPECT_EQ(counted.scratch.room(), plainScratch.room());
-        EXPECT_EQ(bulk.dataArea()->used(), plain.dataArea()->used());
     }
 }
 

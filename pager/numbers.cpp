@@ -17,7 +17,10 @@ double roundHalfEven(double value) {
     const double fraction = value - below;  // exact: both lie within one power of two
     if (fraction > 0.5) return below + 1.0;
     if (fraction < 0.5) return below;
-    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+    // Even when half of it is whole (halving is exact): the one thing the maths library (fmod)
+    // was linked for.
+    const double half = below / 2.0;
+    return std::floor(half) == half ? below : below + 1.0;
 }
 
 template <typename Int>

@@ -17,12 +17,26 @@ namespace {
 // Sequences (ECMA-48; DECTCEM as xterm documents it).
 constexpr std::string_view kResetColours = "\x1b[0m";  // SGR 0, 8.3.117
 constexpr std::string_view kEraseDisplay = "\x1b[2J";  // ED 2, 8.3.39
+constexpr std::string_view kEraseLine = "\x1b[K";      // EL 0, 8.3.41: to the end of the line
+constexpr char kEraseCharacters = 'X';                 // ECH n, 8.3.38: n cells from the cursor
+constexpr char kCursorForward = 'C';                   // CUF n, 8.3.20
 constexpr std::string_view kHideCursor = "\x1b[?25l";  // DECTCEM reset
 constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM set
 constexpr char kBellByte = 7;
+// Room made in an update's buffer at once: a whole screen of text in one colour takes less.
+constexpr std::size_t kUpdateReserve = 4096;
+
+// The decimal digits of a count or position (1 to 999 here).
+constexpr std::size_t digitsOf(int value) {
+    return value < 10 ? 1 : value < 100 ? 2 : 3;
+}
 
 void appendNumber(std::string& out, int value) {
-    out += std::to_string(value);
+    char digits[3];
+    const std::size_t count = digitsOf(value);
+    for (std::size_t i = count; i > 0; --i, value /= 10)
+        digits[i - 1] = static_cast<char>('0' + value % 10);
+    out.append(digits, count);
 }
 
 // CUP, 8.3.21: ESC [ row ; column H.
@@ -36,10 +50,35 @@ void appendCursorPosition(std::string& out, int row, int column) {
 
 // The bytes of CUP to (row, column).
 std::size_t cursorPositionBytes(int row, int column) {
-    return 4 + std::to_string(row).size() + std::to_string(column).size();
+    return 4 + digitsOf(row) + digitsOf(column);
+}
+
+// ESC [ n final, the count left out where it is 1 (the sequences' default).
+void appendCounted(std::string& out, int count, char final) {
+    out += "\x1b[";
+    if (count != 1) appendNumber(out, count);
+    out += final;
+}
+
+std::size_t countedBytes(int count) {
+    return count == 1 ? 3 : 3 + digitsOf(count);
+}
+
+// The bytes of the shorter way from column `from` (0: unknown, or waiting to wrap) to column
+// `to` in the same row: none, CUP, or CUF when the target lies ahead.
+std::size_t moveBytes(int row, int from, int to) {
+    if (from == to) return 0;
+    const std::size_t position = cursorPositionBytes(row, to);
+    if (from == 0 || to <= from) return position;
+    return std::min(position, countedBytes(to - from));
 }
 
 constexpr std::string_view kNewLine = "\r\n";
+
+// 00h and 20h, which show as the same blank.
+constexpr bool isBlank(Cell cell) {
+    return cell.character == 0x00 || cell.character == kBlank;
+}
 
 bool tooSmall(TerminalSize size) {
     return size.rows < kSmallestTerminal.rows || size.columns < kSmallestTerminal.columns;
@@ -113,7 +152,13 @@ void Renderer::forgetCells() {
 
 void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == cursorRow_ && column == cursorColumn_) return;
-    appendCursorPosition(out, row, column);
+    const int from = row == cursorRow_ ? cursorColumn_ : 0;
+    if (from != 0 && column > from &&
+        countedBytes(column - from) < cursorPositionBytes(row, column)) {
+        appendCounted(out, column - from, kCursorForward);
+    } else {
+        appendCursorPosition(out, row, column);
+    }
     cursorRow_ = row;
     cursorColumn_ = column;
 }
@@ -127,13 +172,13 @@ void Renderer::eraseDisplay(std::string& out) {
 }
 
 // Before a changed cell further along the cursor's row: the unchanged cells in between are
-// written again, as the terminal shows them, where that takes fewer bytes than a cursor
-// position. Each must be one the program wrote and the terminal shows, in the colours now set,
+// written again, as the terminal shows them, where that takes fewer bytes than moving the
+// cursor. Each must be one the program wrote and the terminal shows, in the colours now set,
 // so that writing it changes nothing on the screen.
 void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow,
                          int column) {
     if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
-    const std::size_t limit = cursorPositionBytes(row, column);
+    const std::size_t limit = moveBytes(row, cursorColumn_, column);
     std::size_t bytes = 0;
     for (int c = cursorColumn_; c < column; ++c) {
         const Shown& shown = shown_[row - 1][c - 1];
@@ -149,20 +194,139 @@ void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, in
     cursorColumn_ = column;
 }
 
-void Renderer::drawCell(std::string& out, int row, int column, Cell cell) {
+void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
+    if (attribute_ == attribute) return;
+    // The terminal's state is unknown at first: reset it so that no bold or underline of an
+    // earlier program stays.
+    if (!attribute_) out += kResetColours;
+    pc::appendSgr(out, attribute, mode_);
+    attribute_ = attribute;
+}
+
+// Draws the changed cell at `column` and the changed cells after it in the same attribute that
+// are no blanks (which an erase might draw); returns the last column drawn.
+int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                      const std::array<bool, kScreenColumns + 1>& changed) {
+    const Cell first = model.cell(modelRow, column);
     moveTo(out, row, column);
-    if (attribute_ != cell.attribute) {
-        // The terminal's state is unknown at first: reset it so that no bold or underline of
-        // an earlier program stays.
-        if (!attribute_) out += kResetColours;
-        pc::appendSgr(out, cell.attribute, mode_);
-        attribute_ = cell.attribute;
+    setAttribute(out, first.attribute);
+    int last = column;
+    for (Cell cell = first;;) {
+        const std::string_view glyph = pc::glyphUtf8(cell.character);
+        if (glyph.size() == 1) {
+            out.push_back(glyph.front());  // most glyphs: no call
+        } else {
+            out += glyph;
+        }
+        shown_[row - 1][last - 1] = Shown{cell, true};
+        if (last == kScreenColumns || !changed[last + 1]) break;
+        cell = model.cell(modelRow, last + 1);
+        if (cell.attribute != first.attribute || isBlank(cell)) break;
+        ++last;
     }
-    out += pc::glyphUtf8(cell.character);
-    shown_[row - 1][column - 1] = Shown{cell, true};
     // After column 80 the terminal waits to wrap: the next cell is placed explicitly.
-    cursorColumn_ = column < kScreenColumns ? column + 1 : 0;
+    cursorColumn_ = last < kScreenColumns ? last + 1 : 0;
     if (cursorColumn_ == 0) cursorRow_ = 0;
+    return last;
+}
+
+// Whether a cell erased in the attribute's colours looks exactly like the cell: a blank (00h
+// and 20h show as one) whose attribute needs nothing that an erase leaves out. An erased cell
+// takes the colours set, but no rendition: not blink, and in monochrome not the bold and
+// reverse video that stand for the colours.
+bool Renderer::erasesAlike(Cell cell) const {
+    if (!isBlank(cell)) return false;
+    if (mode_ == pc::ColourMode::kMonochrome) {
+        const pc::CellColours colours = pc::splitAttribute(cell.attribute);
+        return colours.foreground < 8 && colours.background == 0 && !colours.blink;
+    }
+    return (cell.attribute & kBlinkBit) == 0;
+}
+
+// At a changed cell that an erase can draw: the blanks in its attribute from there on (cells
+// the program wrote, changed or not), ended by EL when they reach the end of the line or by
+// ECH, where that and the move to the next changed cell after them take fewer bytes than
+// writing the blanks. When the cursor stands before the cell in the same row with only such
+// blanks between, the erase begins at the cursor. Returns the last column it drew, or 0 when
+// it erased nothing.
+int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, int modelRow,
+                          int column, const std::array<bool, kScreenColumns + 1>& changed,
+                          bool eraseToLineEnd) {
+    const Cell blank = model.cell(modelRow, column);
+    if (!erasesAlike(blank)) return 0;
+    const auto sameBlank = [&](int c) {
+        const Cell cell = model.cell(modelRow, c);
+        return model.written(modelRow, c) && erasesAlike(cell) && cell.attribute == blank.attribute;
+    };
+    bool fromCursor = row == cursorRow_ && cursorColumn_ != 0 && cursorColumn_ < column;
+    for (int c = cursorColumn_; fromCursor && c < column; ++c)
+        fromCursor = sameBlank(c);
+    const int start = fromCursor ? cursorColumn_ : column;
+    int end = column;  // the last of the blanks
+    int lastChanged = column;
+    while (end < kScreenColumns && sameBlank(end + 1)) {
+        ++end;
+        if (changed[end]) lastChanged = end;
+    }
+    int next = end + 1;  // the next changed cell after them, if any
+    while (next <= kScreenColumns && !changed[next])
+        ++next;
+    const bool toLineEnd = eraseToLineEnd && end == kScreenColumns;
+    // Writing goes from the cursor (or from the cell, where the cursor must move there in
+    // either case) over the blanks from the cell to the last changed one.
+    std::size_t erasing = toLineEnd ? kEraseLine.size() : countedBytes(lastChanged - start + 1);
+    std::size_t writing = static_cast<std::size_t>(lastChanged - column + 1);
+    if (fromCursor) {
+        writing += std::min(moveBytes(row, cursorColumn_, column),
+                            static_cast<std::size_t>(column - cursorColumn_));
+    }
+    if (next <= kScreenColumns) {
+        erasing += moveBytes(row, start, next);
+        writing += moveBytes(row, lastChanged < kScreenColumns ? lastChanged + 1 : 0, next);
+    }
+    if (erasing >= writing) return 0;
+
+    if (!fromCursor) {
+        bridgeGap(out, model, row, modelRow, column);
+        moveTo(out, row, column);
+    }
+    setAttribute(out, blank.attribute);
+    const int last = toLineEnd ? kScreenColumns : lastChanged;
+    if (toLineEnd) {
+        out += kEraseLine;
+    } else {
+        appendCounted(out, lastChanged - start + 1, kEraseCharacters);
+    }
+    for (int c = start; c <= last; ++c)
+        shown_[row - 1][c - 1] = Shown{model.cell(modelRow, c), true};
+    return last;  // the cursor stays where the erase began
+}
+
+// The changed cells of one row of the terminal, which shows row modelRow of the model.
+void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int modelRow,
+                       bool eraseToLineEnd) {
+    std::array<bool, kScreenColumns + 1> changed{};  // by column; [0] unused
+    bool any = false;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        const Shown& shown = shown_[row - 1][column - 1];
+        changed[column] = model.written(modelRow, column) &&
+                          (!shown.known || shown.cell != model.cell(modelRow, column));
+        any = any || changed[column];
+    }
+    if (!any) return;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        if (!changed[column]) continue;
+        if (isBlank(model.cell(modelRow, column))) {
+            if (const int last =
+                    eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
+                column = last;
+                continue;
+            }
+        }
+        if (row != cursorRow_ || column != cursorColumn_)
+            bridgeGap(out, model, row, modelRow, column);
+        column = drawRun(out, model, row, modelRow, column, changed);
+    }
 }
 
 void Renderer::showNotice(std::string& out, TerminalSize size) {
@@ -188,6 +352,7 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
     // beep inside a printed text renders halfway through it), and 2000 comparisons cost less
     // than a microsecond.
     std::string out;
+    out.reserve(kUpdateReserve);
     if (model.cursorHidden() && !cursorHidden_) {
         out += kHideCursor;
         cursorHidden_ = true;
@@ -203,18 +368,10 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
         if (model.wholeScreenClears() > 0) outsideCleared_ = true;
         const int leftOut = leftOutFor(model, size, cursorShown);
         const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
-        for (int row = 1; row <= rows; ++row) {
-            const int modelRow = modelRowAt(row, leftOut);
-            for (int column = 1; column <= kScreenColumns; ++column) {
-                if (!model.written(modelRow, column)) continue;
-                const Cell cell = model.cell(modelRow, column);
-                const Shown& shown = shown_[row - 1][column - 1];
-                if (!shown.known || shown.cell != cell) {
-                    bridgeGap(out, model, row, modelRow, column);
-                    drawCell(out, row, column, cell);
-                }
-            }
-        }
+        // EL would erase beyond the model on a wider terminal: ECH stands in for it there.
+        const bool eraseToLineEnd = size.columns == kScreenColumns;
+        for (int row = 1; row <= rows; ++row)
+            drawRow(out, model, row, modelRowAt(row, leftOut), eraseToLineEnd);
     }
     return out;
 }

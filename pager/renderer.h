@@ -1,10 +1,11 @@
 // The renderer: the only code that writes the screen to the terminal. It keeps what the
 // terminal shows and sends only the cells of the model that differ (and a few unchanged ones
 // between them, where writing them again is shorter than moving the cursor), each update built
-// in one buffer and written at once, with standard sequences only: cursor position (CUP), colours
-// (SGR, sent only when the attribute changes), erase in display (ED) and cursor visibility
-// (DECTCEM). Every character byte goes out as its code page 437 glyph, so no byte of a file
-// ever reaches the terminal as a control.
+// in one buffer and written at once, with standard sequences only: cursor position (CUP) and
+// cursor forward (CUF), colours (SGR, sent only when the attribute changes), erase in display
+// (ED), erase in line (EL) and erase characters (ECH) for blanks where they are shorter, and
+// cursor visibility (DECTCEM). Every character byte goes out as its code page 437 glyph, so no
+// byte of a file ever reaches the terminal as a control.
 //
 // The terminal's size decides what it shows:
 //   25 rows or more, 80 columns or more   the model at the top left, exactly
@@ -81,7 +82,14 @@ class Renderer {
     std::string build(const ScreenModel& model, TerminalSize size, bool cursorShown);
     // Rows and columns are the terminal's; modelRow is the row of the model shown in `row`.
     void bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow, int column);
-    void drawCell(std::string& out, int row, int column, Cell cell);
+    void drawRow(std::string& out, const ScreenModel& model, int row, int modelRow,
+                 bool eraseToLineEnd);
+    bool erasesAlike(Cell cell) const;
+    int eraseBlanks(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                    const std::array<bool, kScreenColumns + 1>& changed, bool eraseToLineEnd);
+    void setAttribute(std::string& out, std::uint8_t attribute);
+    int drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                const std::array<bool, kScreenColumns + 1>& changed);
     void moveTo(std::string& out, int row, int column);
     void eraseDisplay(std::string& out);
     void showNotice(std::string& out, TerminalSize size);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -63,6 +64,11 @@ class Emulator {
     VTermScreen* screen_;
 };
 
+// The character a cell shows: an erased cell holds none and shows a blank.
+char32_t shownCharacter(const VTermScreenCell& cell) {
+    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
 // The ANSI colour index of each PC colour: blue and red, cyan and brown trade places.
 constexpr int kAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
@@ -79,6 +85,22 @@ void expectColour(const VTermColor& colour, int pc, pc::ColourMode mode) {
     }
 }
 
+// Whether the terminal shows every cell of the model's rows as its glyph in its colours.
+void expectShowsModel(const Emulator& terminal, const ScreenModel& model, pc::ColourMode mode) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+            const Cell expected = model.cell(row, column);
+            const VTermScreenCell shown = terminal.cell(row, column);
+            EXPECT_EQ(shownCharacter(shown), pc::kCp437ToUnicode[expected.character]);
+            expectColour(shown.fg, expected.attribute & 0x0F, mode);
+            expectColour(shown.bg, (expected.attribute >> 4) & 0x07, mode);
+            EXPECT_EQ(shown.attrs.blink != 0, (expected.attribute & kBlinkBit) != 0);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 int count(const std::string& haystack, const std::string& needle) {
     int n = 0;
     for (std::size_t at = haystack.find(needle); at != std::string::npos;
@@ -87,10 +109,10 @@ int count(const std::string& haystack, const std::string& needle) {
     return n;
 }
 
-// The output holds only the renderer's own sequences: CUP, SGR, ED and DECTCEM, and no other
-// byte below 20h.
+// The output holds only the renderer's own sequences: CUP, CUF, SGR, ED, EL, ECH and DECTCEM,
+// and no other byte below 20h.
 std::string withoutOwnSequences(const std::string& out) {
-    static const std::regex own("\x1b\\[(\\d+;\\d+H|[\\d;]*m|2J|\\?25[lh])");
+    static const std::regex own("\x1b\\[(\\d+;\\d+H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
     return std::regex_replace(out, own, "");
 }
 
@@ -108,19 +130,7 @@ TEST(RendererTest, ShowsTheModelCellForCellInBothColourModes) {
         Renderer renderer(-1, mode);
         Emulator terminal;
         terminal.feed(renderer.update(model, kPcSize));
-        for (int row = 1; row <= kScreenRows; ++row) {
-            for (int column = 1; column <= kScreenColumns; ++column) {
-                SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
-                const Cell expected = model.cell(row, column);
-                const VTermScreenCell shown = terminal.cell(row, column);
-                EXPECT_EQ(static_cast<char32_t>(shown.chars[0]),
-                          pc::kCp437ToUnicode[expected.character]);
-                expectColour(shown.fg, expected.attribute & 0x0F, mode);
-                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, mode);
-                EXPECT_FALSE(shown.attrs.blink);
-                if (testing::Test::HasFailure()) return;
-            }
-        }
+        expectShowsModel(terminal, model, mode);
     }
 }
 
@@ -199,13 +209,13 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     EXPECT_EQ(out, "\x1b[5;2HBcdE");
     terminal.feed(out);
 
-    // A gap as long as the cursor position is jumped.
+    // A gap as long as a cursor forward (CUF) is jumped with it.
     model.moveCursor(5, 1);
     model.print("A", false, {});
     model.moveCursor(5, 8);
     model.print("H", false, {});
     out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[5;1HA\x1b[5;8HH");
+    EXPECT_EQ(out, "\x1b[5;1HA\x1b[6CH");
     terminal.feed(out);
 
     // So is a gap in other colours than those set.
@@ -215,18 +225,110 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.moveCursor(7, 3);
     model.print("R", false, {});
     out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[7;1H\x1b[25;97;44mQ\x1b[7;3HR");
+    EXPECT_EQ(out, "\x1b[7;1H\x1b[25;97;44mQ\x1b[CR");
     terminal.feed(out);
 
     // The terminal shows the model, cell for cell.
     for (int row : {5, 7}) {
         for (int column = 1; column <= 12; ++column) {
             const VTermScreenCell cell = terminal.cell(row, column);
-            EXPECT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0],
+            EXPECT_EQ(shownCharacter(cell),
                       static_cast<char32_t>(model.cell(row, column).character))
                 << row << "," << column;
             expectColour(cell.bg, model.cell(row, column).attribute >> 4, pc::ColourMode::kAnsi16);
         }
+    }
+}
+
+TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
+    struct Case {
+        const char* name;
+        pc::ColourMode mode;
+        TerminalSize size;
+        std::function<void(ScreenModel&)> change;  // after the first render
+        std::string expected;                      // the second render's bytes
+    };
+    const auto times = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const auto blanks = [](int row, int column, int count, int foreground = 15) {
+        return [=](ScreenModel& m) {
+            m.setColours(foreground, 1);
+            m.moveCursor(row, column);
+            m.print(std::string(static_cast<std::size_t>(count), ' '), false, {});
+        };
+    };
+    const Case cases[] = {
+        {"to the end of the line: EL", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 70),
+         "\x1b[5;11H\x1b[K"},
+        {"inside the line: ECH", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 30),
+         "\x1b[5;11H\x1b[30X"},
+        {"ECH, then CUF to the next change", pc::ColourMode::kAnsi16, kPcSize,
+         [&](ScreenModel& m) {
+             blanks(5, 11, 30)(m);
+             m.moveCursor(5, 50);
+             m.print("y", false, {});
+         },
+         "\x1b[5;11H\x1b[30X\x1b[39Cy"},
+        {"a short run is written", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 3),
+         "\x1b[5;11H   "},
+        {"from the cursor over blanks that did not change", pc::ColourMode::kAnsi16, kPcSize,
+         [](ScreenModel& m) {
+             m.moveCursor(7, 1);
+             m.print("ABC" + std::string(77, ' '), false, {});
+         },
+         "\x1b[7;1HABC\x1b[K"},
+        // EL would erase the columns beyond the model too.
+        {"a wider terminal: ECH to column 80",
+         pc::ColourMode::kAnsi16,
+         {25, 100},
+         blanks(5, 11, 70),
+         "\x1b[5;11H\x1b[70X"},
+        // An erased cell does not blink; FFh shows as a blank but is no space.
+        {"blinking blanks are written", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 70, 31),
+         "\x1b[5;11H\x1b[5;97;44m" + std::string(70, ' ')},
+        {"FFh is written", pc::ColourMode::kAnsi16, kPcSize,
+         [](ScreenModel& m) {
+             m.moveCursor(5, 11);
+             m.print(std::string(70, '\xFF'), false, {});
+         },
+         "\x1b[5;11H" + times("\u00a0", 70)},
+        // In monochrome a background is reverse video and intensity bold, which an erase
+        // leaves out: only blanks in black with a dark foreground are erased.
+        {"monochrome: blanks on blue are written", pc::ColourMode::kMonochrome, kPcSize,
+         blanks(5, 11, 70), "\x1b[5;11H" + std::string(70, ' ')},
+        {"monochrome: blanks in light grey on black are erased", pc::ColourMode::kMonochrome,
+         kPcSize,
+         [](ScreenModel& m) {
+             m.setColours(7, 0);
+             m.moveCursor(5, 11);
+             m.print(std::string(70, ' '), false, {});
+         },
+         "\x1b[5;11H\x1b[22;27;25m\x1b[K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel model;
+        model.setWholeScreenWindow();
+        model.setColours(15, 1);
+        model.clearWholeScreen();
+        model.moveCursor(5, 1);
+        model.print(std::string(80, 'x'), false, {});
+        model.moveCursor(7, 1);
+        model.print("abc", false, {});
+        model.moveCursor(7, 9);
+        model.print(std::string(72, 'x'), false, {});
+        Renderer renderer(-1, c.mode);
+        Emulator terminal(c.size);
+        terminal.feed(renderer.update(model, c.size));
+        c.change(model);
+        const std::string out = renderer.update(model, c.size);
+        EXPECT_EQ(out, c.expected);
+        terminal.feed(out);
+        if (c.mode != pc::ColourMode::kMonochrome) expectShowsModel(terminal, model, c.mode);
     }
 }
 
@@ -273,8 +375,8 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     terminal.feed(small);
     terminal.feed(renderer.update(model, {30, 100}));
     EXPECT_EQ(terminal.cell(1, 1).chars[0], U't');
-    EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');  // "textmore"
-    EXPECT_EQ(terminal.cell(1, 9).chars[0], U' ');  // the notice is gone
+    EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');         // "textmore"
+    EXPECT_EQ(shownCharacter(terminal.cell(1, 9)), U' ');  // the notice is gone
     expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::kAnsi16);
 }
 
@@ -374,7 +476,7 @@ TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const Cell expected = model.cell(modelRow, column);
                 const VTermScreenCell shown = terminal.cell(row, column);
-                ASSERT_EQ(static_cast<char32_t>(shown.chars[0] == 0 ? U' ' : shown.chars[0]),
+                ASSERT_EQ(shownCharacter(shown),
                           pc::kCp437ToUnicode[expected.character == 0 ? 0x20 : expected.character])
                     << "row " << row << " column " << column;
                 expectColour(shown.bg, (expected.attribute >> 4) & 0x07, pc::ColourMode::kAnsi16);
@@ -430,7 +532,12 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     renderer.update(model, kPcSize);
     renderer.invalidate();
     const std::string again = renderer.update(model, kPcSize);
-    EXPECT_EQ(withoutOwnSequences(again), std::string(2000, ' '));
+    // Whatever the terminal showed meanwhile, every written cell is drawn again.
+    Emulator terminal;
+    for (int row = 1; row <= kScreenRows; ++row)
+        terminal.feed("\x1b[" + std::to_string(row) + ";1H\x1b[31;42m" + std::string(80, '#'));
+    terminal.feed(again);
+    expectShowsModel(terminal, model, pc::ColourMode::kAnsi16);
     // The terminal's colours and cursor may have been reset meanwhile (by the program's
     // restoring before a stop, or a shell): both are set again before the first cell.
     EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[1;1H\x1b[0m\x1b[25;37;40m")) << again;

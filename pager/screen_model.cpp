@@ -31,14 +31,6 @@ void checkTextWindow(int top, int bottom) {
 ScreenModel::ScreenModel(int cursorRow, int cursorColumn)
     : cursorRow_(cursorRow), cursorColumn_(cursorColumn) {}
 
-Cell ScreenModel::cell(int row, int column) const {
-    return cells_[row - 1][column - 1];
-}
-
-bool ScreenModel::written(int row, int column) const {
-    return written_[row - 1][column - 1];
-}
-
 std::string ScreenModel::rowText(int row) const {
     std::string text;
     text.reserve(kScreenColumns);

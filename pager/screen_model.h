@@ -60,12 +60,12 @@ class ScreenModel {
     // every cell unwritten (the screen shows what the previous program left there).
     explicit ScreenModel(int cursorRow = 1, int cursorColumn = 1);
 
-    // --- Reading (rows 1-25, columns 1-80) ---
-    Cell cell(int row, int column) const;
+    // --- Reading (rows 1-25, columns 1-80; in line: the renderer reads every cell) ---
+    Cell cell(int row, int column) const { return cells_[row - 1][column - 1]; }
     // False until the program puts something into the cell (a clear, a character); until then
     // the cell keeps what the previous program left, which the model does not know and the
     // renderer leaves alone. Scrolling moves this mark with the cell.
-    bool written(int row, int column) const;
+    bool written(int row, int column) const { return written_[row - 1][column - 1]; }
     // The 80 character bytes of a row, for tests and messages.
     std::string rowText(int row) const;
     // Whether a written cell of the row shows a glyph other than a blank (00h, 20h and FFh are

@@ -226,24 +226,30 @@ void restoreAtExit() {
     TerminalGuard::restoreNow();
 }
 
-// Every handler runs with all signals blocked, so that none interrupts another halfway.
+// Every handler runs with all signals blocked, so that none interrupts another halfway. One
+// call sets the handler and gives the action before it; an ignored one is put back at once
+// (installHandlers blocks every signal meanwhile, and putting back the ignoring throws away
+// one that came).
 void install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
     gInstalled[signalNumber] = false;
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    // An ignored signal stays ignored (nohup, a background job of a shell without job
-    // control): handling it would end a program that was meant to survive it.
-    if (keepIgnored && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
     action.sa_flags = flags;
-    if (sigaction(signalNumber, &action, &gPrevious[signalNumber]) == 0) {
-        gInstalled[signalNumber] = true;
+    const struct sigaction& before = gPrevious[signalNumber];
+    if (sigaction(signalNumber, &action, &gPrevious[signalNumber]) != 0) return;
+    // An ignored signal stays ignored (nohup, a background job of a shell without job
+    // control): handling it would end a program that was meant to survive it.
+    if (keepIgnored && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) {
+        sigaction(signalNumber, &before, nullptr);
+        return;
     }
+    gInstalled[signalNumber] = true;
 }
 
 void installHandlers() {
+    // None is handled, or let through unhandled, before every one is in place.
+    AllSignalsBlocked blocked;
     for (int signalNumber : kEndingSignals)
         install(signalNumber, onEndingSignal, 0, true);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)

@@ -54,6 +54,11 @@ bool isOwnSequence(std::string_view sequence) {
             return body.find_first_not_of("0123456789;") == std::string_view::npos;
         case 'J':  // ED: the whole display
             return body == "2";
+        case 'K':  // EL: to the end of the line
+            return body.empty();
+        case 'C':  // CUF: columns forward
+        case 'X':  // ECH: characters erased
+            return body.empty() || isDigits(body);
         case 'h':  // DECTCEM
         case 'l':
             return body == "?25";

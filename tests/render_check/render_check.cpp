@@ -31,6 +31,17 @@ std::string describe(const ptytest::Cell& shown) {
     return text;
 }
 
+bool sameColour(const ptytest::Colour& a, const ptytest::Colour& b) {
+    return a.isDefault == b.isDefault && a.indexed == b.indexed && a.index == b.index &&
+           a.rgb == b.rgb;
+}
+
+bool sameCell(const ptytest::Cell& a, const ptytest::Cell& b) {
+    return a.text == b.text && sameColour(a.fg, b.fg) && sameColour(a.bg, b.bg) &&
+           a.bold == b.bold && a.blink == b.blink && a.underline == b.underline &&
+           a.reverse == b.reverse && a.italic == b.italic;
+}
+
 // Whether the terminal's colours and renditions are those of the attribute in the mode.
 bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, pc::ColourMode mode) {
     const pc::CellColours colours = pc::splitAttribute(attribute);
@@ -101,15 +112,40 @@ void RenderedScreen::run(const Step& step) {
 void RenderedScreen::render() {
     ++renders_;
     const std::string bytes = renderer_.update(model_, size_);
+    const std::vector<ptytest::Cell> before = outsideTheModel();
     terminal_.write(bytes);
-    if (!failure_) compare(bytes);
+    if (!failure_) compare(bytes, before);
 }
 
-void RenderedScreen::compare(const std::string& bytes) {
+// The cells of a larger terminal beyond the model's 80x25, row by row.
+std::vector<ptytest::Cell> RenderedScreen::outsideTheModel() const {
+    std::vector<ptytest::Cell> cells;
+    for (int row = 1; row <= terminal_.rows(); ++row) {
+        for (int column = row > pager::kScreenRows ? 1 : pager::kScreenColumns + 1;
+             column <= terminal_.cols(); ++column)
+            cells.push_back(terminal_.cell(row, column));
+    }
+    return cells;
+}
+
+void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest::Cell>& before) {
     const std::vector<std::string> stray = ptytest::unexpectedControls(bytes, "");
     if (!stray.empty()) {
         failure_ = "render " + std::to_string(renders_) + ": a stray control " + stray.front();
         return;
+    }
+    // Beyond the model a render changes nothing but to erase it in the terminal's own colours
+    // (the first clear of the whole screen does): no glyph and no colour of the model's there
+    // (as an erase to the end of a line on a wider terminal would paint).
+    const std::vector<ptytest::Cell> after = outsideTheModel();
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+        const bool erased = after[i].empty && after[i].bg.isDefault && after[i].fg.isDefault;
+        if (!erased && !sameCell(after[i], before[i])) {
+            failure_ = "render " + std::to_string(renders_) +
+                       ": a cell beyond the model changed: the terminal shows " +
+                       describe(after[i]) + " instead of " + describe(before[i]);
+            return;
+        }
     }
     if (tooSmall(size_)) return;  // the notice stands in for the screen
     // On 24 rows one row of the model is left out, by the renderer's rule; it may hold text

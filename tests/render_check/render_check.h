@@ -3,7 +3,8 @@
 // every render a terminal emulator fed the renderer's bytes must show the model cell for cell,
 // glyphs and colours (as the colour mode shows them), with nothing in those bytes but the
 // renderer's own sequences. A terminal of 24 rows must show every row but the one the
-// renderer's rule leaves out, which holds no text unless every row does. The unit test runs a
+// renderer's rule leaves out, which holds no text unless every row does; on a larger one a
+// render changes nothing beyond the model's 80x25 cells but to erase them. The unit test runs a
 // table of scripted sequences through it and a fuzz target random ones.
 #pragma once
 
@@ -53,7 +54,8 @@ class RenderedScreen {
     int renders() const { return renders_; }
 
   private:
-    void compare(const std::string& bytes);
+    void compare(const std::string& bytes, const std::vector<ptytest::Cell>& before);
+    std::vector<ptytest::Cell> outsideTheModel() const;
 
     pc::ColourMode mode_;
     pager::ScreenModel model_;

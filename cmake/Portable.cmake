@@ -1,0 +1,26 @@
+# The portable build (-DPORTABLE=ON, which scripts/build --portable sets): the pager and the
+# launcher each linked as one static-pie executable, for users outside Debian. Such a program
+# needs no library installed (no dynamic loader, no libstdc++ or libtermkey of the system's)
+# and runs on any x86-64 Linux; it also starts faster, since nothing is loaded and relocated
+# before main. The Debian package keeps linking the system's shared libraries.
+option(PORTABLE "Link the pager and the launcher as static-pie executables" OFF)
+if(PORTABLE AND (SANITIZE OR FUZZ))
+  message(FATAL_ERROR "PORTABLE=ON links static-pie executables, which the sanitizers cannot "
+                      "run in: build the portable programs without SANITIZE or FUZZ")
+endif()
+# The libraries found are their static archives, so that the programs hold them whole (the
+# tests, linked against the same archives, stay ordinary executables).
+if(PORTABLE)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+endif()
+
+# Links an executable as the build's programs are linked: static-pie in the portable build,
+# against the shared libraries otherwise, and then only those it uses (the compiler driver
+# names the maths library for every C++ program; the loader need not look through it first).
+function(link_as_the_programs target)
+  if(PORTABLE)
+    target_link_options(${target} PRIVATE -static-pie)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
+  endif()
+endfunction()
