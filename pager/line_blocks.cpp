@@ -8,7 +8,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define PAGER_X86_64_SCANS 1
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header is C that g++ takes (_Bool); clang's C++ does not.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>  // glibc's account of the processor, made once at start-up
 #define PAGER_GLIBC_CPU_FEATURES 1
 #endif
