@@ -353,8 +353,7 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     return count;
 }
 
-int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last,
-                                 Where where) {
+int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last, Where where) {
     return forCaller(where, [&] { return readLinesInBuffer(number, table, first, last); });
 }
 
@@ -388,7 +387,6 @@ int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int la
     channel.readPosition = 0;
     return index - first;
 }
-
 
 void FileLayer::close(int number, Where where) {
     if (!isOpen(number)) return;

@@ -17,7 +17,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, CUF, SGR, ED, EL, ECH, DECTCEM
+using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, CUF, SGR, ED, EL, ECH,
+                                     // DECTCEM
 
 Options probe(std::vector<std::string> arguments) {
     Options options;

@@ -4,9 +4,9 @@
 // rows outside the window never change (only row 25, cleared by a form feed or written at a
 // cursor that stands there below the window), every byte 7 beeps once. The renderer's updates,
 // fed to a terminal emulator when the input asks and at the end (with terminal resizes between
-// them), hold nothing but its own sequences (CUP, CUF, SGR, ED 2, EL, ECH, DECTCEM: the list the end-to-end
-// tests use) and printable UTF-8, and make the terminal show every cell of the model: its code
-// page 437 glyph and its colours.
+// them), hold nothing but its own sequences (CUP, CUF, SGR, ED 2, EL, ECH, DECTCEM: the list the
+// end-to-end tests use) and printable UTF-8, and make the terminal show every cell of the model:
+// its code page 437 glyph and its colours.
 //
 // Input: the first window (two bytes), the colour mode (one byte), then operations, each an
 // operation byte and its argument bytes.
