@@ -172,11 +172,13 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
         if (entry.separatorAfter != 0) path.text += entry.separatorAfter;
         path.parts.push_back(entry.part);
     }
-    // A path in the working directory's form counts as the same parts would from the root
-    // ("C:" and them), so that a name is refused there exactly when it is at the root.
-    const std::size_t length = path.fromWorkingDirectory
-                                   ? kRootPrefix.size() + (path.text.size() - partsFrom)
-                                   : path.text.size();
+    // A path in the working directory's form counts at least as the same parts would from the
+    // root (C:\ and them), so that a name is refused there when it is at the root, and also
+    // where the "." before an empty first part makes the path itself longer than 129.
+    const std::size_t length =
+        path.fromWorkingDirectory
+            ? std::max(path.text.size(), kRootPrefix.size() + (path.text.size() - partsFrom))
+            : path.text.size();
     if (length > kMaxPathLength) raiseError(ErrorNumber::kBadFileName);
     // A path that ends with a separator names a directory: its last part, the file, is empty.
     if (entries.empty() || entries.back().separatorAfter != 0) path.parts.emplace_back();

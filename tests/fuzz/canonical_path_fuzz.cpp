@@ -215,6 +215,11 @@ void checkTooLongDirectoryAddsNothing(std::string_view name, const pager::Drives
     if (root) {
         std::string expected = root->text.substr(3);
         if (!expected.empty() && isSeparator(expected.front())) expected = ".\\" + expected;
+        if (expected.size() + 2 > pager::kMaxPathLength) {
+            // The "." before an empty first part makes the path one longer than at the root.
+            fuzzing::check(!deep, "a path longer than 129 is taken", shown);
+            return;
+        }
         fuzzing::check(deep && deep->levelsUp == 0 && deep->text == "C:" + expected &&
                            deep->parts == root->parts,
                        "a too-long working directory changes a relative name's path", shown);
