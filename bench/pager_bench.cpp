@@ -85,9 +85,10 @@ constexpr const char* kDefinitions =
     "PgDn is sent). \"shown\": it stops when the terminal emulator, fed everything the program\n"
     "wrote, shows what is waited for; \"exit\": when the process has ended (true(1) shows\n"
     "nothing). Start-up: until the whole first page is shown (less: 24 lines and its prompt, on\n"
-    "its alternate screen). For comparison: a program, linked as that pager is, that does\n"
-    "nothing but write at once the bytes that pager wrote for its first page: what showing that\n"
-    "screen costs in this set-up without any of the pager's work. Page change: until the next\n"
+    "its alternate screen). For comparison: a program linked the same way as that pager (with\n"
+    "the shared libraries it uses, only the C library, or static-pie) that does nothing but\n"
+    "write at once the bytes that pager wrote for its first page: what showing that screen\n"
+    "costs in this set-up without any of the pager's work. Page change: until the next\n"
     "page is complete; bytes: all that the program wrote for it. Floor: the fewest bytes that\n"
     "turn the one page into the next with the sequences the pager's renderer may use: glyphs,\n"
     "CUP (which enters each row with a change), CUF, SGR with the parameters that differ, ECH\n"
@@ -453,7 +454,7 @@ int run(const Settings& settings) {
                          isPortable ? kPortableStartUpGoal : kSharedStartUpGoal);
             rows.push_back(startUp);
             TableRow painted = compared(
-                "(for comparison) a program linked as that pager that only writes its first "
+                "(for comparison) a program linked the same way that only writes that first "
                 "screen of " +
                     c.file->name,
                 "ms", kShownClock, 2, c.painterMs[i], "less", c.figures[lessIndex].startUpMs,

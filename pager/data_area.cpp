@@ -52,12 +52,45 @@ void Room::giveBack() noexcept {
     bytes_ = 0;
 }
 
+std::size_t DataArea::capacityFor(std::size_t size) {
+    return size <= kPooledBytes ? (size + kSlotStep - 1) / kSlotStep * kSlotStep : size;
+}
+
+char* DataArea::takeBytes(std::size_t capacity) {
+    if (capacity > kPooledBytes) return new char[capacity];
+    char*& slot = freeSlots_[capacity / kSlotStep];
+    if (slot != nullptr) {
+        char* const taken = slot;
+        std::memcpy(&slot, taken, sizeof slot);
+        return taken;
+    }
+    if (blockLeft_ < capacity) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+        blockNext_ = blocks_.back().get();
+        blockLeft_ = kBlockBytes;
+    }
+    char* const taken = blockNext_;
+    blockNext_ += capacity;
+    blockLeft_ -= capacity;
+    return taken;
+}
+
+void DataArea::giveBytes(char* bytes, std::size_t capacity) noexcept {
+    if (capacity > kPooledBytes) {
+        delete[] bytes;
+        return;
+    }
+    char*& slot = freeSlots_[capacity / kSlotStep];
+    std::memcpy(bytes, &slot, sizeof slot);
+    slot = bytes;
+}
+
 // A table of 900 lines holds 900 of them: they stay small.
 static_assert(sizeof(StoredText) <= 32);
 
 StoredText::StoredText(StoredText&& other) noexcept
     : area_(std::move(other.area_)),
-      bytes_(std::move(other.bytes_)),
+      bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
@@ -65,7 +98,7 @@ StoredText& StoredText::operator=(StoredText&& other) noexcept {
     if (this != &other) {
         giveBack();
         area_ = std::move(other.area_);
-        bytes_ = std::move(other.bytes_);
+        bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
     }
@@ -76,10 +109,17 @@ StoredText::~StoredText() {
     giveBack();
 }
 
+void StoredText::releaseBytes() noexcept {
+    if (bytes_ != nullptr) area_->giveBytes(bytes_, capacity_);
+    bytes_ = nullptr;
+    capacity_ = 0;
+}
+
 void StoredText::giveBack() noexcept {
     if (area_) area_->used_ -= room();
-    area_.reset();
     size_ = 0;
+    releaseBytes();
+    area_.reset();
 }
 
 StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
@@ -96,16 +136,25 @@ void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view
     if (newRoom > area->freeRoom()) raiseError(ErrorNumber::kOutOfStringSpace, where);
     area->used_ += newRoom;  // the old room is still held
     if (area_) area_->used_ -= room();
-    if (newRoom == 0) {
+    size_ = 0;
+    if (bytes.empty()) {
+        releaseBytes();
         area_.reset();
-    } else if (area_ != area) {
+        return;
+    }
+    if (area_ != area || capacity_ < bytes.size()) {
+        // New bytes from the area (copied before the old ones are given back, which `bytes`
+        // may lie in).
+        const std::size_t capacity = DataArea::capacityFor(bytes.size());
+        char* const fresh = area->takeBytes(capacity);
+        std::memcpy(fresh, bytes.data(), bytes.size());
+        releaseBytes();
         area_ = area;
+        bytes_ = fresh;
+        capacity_ = static_cast<std::uint16_t>(capacity);
+    } else {
+        std::memmove(bytes_, bytes.data(), bytes.size());
     }
-    if (bytes.size() > capacity_) {
-        bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size());
-        capacity_ = static_cast<std::uint16_t>(bytes.size());
-    }
-    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
     size_ = static_cast<std::uint16_t>(bytes.size());
 }
 

@@ -8,6 +8,7 @@
 // back when it is replaced or destroyed, a channel when it is closed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,15 @@
 
 #include "pager/errors.h"
 #include "pager/text.h"
+
+// Whether AddressSanitizer is on (g++ says so with a macro, clang with a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define PAGER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAGER_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace pager {
 
@@ -58,8 +68,31 @@ class DataArea {
   private:
     friend class Room;
     friend class StoredText;
+
+    // Host memory for the texts' bytes, which is no part of the room account: a text of up to
+    // kPooledBytes takes a slot of its size rounded up to 16 from blocks that the area keeps
+    // until it ends, and that slot is reused once given back; a longer text takes memory of its
+    // own. (The second pass makes a text for every line: one allocation each was a third of
+    // its work.)
+    static constexpr std::size_t kSlotStep = 16;
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+#if PAGER_ADDRESS_SANITIZER
+    static constexpr std::size_t kPooledBytes = 0;  // AddressSanitizer sees each text alone
+#else
+    static constexpr std::size_t kPooledBytes = 256;
+#endif
+    // The bytes a text of `size` is given.
+    static std::size_t capacityFor(std::size_t size);
+    char* takeBytes(std::size_t capacity);
+    void giveBytes(char* bytes, std::size_t capacity) noexcept;
+
     std::size_t size_;
     std::size_t used_ = 0;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* blockNext_ = nullptr;  // the part of the last block not yet given out
+    std::size_t blockLeft_ = 0;
+    // Slots given back, by size: each slot's first bytes hold the next one (or null).
+    std::array<char*, kPooledBytes / kSlotStep + 1> freeSlots_{};
 };
 
 // A share of a data area, given back when the Room is destroyed or assigned over. Move-only.
@@ -116,7 +149,7 @@ class StoredText {
     void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                  std::source_location where = std::source_location::current());
 
-    std::string_view view() const { return {bytes_.get(), size_}; }
+    std::string_view view() const { return {bytes_, size_}; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::size_t room() const { return textRoom(size_); }
@@ -124,10 +157,12 @@ class StoredText {
   private:
     void giveBack() noexcept;
 
-    std::shared_ptr<DataArea> area_;  // where the room is taken; none for the empty text
-    std::unique_ptr<char[]> bytes_;
+    void releaseBytes() noexcept;
+
+    std::shared_ptr<DataArea> area_;  // where the room and the bytes are taken; none when empty
+    char* bytes_ = nullptr;           // capacity_ bytes from area_ (takeBytes), or none
     std::uint16_t size_ = 0;
-    std::uint16_t capacity_ = 0;  // the bytes that bytes_ can hold
+    std::uint16_t capacity_ = 0;
 };
 
 // The line table: texts with the entries 0 to an upper bound, each the empty text at first.

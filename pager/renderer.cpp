@@ -143,10 +143,8 @@ void Renderer::invalidate() {
 }
 
 void Renderer::forgetCells() {
-    for (auto& row : shown_) {
-        for (Shown& s : row)
-            s.known = false;
-    }
+    for (auto& row : shownKnown_)
+        row.fill(false);
     cursorRow_ = 0;
 }
 
@@ -180,17 +178,19 @@ void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, in
     if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
     const std::size_t limit = moveBytes(row, cursorColumn_, column);
     std::size_t bytes = 0;
+    const auto& cells = shownCells_[row - 1];
+    const auto& known = shownKnown_[row - 1];
     for (int c = cursorColumn_; c < column; ++c) {
-        const Shown& shown = shown_[row - 1][c - 1];
-        if (!shown.known || !model.written(modelRow, c) || shown.cell != model.cell(modelRow, c) ||
-            shown.cell.attribute != *attribute_) {
+        const Cell shown = cells[c - 1];
+        if (!known[c - 1] || !model.written(modelRow, c) || shown != model.cell(modelRow, c) ||
+            shown.attribute != *attribute_) {
             return;
         }
-        bytes += pc::glyphUtf8(shown.cell.character).size();
+        bytes += pc::glyphUtf8(shown.character).size();
         if (bytes >= limit) return;
     }
     for (int c = cursorColumn_; c < column; ++c)
-        out += pc::glyphUtf8(shown_[row - 1][c - 1].cell.character);
+        out += pc::glyphUtf8(cells[c - 1].character);
     cursorColumn_ = column;
 }
 
@@ -218,7 +218,7 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
         } else {
             out += glyph;
         }
-        shown_[row - 1][last - 1] = Shown{cell, true};
+        show(row, last, cell);
         if (last == kScreenColumns || !changed[last + 1]) break;
         cell = model.cell(modelRow, last + 1);
         if (cell.attribute != first.attribute || isBlank(cell)) break;
@@ -254,9 +254,10 @@ int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, i
                           bool eraseToLineEnd) {
     const Cell blank = model.cell(modelRow, column);
     if (!erasesAlike(blank)) return 0;
+    // A blank in the same attribute erases alike too.
     const auto sameBlank = [&](int c) {
         const Cell cell = model.cell(modelRow, c);
-        return model.written(modelRow, c) && erasesAlike(cell) && cell.attribute == blank.attribute;
+        return model.written(modelRow, c) && isBlank(cell) && cell.attribute == blank.attribute;
     };
     bool fromCursor = row == cursorRow_ && cursorColumn_ != 0 && cursorColumn_ < column;
     for (int c = cursorColumn_; fromCursor && c < column; ++c)
@@ -298,7 +299,7 @@ int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, i
         appendCounted(out, lastChanged - start + 1, kEraseCharacters);
     }
     for (int c = start; c <= last; ++c)
-        shown_[row - 1][c - 1] = Shown{model.cell(modelRow, c), true};
+        show(row, c, model.cell(modelRow, c));
     return last;  // the cursor stays where the erase began
 }
 
@@ -306,14 +307,22 @@ int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, i
 void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int modelRow,
                        bool eraseToLineEnd) {
     std::array<bool, kScreenColumns + 1> changed{};  // by column; [0] unused
-    bool any = false;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-        const Shown& shown = shown_[row - 1][column - 1];
-        changed[column] = model.written(modelRow, column) &&
-                          (!shown.known || shown.cell != model.cell(modelRow, column));
-        any = any || changed[column];
+    const auto& cells = model.rowCells(modelRow);
+    const auto& written = model.rowWritten(modelRow);
+    const auto& shownCells = shownCells_[row - 1];
+    const auto& known = shownKnown_[row - 1];
+    // Without branches, so that the compiler can take many cells at a time.
+    unsigned any = 0;
+    for (std::size_t i = 0; i < kScreenColumns; ++i) {
+        const unsigned differs =
+            static_cast<unsigned>(cells[i].character ^ shownCells[i].character) |
+            static_cast<unsigned>(cells[i].attribute ^ shownCells[i].attribute);
+        const unsigned cellChanged =
+            static_cast<unsigned>(written[i]) & (static_cast<unsigned>(!known[i]) | (differs != 0));
+        changed[i + 1] = cellChanged != 0;
+        any |= cellChanged;
     }
-    if (!any) return;
+    if (any == 0) return;
     for (int column = 1; column <= kScreenColumns; ++column) {
         if (!changed[column]) continue;
         if (isBlank(model.cell(modelRow, column))) {

@@ -73,12 +73,11 @@ class Renderer {
     void bell();  // byte 7, for a terminal that is standard output
 
   private:
-    struct Shown {
-        Cell cell;
-        bool known = false;
-    };
-
     void forgetCells();  // what invalidate() forgets of the cells and the cursor's place
+    void show(int row, int column, Cell cell) {  // the terminal shows it now
+        shownCells_[row - 1][column - 1] = cell;
+        shownKnown_[row - 1][column - 1] = true;
+    }
     std::string build(const ScreenModel& model, TerminalSize size, bool cursorShown);
     // Rows and columns are the terminal's; modelRow is the row of the model shown in `row`.
     void bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow, int column);
@@ -97,7 +96,10 @@ class Renderer {
 
     int fd_;
     pc::ColourMode mode_;
-    std::array<std::array<Shown, kScreenColumns>, kScreenRows> shown_{};  // by terminal row
+    // What the terminal shows, by terminal row: each cell, and whether it is known. Two arrays,
+    // so that a row is compared with the model's in one simple loop.
+    std::array<std::array<Cell, kScreenColumns>, kScreenRows> shownCells_{};
+    std::array<std::array<bool, kScreenColumns>, kScreenRows> shownKnown_{};
     std::optional<std::uint8_t> attribute_;  // the terminal's colours; none: unknown
     int cursorRow_ = 0;                      // the terminal's cursor; 0: unknown
     int cursorColumn_ = 0;

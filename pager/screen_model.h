@@ -66,6 +66,10 @@ class ScreenModel {
     // the cell keeps what the previous program left, which the model does not know and the
     // renderer leaves alone. Scrolling moves this mark with the cell.
     bool written(int row, int column) const { return written_[row - 1][column - 1]; }
+    // A whole row's cells and written marks (columns 1-80 at 0-79), for the renderer, which
+    // compares every cell of the screen at each render.
+    const std::array<Cell, kScreenColumns>& rowCells(int row) const { return cells_[row - 1]; }
+    const std::array<bool, kScreenColumns>& rowWritten(int row) const { return written_[row - 1]; }
     // The 80 character bytes of a row, for tests and messages.
     std::string rowText(int row) const;
     // Whether a written cell of the row shows a glyph other than a blank (00h, 20h and FFh are
