@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "pager/canonical_path.h"
 #include "pager/line_blocks.h"
@@ -52,6 +53,32 @@ std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t s
         ++at;
     }
     return at;
+}
+
+// Where reading goes on after a line that stands whole in data[..fill): its plain bytes end at
+// `end` with a CR, and the byte after the CR is there too. A LF after the CR goes with it; an
+// end mark there ends a disk file. None when the line does not stand whole so.
+struct LineEnd {
+    std::size_t next;
+    bool endsFile;
+};
+std::optional<LineEnd> wholeLineEnd(const unsigned char* data, std::size_t end, std::size_t fill,
+                                    bool endMarkCounts) {
+    if (!(end + 1 < fill && data[end] == kCarriageReturn)) return std::nullopt;
+    if (data[end + 1] == kLineFeed) return LineEnd{end + 2, false};
+    return LineEnd{end + 1, endMarkCounts && data[end + 1] == kEndOfFileMark};
+}
+
+// The channel's position within the host's read-ahead.
+std::size_t readAheadPositionOf(const FileChannel& channel) {
+    return channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+}
+
+// The channel goes on from `at` in its read-ahead: its block is taken anew from there.
+void continueAt(FileChannel& channel, std::size_t at) {
+    channel.readAheadPosition = at;
+    channel.bufferFill = 0;
+    channel.readPosition = 0;
 }
 
 bool validChannel(int number) {
@@ -240,15 +267,10 @@ void FileLayer::readNextLine(int number, StoredText& target) {
     const std::size_t from = channel.readPosition;
     const std::size_t end =
         plainRunEnd(data, from, std::min(channel.bufferFill, from + kPieceSize), !channel.isDevice);
-    if (end + 1 < channel.bufferFill && data[end] == kCarriageReturn) {
-        // Past the CR, and a LF after it goes with it; an end mark there ends the channel, as
-        // the byte fetch would.
-        channel.readPosition = end + 1;
-        if (data[end + 1] == kLineFeed) {
-            ++channel.readPosition;
-        } else if (data[end + 1] == kEndOfFileMark && !channel.isDevice) {
-            channel.moreData = false;
-        }
+    if (const auto lineEnd = wholeLineEnd(data, end, channel.bufferFill, !channel.isDevice)) {
+        // An end mark after the CR ends the channel, as the byte fetch would.
+        channel.readPosition = lineEnd->next;
+        if (lineEnd->endsFile) channel.moreData = false;
         target.replace(area_, {reinterpret_cast<const char*>(data) + from, end - from});
         return;
     }
@@ -299,8 +321,7 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     const unsigned char* const data = channel.readAhead.get();
     const std::size_t fill = channel.readAheadFill;
     const bool endMarkCounts = !channel.isDevice;
-    // The channel's position within the host's read-ahead.
-    std::size_t at = channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+    std::size_t at = readAheadPositionOf(channel);
     std::int64_t count = 0;
     std::size_t lastFrom = 0;
     std::size_t lastEnd = 0;
@@ -325,17 +346,16 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
             // As readLine's own first step reads a line that stands whole in the buffer.
             const std::size_t end =
                 plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
-            if (!(end + 1 < fill && data[end] == kCarriageReturn)) {
+            const auto lineEnd = wholeLineEnd(data, end, fill, endMarkCounts);
+            if (!lineEnd) {
                 more = false;
                 break;
             }
             ++count;
             lastFrom = at;
             lastEnd = end;
-            at = end + 1;
-            if (data[at] == kLineFeed) {
-                ++at;
-            } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+            at = lineEnd->next;
+            if (lineEnd->endsFile) {
                 channel.moreData = false;
                 more = false;
                 break;
@@ -343,10 +363,7 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
         } while (at < blockEnd);
     }
     if (count == 0) return 0;
-    // The channel goes on from there: its block is taken anew from the read-ahead.
-    channel.readAheadPosition = at;
-    channel.bufferFill = 0;
-    channel.readPosition = 0;
+    continueAt(channel, at);
     // The texts in between were each replaced by the next; the last one stays.
     target = StoredText();
     target.replace(area_, {reinterpret_cast<const char*>(data) + lastFrom, lastEnd - lastFrom});
@@ -363,28 +380,24 @@ int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int la
     const unsigned char* const data = channel.readAhead.get();
     const std::size_t fill = channel.readAheadFill;
     const bool endMarkCounts = !channel.isDevice;
-    std::size_t at = channel.readAheadPosition - channel.bufferFill + channel.readPosition;
+    std::size_t at = readAheadPositionOf(channel);
     int index = first;
     while (index <= last && at < fill && !(endMarkCounts && data[at] == kEndOfFileMark)) {
         // As readLine's own first step reads a line that stands whole in the buffer.
         const std::size_t end =
             plainEnd(data, at, std::min(fill, at + kPieceSize), fill, endMarkCounts, blockScan_);
-        if (!(end + 1 < fill && data[end] == kCarriageReturn)) break;
-        if (textRoom(end - at) > area_->freeRoom()) break;
+        const auto lineEnd = wholeLineEnd(data, end, fill, endMarkCounts);
+        if (!lineEnd || textRoom(end - at) > area_->freeRoom()) break;
         table.entry(index).replace(area_, {reinterpret_cast<const char*>(data) + at, end - at});
         ++index;
-        at = end + 1;
-        if (data[at] == kLineFeed) {
-            ++at;
-        } else if (endMarkCounts && data[at] == kEndOfFileMark) {
+        at = lineEnd->next;
+        if (lineEnd->endsFile) {
             channel.moreData = false;
             break;
         }
     }
     if (index == first) return 0;
-    channel.readAheadPosition = at;
-    channel.bufferFill = 0;
-    channel.readPosition = 0;
+    continueAt(channel, at);
     return index - first;
 }
 
