@@ -23,10 +23,10 @@ namespace {
 // Where the modules' entries lie: one segment each, in 16 KiB steps from C000h up to FC00h,
 // the last step below the top of the real-mode address space; a segment past it would wrap
 // round to 0000h and, further on, to the segments of the launcher's data and of the modules.
-constexpr std::string_view kKnownModules[] = {pc::kDmcsr, pc::kDmguf, pc::kPrguf};
-constexpr pc::Word kFirstModuleSegment = 0xC000;
-constexpr pc::Word kLastModuleSegment = 0xFC00;
-constexpr pc::Word kModuleSegmentStep = 0x0400;
+constexpr std::string_view kKnownModules[] = {platform::kDmcsr, platform::kDmguf, platform::kPrguf};
+constexpr platform::Word kFirstModuleSegment = 0xC000;
+constexpr platform::Word kLastModuleSegment = 0xFC00;
+constexpr platform::Word kModuleSegmentStep = 0x0400;
 constexpr std::size_t kOtherModuleRoom =
     (kLastModuleSegment - kFirstModuleSegment) / kModuleSegmentStep + 1 - std::size(kKnownModules);
 
@@ -34,25 +34,26 @@ constexpr std::size_t kOtherModuleRoom =
 constexpr std::string_view kProgramExtension = ".PDM";
 
 // The segment of the module in the given place: 0 for DMCSR, 1 DMGUF, 2 PRGUF, then the others.
-pc::Word moduleSegment(std::size_t place) {
-    return static_cast<pc::Word>(kFirstModuleSegment + kModuleSegmentStep * place);
+platform::Word moduleSegment(std::size_t place) {
+    return static_cast<platform::Word>(kFirstModuleSegment + kModuleSegmentStep * place);
 }
 
 // The DMCSR function a code stands for under the desktop's version; none for a code in the
 // other form.
-std::optional<pc::Word> csrFunctionOf(pc::Word code, std::uint8_t version) {
-    if (code == pc::shortCsrCode(pc::kCsrQueryVersion)) return pc::kCsrQueryVersion;
-    if (pc::isOldDesktop(version)) {
-        if (code != pc::shortCsrCode(code)) return std::nullopt;
-        return pc::fullCsrCode(code);
+std::optional<platform::Word> csrFunctionOf(platform::Word code, std::uint8_t version) {
+    if (code == platform::shortCsrCode(platform::kCsrQueryVersion))
+        return platform::kCsrQueryVersion;
+    if (platform::isOldDesktop(version)) {
+        if (code != platform::shortCsrCode(code)) return std::nullopt;
+        return platform::fullCsrCode(code);
     }
-    if (code != pc::fullCsrCode(code)) return std::nullopt;
+    if (code != platform::fullCsrCode(code)) return std::nullopt;
     return code;
 }
 
 // Writes the bytes to the terminal; a failure is thrown, `what` saying what was being written.
 void writeToTerminal(int fd, std::string_view bytes, const char* what) {
-    if (const int error = pc::writeAll(fd, bytes))
+    if (const int error = platform::writeAll(fd, bytes))
         throw std::system_error(error, std::generic_category(), what);
 }
 
@@ -96,13 +97,14 @@ StandInDesktop::~StandInDesktop() {
     }
 }
 
-void StandInDesktop::install(pc::Machine& m) {
-    m.setInterrupt(pc::kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
+void StandInDesktop::install(platform::Machine& m) {
+    m.setInterrupt(platform::kServiceInterrupt, [this](platform::Machine& mm) { service(mm); });
     for (const auto& [name, module] : modules_) {
-        if (name == pc::kDmcsr)
-            m.setFarEntry(module.entry, [this](pc::Machine& mm) { csrFunction(mm); });
+        if (name == platform::kDmcsr)
+            m.setFarEntry(module.entry, [this](platform::Machine& mm) { csrFunction(mm); });
         else
-            m.setFarEntry(module.entry, [this, n = name](pc::Machine& mm) { otherModule(mm, n); });
+            m.setFarEntry(module.entry,
+                          [this, n = name](platform::Machine& mm) { otherModule(mm, n); });
     }
 }
 
@@ -124,56 +126,57 @@ void StandInDesktop::writeLastScreen() {
     writeToTerminal(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
 }
 
-void StandInDesktop::service(pc::Machine& m) {
-    pc::Registers& r = m.regs();
-    pc::Word request = r.ax;
+void StandInDesktop::service(platform::Machine& m) {
+    platform::Registers& r = m.regs();
+    platform::Word request = r.ax;
     std::string argument;
-    pc::Word answer = pc::kAnswerFailed;
+    platform::Word answer = platform::kAnswerFailed;
     switch (request) {
-        case pc::kBindModule: {
-            pc::DataSegment& es = m.segment(r.es);
+        case platform::kBindModule: {
+            platform::DataSegment& es = m.segment(r.es);
             std::string name = es.text(r.dx);
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it == modules_.end()) {
-                answer = pc::kAnswerNotThere;
+                answer = platform::kAnswerNotThere;
             } else {
                 es.setFarAddress(r.bx, it->second.entry);
                 it->second.bound = true;
-                answer = pc::kAnswerThere;
+                answer = platform::kAnswerThere;
             }
             break;
         }
-        case pc::kProbeModule: {
+        case platform::kProbeModule: {
             // Asks whether the module is there; the record is left as it is.
             std::string name = m.segment(r.es).text(r.dx);
             argument = traceText(name);
-            answer = modules_.contains(name) ? pc::kAnswerThere : pc::kAnswerNotThere;
+            answer = modules_.contains(name) ? platform::kAnswerThere : platform::kAnswerNotThere;
             break;
         }
-        case pc::kReleaseModule: {
+        case platform::kReleaseModule: {
             std::string name = m.segment(r.es).text(r.dx);
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it != modules_.end() && it->second.bound) {
                 it->second.bound = false;
-                answer = pc::kAnswerDone;
+                answer = platform::kAnswerDone;
             }
             break;
         }
-        case pc::kFindFile: {
+        case platform::kFindFile: {
             std::string name = m.segment(r.es).text(r.di);
             argument = traceText(name);
             answer = findDosFile(name, settings_.workingDirectory, settings_.driveA)
-                         ? pc::kAnswerThere
-                         : pc::kAnswerNotThere;
+                         ? platform::kAnswerThere
+                         : platform::kAnswerNotThere;
             break;
         }
-        case pc::kRunProgram: {
+        case platform::kRunProgram: {
             // SS:BP: the far pointer to the program name, then the one to the parameter text.
-            pc::DataSegment& ss = m.segment(r.ss);
-            pc::FarAddress programAt = ss.farAddress(r.bp);
-            pc::FarAddress parametersAt = ss.farAddress(static_cast<pc::Word>(r.bp + 4));
+            platform::DataSegment& ss = m.segment(r.ss);
+            platform::FarAddress programAt = ss.farAddress(r.bp);
+            platform::FarAddress parametersAt =
+                ss.farAddress(static_cast<platform::Word>(r.bp + 4));
             std::string program = m.segment(programAt.segment).text(programAt.offset);
             std::string parameters = m.segment(parametersAt.segment).text(parametersAt.offset);
             argument = traceText(program) + " " + traceText(parameters);
@@ -187,63 +190,63 @@ void StandInDesktop::service(pc::Machine& m) {
     trace(serviceTraceLine(request, argument, answer));
 }
 
-void StandInDesktop::csrFunction(pc::Machine& m) {
-    pc::Registers& r = m.regs();
-    pc::Word code = r.ax;
+void StandInDesktop::csrFunction(platform::Machine& m) {
+    platform::Registers& r = m.regs();
+    platform::Word code = r.ax;
     std::vector<std::string> arguments;
-    pc::Word answer = pc::kAnswerDone;
-    std::optional<pc::Word> function = csrFunctionOf(code, settings_.version);
-    pc::DataSegment& ss = m.segment(r.ss);
-    auto argumentWord = [&](int i) { return ss.word(static_cast<pc::Word>(r.bp + 2 * i)); };
-    if (!modules_.find(pc::kDmcsr)->second.bound || !function) {
+    platform::Word answer = platform::kAnswerDone;
+    std::optional<platform::Word> function = csrFunctionOf(code, settings_.version);
+    platform::DataSegment& ss = m.segment(r.ss);
+    auto argumentWord = [&](int i) { return ss.word(static_cast<platform::Word>(r.bp + 2 * i)); };
+    if (!modules_.find(platform::kDmcsr)->second.bound || !function) {
         // Released, or a code this version does not know: nothing is done.
-        answer = pc::kAnswerFailed;
+        answer = platform::kAnswerFailed;
     } else {
         switch (*function) {
-            case pc::kCsrQueryVersion:
+            case platform::kCsrQueryVersion:
                 answer = settings_.version;
                 break;
-            case pc::kCsrStartUp:
+            case platform::kCsrStartUp:
                 answer = settings_.startUpAnswer;
                 break;
-            case pc::kCsrShutDown:
+            case platform::kCsrShutDown:
                 screen_.resetStyle();
                 flush();
                 break;
-            case pc::kCsrClear:
+            case platform::kCsrClear:
                 screen_.clear();
                 break;
-            case pc::kCsrSetStyle: {
+            case platform::kCsrSetStyle: {
                 // An 8-bit argument: the low byte of its word alone.
-                auto style = static_cast<pc::Byte>(argumentWord(0) & 0xFF);
+                auto style = static_cast<platform::Byte>(argumentWord(0) & 0xFF);
                 arguments = {std::to_string(style)};
                 screen_.setStyle(style);
                 break;
             }
-            case pc::kCsrSetPosition: {
-                pc::Word horizontal = argumentWord(0);
-                pc::Word vertical = argumentWord(1);
+            case platform::kCsrSetPosition: {
+                platform::Word horizontal = argumentWord(0);
+                platform::Word vertical = argumentWord(1);
                 arguments = {std::to_string(horizontal), std::to_string(vertical)};
                 screen_.setPosition(horizontal, vertical);
                 break;
             }
-            case pc::kCsrDrawText: {
+            case platform::kCsrDrawText: {
                 std::string text = m.segment(r.ds).text(argumentWord(0));
                 arguments = {traceText(text)};
                 screen_.drawText(text);
                 break;
             }
-            case pc::kCsrBeforeKeyWait:
+            case platform::kCsrBeforeKeyWait:
                 // The drawing reaches the terminal before the key is awaited, with the cursor
                 // where the echo will go.
                 screen_.showCursor(true);
                 flush();
                 break;
-            case pc::kCsrAfterKeyWait:
+            case platform::kCsrAfterKeyWait:
                 screen_.showCursor(false);
                 break;
             default:
-                answer = pc::kAnswerFailed;
+                answer = platform::kAnswerFailed;
                 break;
         }
     }
@@ -251,14 +254,14 @@ void StandInDesktop::csrFunction(pc::Machine& m) {
     trace(moduleTraceLine("CSR", code, arguments, answer));
 }
 
-void StandInDesktop::otherModule(pc::Machine& m, const std::string& name) {
+void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) {
     // The launcher uses no function of these modules; none is provided.
-    pc::Word code = m.regs().ax;
-    m.regs().ax = pc::kAnswerFailed;
-    trace(moduleTraceLine(name, code, {}, pc::kAnswerFailed));
+    platform::Word code = m.regs().ax;
+    m.regs().ax = platform::kAnswerFailed;
+    trace(moduleTraceLine(name, code, {}, platform::kAnswerFailed));
 }
 
-pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
+platform::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
     // The program gets the terminal: a notice there would only stand in its way.
     if (terminal_.fd >= 0)
@@ -287,11 +290,11 @@ pc::Word StandInDesktop::runProgram(std::string_view program, std::string_view p
                outcome.reason);
     if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
-    return outcome.ran ? pc::kAnswerDone : pc::kAnswerFailed;
+    return outcome.ran ? platform::kAnswerDone : platform::kAnswerFailed;
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {
-    if (terminal_.errorFd >= 0) pc::writeMessageLine(terminal_.errorFd, line);
+    if (terminal_.errorFd >= 0) platform::writeMessageLine(terminal_.errorFd, line);
 }
 
 void StandInDesktop::trace(const std::string& line) {

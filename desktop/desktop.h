@@ -45,7 +45,7 @@ class StandInDesktop {
 
     // Sets the service interrupt on the machine and registers the entries of the modules that
     // are there. A module that is not there has no entry: it is never entered.
-    void install(pc::Machine& m);
+    void install(platform::Machine& m);
 
     // Writes the drawing not yet written to the terminal, in one write; a notice instead when
     // the terminal is too small for it.
@@ -58,14 +58,14 @@ class StandInDesktop {
 
   private:
     struct Module {
-        pc::FarAddress entry;
+        platform::FarAddress entry;
         bool bound = false;
     };
 
-    void service(pc::Machine& m);
-    void csrFunction(pc::Machine& m);
-    void otherModule(pc::Machine& m, const std::string& name);
-    pc::Word runProgram(std::string_view program, std::string_view parameters);
+    void service(platform::Machine& m);
+    void csrFunction(platform::Machine& m);
+    void otherModule(platform::Machine& m, const std::string& name);
+    platform::Word runProgram(std::string_view program, std::string_view parameters);
     // One line on the error descriptor; the outside texts in it are escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);

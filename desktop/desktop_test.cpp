@@ -19,7 +19,7 @@ namespace {
 
 using testsupport::ScratchDir;
 
-using pc::Word;
+using platform::Word;
 
 constexpr Word kData = 0x2000;
 constexpr Word kRecord = 0x0100;
@@ -68,30 +68,30 @@ class DesktopTest : public ::testing::Test {
     Word service(Word ax) {
         m.regs().ax = ax;
         m.regs().es = kData;
-        m.interrupt(pc::kServiceInterrupt);
+        m.interrupt(platform::kServiceInterrupt);
         return m.regs().ax;
     }
-    Word bind(const std::string& module, Word request = pc::kBindModule) {
-        m.data().setBytes(kRecord, std::array<pc::Byte, 4>{0xCD, 0xAB, 0xBA, 0xDC});
+    Word bind(const std::string& module, Word request = platform::kBindModule) {
+        m.data().setBytes(kRecord, std::array<platform::Byte, 4>{0xCD, 0xAB, 0xBA, 0xDC});
         m.data().setText(kRecord + 4, module);
         m.regs().bx = kRecord;
         m.regs().dx = kRecord + 4;
         return service(request);
     }
     // The entry that the binding of a module writes into its record.
-    pc::FarAddress entryOf(const std::string& module) {
-        EXPECT_EQ(bind(module), pc::kAnswerThere) << module;
+    platform::FarAddress entryOf(const std::string& module) {
+        EXPECT_EQ(bind(module), platform::kAnswerThere) << module;
         return m.data().farAddress(kRecord);
     }
     Word release(const std::string& module) {
         m.data().setText(kName, module);
         m.regs().dx = kName;
-        return service(pc::kReleaseModule);
+        return service(platform::kReleaseModule);
     }
     Word find(const std::string& name) {
         m.data().setText(kName, name);
         m.regs().di = kName;
-        return service(pc::kFindFile);
+        return service(platform::kFindFile);
     }
     Word run(const std::string& program, const std::string& parameters) {
         m.data().setText(kProgram, program);
@@ -99,7 +99,7 @@ class DesktopTest : public ::testing::Test {
         for (Word w : {kData, kParameters, kData, kProgram})
             m.push(w);
         m.regs().bp = m.regs().sp;
-        Word answer = service(pc::kRunProgram);
+        Word answer = service(platform::kRunProgram);
         m.regs().sp = static_cast<Word>(m.regs().sp + 8);
         return answer;
     }
@@ -118,32 +118,32 @@ class DesktopTest : public ::testing::Test {
         dmcsrEntry = m.data().farAddress(kRecord);
     }
 
-    pc::Machine m{kData, 0xFFFE};
+    platform::Machine m{kData, 0xFFFE};
     ScratchDir here{"desktop"}, driveA{"desktop"}, files{"desktop"};
     Settings settings;
     int screenPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
     std::string events;
     std::unique_ptr<StandInDesktop> desk;
-    pc::FarAddress dmcsrEntry;
+    platform::FarAddress dmcsrEntry;
 };
 
 TEST_F(DesktopTest, BindingWritesTheEntryOfAModuleThatIsThere) {
     settings.modules = {"DMCSR", "PRGUF"};
     start();
-    EXPECT_EQ(bind("DMCSR"), pc::kAnswerThere);
-    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0x0000, 0xC000}));
+    EXPECT_EQ(bind("DMCSR"), platform::kAnswerThere);
+    EXPECT_EQ(m.data().farAddress(kRecord), (platform::FarAddress{0x0000, 0xC000}));
     EXPECT_TRUE(m.hasFarEntry({0x0000, 0xC000}));
 
     // DMGUF is not there: 0, the record untouched, and no entry to enter.
     EXPECT_EQ(bind("DMGUF"), 0);
-    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0xABCD, 0xDCBA}));
+    EXPECT_EQ(m.data().farAddress(kRecord), (platform::FarAddress{0xABCD, 0xDCBA}));
     EXPECT_FALSE(m.hasFarEntry({0x0000, 0xC400}));
 
     // The probe answers and leaves the record as it is.
-    EXPECT_EQ(bind("PRGUF", pc::kProbeModule), pc::kAnswerThere);
-    EXPECT_EQ(m.data().farAddress(kRecord), (pc::FarAddress{0xABCD, 0xDCBA}));
-    EXPECT_EQ(bind("DMGUF", pc::kProbeModule), 0);
+    EXPECT_EQ(bind("PRGUF", platform::kProbeModule), platform::kAnswerThere);
+    EXPECT_EQ(m.data().farAddress(kRecord), (platform::FarAddress{0xABCD, 0xDCBA}));
+    EXPECT_EQ(bind("DMGUF", platform::kProbeModule), 0);
 
     EXPECT_EQ(traceLines(),
               "E0 0206 DMCSR -> 0001\n"
@@ -206,9 +206,9 @@ TEST_F(DesktopTest, FunctionsAreTracedWithTheirArgumentsAndDrawnAtTheKeyWait) {
 TEST_F(DesktopTest, AReleasedModuleDoesNothing) {
     start();
     bindDmcsr();
-    EXPECT_EQ(release("DMCSR"), pc::kAnswerDone);
-    EXPECT_EQ(release("DMCSR"), pc::kAnswerFailed);  // not bound any more
-    EXPECT_EQ(csr(0x206A), pc::kAnswerFailed);
+    EXPECT_EQ(release("DMCSR"), platform::kAnswerDone);
+    EXPECT_EQ(release("DMCSR"), platform::kAnswerFailed);  // not bound any more
+    EXPECT_EQ(csr(0x206A), platform::kAnswerFailed);
     csr(0x20F8);
     EXPECT_EQ(screenBytes(), "");
 }
@@ -217,9 +217,9 @@ TEST_F(DesktopTest, FilesAreFoundIgnoringCaseOnTheirDrive) {
     here.write("engine.pdm", "");
     driveA.write("Other.Pdm", "");
     start();
-    EXPECT_EQ(find("ENGINE.PDM"), pc::kAnswerThere);
+    EXPECT_EQ(find("ENGINE.PDM"), platform::kAnswerThere);
     EXPECT_EQ(find("A:ENGINE.PDM"), 0);
-    EXPECT_EQ(find("A:OTHER.PDM"), pc::kAnswerThere);
+    EXPECT_EQ(find("A:OTHER.PDM"), platform::kAnswerThere);
     EXPECT_EQ(find("OTHER.PDM"), 0);
     EXPECT_EQ(find("B:ENGINE.PDM"), 0);
     EXPECT_EQ(traceLines(),
@@ -236,10 +236,10 @@ TEST_F(DesktopTest, TheRunRequestRunsTheFirstEngineFoundWithTheTerminalLent) {
     ::setenv("OUT", out.c_str(), 1);
     driveA.write("engine.pdm", script, true);
     start();
-    EXPECT_EQ(run("ENGINE", "/P"), pc::kAnswerDone);
+    EXPECT_EQ(run("ENGINE", "/P"), platform::kAnswerDone);
     EXPECT_EQ(files.read("ran"), driveA.path().filename().string() + " /P\n");
     here.write("ENGINE.PDM", script, true);
-    EXPECT_EQ(run("ENGINE", ""), pc::kAnswerDone);
+    EXPECT_EQ(run("ENGINE", ""), platform::kAnswerDone);
     EXPECT_EQ(files.read("ran"), here.path().filename().string() + " \n");
     EXPECT_EQ(events, "suspend resume suspend resume ");
     EXPECT_EQ(errors(), "");
@@ -251,13 +251,13 @@ TEST_F(DesktopTest, TheRunRequestRunsTheFirstEngineFoundWithTheTerminalLent) {
 
 TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine) {
     start();
-    EXPECT_EQ(run("ENGINE", ""), pc::kAnswerFailed);
+    EXPECT_EQ(run("ENGINE", ""), platform::kAnswerFailed);
     EXPECT_EQ(errors(),
               "desktop: cannot run ENGINE: no ENGINE.PDM in the working directory or "
               "on drive A (" +
                   driveA.path().string() + ")\n");
     std::filesystem::path plain = here.write("ENGINE.PDM", "#!/bin/sh\n", false);
-    EXPECT_EQ(run("ENGINE", ""), pc::kAnswerFailed);
+    EXPECT_EQ(run("ENGINE", ""), platform::kAnswerFailed);
     EXPECT_EQ(errors(), "desktop: cannot run " + plain.string() + ": Permission denied\n");
     // The line is written while the terminal is in its normal modes.
     EXPECT_EQ(events, "suspend resume suspend resume ");
@@ -268,7 +268,7 @@ TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine)
 TEST_F(DesktopTest, TheRunRequestsMessageEscapesTheNamesItShows) {
     settings.driveA = driveA.path() / "a\x1b]0;PWNED\x07";
     start();
-    EXPECT_EQ(run("E\x1b[6n", ""), pc::kAnswerFailed);
+    EXPECT_EQ(run("E\x1b[6n", ""), platform::kAnswerFailed);
     EXPECT_EQ(errors(),
               "desktop: cannot run E\\x1B[6n: no E\\x1B[6n.PDM in the working directory or on "
               "drive A (" +
@@ -290,15 +290,15 @@ TEST_F(DesktopTest, ModulesGetSegmentsOfTheirOwnUpToFC00h) {
     start();
     std::set<Word> segments;
     for (const std::string& name : settings.modules) {
-        const pc::FarAddress entry = entryOf(name);
+        const platform::FarAddress entry = entryOf(name);
         EXPECT_EQ(entry.offset, 0);
         EXPECT_GE(entry.segment, 0xC000) << name;
         EXPECT_LE(entry.segment, 0xFC00) << name;
         segments.insert(entry.segment);
     }
     EXPECT_EQ(segments.size(), 16u);
-    EXPECT_EQ(entryOf("DMCSR"), (pc::FarAddress{0x0000, 0xC000}));
-    EXPECT_EQ(entryOf("MOD13"), (pc::FarAddress{0x0000, 0xFC00}));
+    EXPECT_EQ(entryOf("DMCSR"), (platform::FarAddress{0x0000, 0xC000}));
+    EXPECT_EQ(entryOf("MOD13"), (platform::FarAddress{0x0000, 0xFC00}));
     desk.reset();
     std::filesystem::remove(settings.tracePath);
 
@@ -319,7 +319,7 @@ TEST_F(DesktopTest, ModulesGetSegmentsOfTheirOwnUpToFC00h) {
 
 TEST_F(DesktopTest, AnUnknownRequestAnswersMinusOne) {
     start();
-    EXPECT_EQ(service(0x0999), pc::kAnswerFailed);
+    EXPECT_EQ(service(0x0999), platform::kAnswerFailed);
     EXPECT_EQ(traceLines(), "E0 0999 -> FFFF\n");
 }
 
@@ -328,7 +328,7 @@ TEST_F(DesktopTest, AnotherModuleHasNoFunctions) {
     ASSERT_NE(bind("DMGUF"), 0);
     m.regs().ax = 0x0001;
     m.farCall(m.data().farAddress(kRecord));
-    EXPECT_EQ(m.regs().ax, pc::kAnswerFailed);
+    EXPECT_EQ(m.regs().ax, platform::kAnswerFailed);
     EXPECT_EQ(traceLines(), "E0 0206 DMGUF -> 0001\nDMGUF 0001 -> FFFF\n");
 }
 

@@ -24,8 +24,8 @@ std::string cursorPosition(int row, int column) {
 }  // namespace
 
 std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed) {
-    return pc::smallTerminalNotice(size.rows, size.columns, needed.rows, needed.columns,
-                                   "press any key when ready to go on");
+    return platform::smallTerminalNotice(size.rows, size.columns, needed.rows, needed.columns,
+                                         "press any key when ready to go on");
 }
 
 void Screen::clear() {
@@ -56,7 +56,7 @@ void Screen::drawText(std::string_view bytes) {
     out_ += "\x1b[" + std::to_string(position_.row) + ";" + std::to_string(position_.column) + "H";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(bytes[i]);
-        out_ += pc::glyphUtf8(byte);
+        out_ += platform::glyphUtf8(byte);
         drawn_[position_.row - 1][position_.column - 1 + i] = {byte, bold_, true};
     }
     after_ = {position_.row, position_.column + static_cast<int>(bytes.size())};
@@ -126,7 +126,7 @@ std::string Screen::redraw() {
             }
             if (!placed) out += cursorPosition(row, column);
             placed = true;
-            out += pc::glyphUtf8(g.byte);
+            out += platform::glyphUtf8(g.byte);
         }
     }
     if (terminalBold_ != bold_) {
@@ -166,17 +166,17 @@ std::string Screen::plainText() const {
     for (const auto& row : drawn_) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Glyph& g = row[column - 1];
-            if (g.drawn && !pc::isBlankGlyph(g.byte)) left = std::min(left, column);
+            if (g.drawn && !platform::isBlankGlyph(g.byte)) left = std::min(left, column);
         }
     }
     std::string out;
     for (const auto& row : drawn_) {
         int end = kScreenColumns;
-        while (end > 0 && (!row[end - 1].drawn || pc::isBlankGlyph(row[end - 1].byte)))
+        while (end > 0 && (!row[end - 1].drawn || platform::isBlankGlyph(row[end - 1].byte)))
             --end;
         if (end == 0) continue;
         for (int column = left; column <= end; ++column)
-            out += row[column - 1].drawn ? pc::glyphUtf8(row[column - 1].byte) : " ";
+            out += row[column - 1].drawn ? platform::glyphUtf8(row[column - 1].byte) : " ";
         out += kNewLine;
     }
     return out;

@@ -14,25 +14,25 @@
 namespace desktop {
 
 std::string traceText(std::string_view bytes) {
-    return pc::escapedText(bytes, pc::TextForm::kTrace);
+    return platform::escapedText(bytes, platform::TextForm::kTrace);
 }
 
 std::string serviceTraceLine(std::uint16_t request, std::string_view argument,
                              std::uint16_t answer) {
-    std::string line = "E0 " + pc::hexWord(request);
+    std::string line = "E0 " + platform::hexWord(request);
     if (!argument.empty()) {
         line += ' ';
         line += argument;
     }
-    return line + " -> " + pc::hexWord(answer);
+    return line + " -> " + platform::hexWord(answer);
 }
 
 std::string moduleTraceLine(std::string_view caller, std::uint16_t code,
                             const std::vector<std::string>& arguments, std::uint16_t answer) {
-    std::string line = std::string(caller) + " " + pc::hexWord(code);
+    std::string line = std::string(caller) + " " + platform::hexWord(code);
     for (const std::string& a : arguments)
         line += " " + a;
-    return line + " -> " + pc::hexWord(answer);
+    return line + " -> " + platform::hexWord(answer);
 }
 
 TraceFile::TraceFile(const std::filesystem::path& path) : path_(path) {
@@ -49,7 +49,7 @@ TraceFile::~TraceFile() {
 void TraceFile::append(std::string_view line) {
     std::string whole(line);
     whole += '\n';
-    if (const int error = pc::writeAll(fd_, whole)) {
+    if (const int error = platform::writeAll(fd_, whole)) {
         throw std::system_error(error, std::generic_category(),
                                 "cannot write the trace file " + path_.string());
     }

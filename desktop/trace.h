@@ -1,8 +1,8 @@
 // The stand-in desktop's trace: one line for every request, in the order the requests come.
 //
 //     E0 AAAA ARG -> RRRR      a request of the service interrupt: AAAA the request, ARG the
-//                              module or file name (for pc::kRunProgram the program name and the
-//                              parameter text, a blank between them)
+//                              module or file name (for platform::kRunProgram the program name and
+//                              the parameter text, a blank between them)
 //     CSR CCCC ARGS -> RRRR    a DMCSR function: CCCC the code as it reached the module, ARGS
 //                              its argument words in decimal, a text as it stands
 //

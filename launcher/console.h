@@ -11,7 +11,7 @@
 
 namespace launcher {
 
-using pc::Byte;
+using platform::Byte;
 
 struct Console {
     // Waits for the next byte of the keyboard; nothing when the keyboard input has ended.

@@ -1,5 +1,5 @@
 // The disk-swap prompt: six texts at fixed positions in two styles, then the key wait between
-// pc::kCsrBeforeKeyWait and pc::kCsrAfterKeyWait.
+// platform::kCsrBeforeKeyWait and platform::kCsrAfterKeyWait.
 #include "launcher/disk_prompt.h"
 
 namespace launcher {
@@ -27,19 +27,19 @@ constexpr PromptLine kPromptLines[kPromptLineCount] = {
 }  // namespace
 
 KeyWait promptForDisk(Services& s, Console& console) {
-    csrCall(s, pc::kCsrClear);
+    csrCall(s, platform::kCsrClear);
     for (std::size_t i = 0; i < kPromptLineCount; ++i) {
         const PromptLine& line = kPromptLines[i];
         if (i == 0 || line.style != kPromptLines[i - 1].style)
-            csrCall(s, pc::kCsrSetStyle, {byteArgument(line.style)});
-        csrCall(s, pc::kCsrSetPosition,
+            csrCall(s, platform::kCsrSetStyle, {byteArgument(line.style)});
+        csrCall(s, platform::kCsrSetPosition,
                 {wordArgument(line.horizontal), wordArgument(line.vertical)});
-        csrCall(s, pc::kCsrDrawText, {textArgument(s.data.promptTexts[i])});
+        csrCall(s, platform::kCsrDrawText, {textArgument(s.data.promptTexts[i])});
     }
-    csrCall(s, pc::kCsrBeforeKeyWait);
+    csrCall(s, platform::kCsrBeforeKeyWait);
     std::optional<Byte> key = console.readKey();
     if (key) console.write(*key);
-    csrCall(s, pc::kCsrAfterKeyWait);
+    csrCall(s, platform::kCsrAfterKeyWait);
     return key ? KeyWait::kKeyPressed : KeyWait::kInputEnded;
 }
 

@@ -11,8 +11,8 @@ namespace launcher {
 enum class KeyWait { kKeyPressed, kInputEnded };
 
 // Draws the whole prompt, waits for one key and echoes it. The key is not looked at. Gives
-// InputEnded, after the closing pc::kCsrAfterKeyWait, when the keyboard input has ended: no key can
-// come then.
+// InputEnded, after the closing platform::kCsrAfterKeyWait, when the keyboard input has ended: no
+// key can come then.
 KeyWait promptForDisk(Services& s, Console& console);
 
 }  // namespace launcher

@@ -23,7 +23,7 @@ class DiskPromptTest : public ::testing::Test {
         bindDmcsr(s);
         desktop.log.clear();
     }
-    pc::Machine machine{kDataSegment, kStackTop};
+    platform::Machine machine{kDataSegment, kStackTop};
     ScriptedDesktop desktop{machine};
     Services s{machine};
 };

@@ -9,7 +9,7 @@ namespace {
 // Places data one item after another.
 class Placer {
   public:
-    Placer(pc::DataSegment& data, Word start) : data_(data), next_(start) {}
+    Placer(platform::DataSegment& data, Word start) : data_(data), next_(start) {}
 
     Word record(std::string_view name) {
         Word at = next_;
@@ -27,18 +27,18 @@ class Placer {
     }
 
   private:
-    pc::DataSegment& data_;
+    platform::DataSegment& data_;
     Word next_;
 };
 
 }  // namespace
 
-FixedData layOutFixedData(pc::DataSegment& data) {
+FixedData layOutFixedData(platform::DataSegment& data) {
     Placer place(data, kFixedDataStart);
     FixedData fixed;
-    fixed.dmcsr = place.record(pc::kDmcsr);
-    fixed.dmguf = place.record(pc::kDmguf);
-    fixed.prguf = place.record(pc::kPrguf);
+    fixed.dmcsr = place.record(platform::kDmcsr);
+    fixed.dmguf = place.record(platform::kDmguf);
+    fixed.prguf = place.record(platform::kPrguf);
     fixed.engineFile = place.text(kEngineFile);
     fixed.engineOnDriveA = place.text(kEngineOnDriveA);
     fixed.engineProgram = place.text(kEngineProgram);

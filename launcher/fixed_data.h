@@ -10,8 +10,8 @@
 
 namespace launcher {
 
-using pc::Byte;
-using pc::Word;
+using platform::Byte;
+using platform::Word;
 
 // The segments of the launcher's real-mode form. The stack lies in the data segment (SS = DS),
 // so its arguments are reached by offsets like every other datum.
@@ -22,7 +22,7 @@ constexpr Word kStackTop = 0xFFFE;
 constexpr Word kFixedDataStart = 0x0100;
 
 // The launcher's own far entry that answers -1 (FFFFh) and returns; see unboundEntry.
-constexpr pc::FarAddress kUnboundEntry = {0x0100, kCodeSegment};
+constexpr platform::FarAddress kUnboundEntry = {0x0100, kCodeSegment};
 
 // ModuleRecord: entry offset (word), entry segment (word), then the module's name and a NUL.
 constexpr Word kRecordEntryOffset = 0;
@@ -69,6 +69,6 @@ struct FixedData {
 
 // Lays the records (each with the signature in its entry) and the texts out one after another
 // from kFixedDataStart.
-FixedData layOutFixedData(pc::DataSegment& data);
+FixedData layOutFixedData(platform::DataSegment& data);
 
 }  // namespace launcher

@@ -27,16 +27,16 @@ constexpr int kStderr = 2;
 int run() {
     desktop::Settings settings = desktop::readSettings(std::getenv);
     bool keysFromTerminal = isatty(kStdin);
-    pc::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
+    platform::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
     desktop::StandInDesktop desk(
         settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
-                   pc::TerminalGuard::stopAsJob, pc::TerminalGuard::endBySignal});
+                   platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal});
     guard.enterRaw();
 
-    pc::Machine machine(launcher::kDataSegment, launcher::kStackTop);
+    platform::Machine machine(launcher::kDataSegment, launcher::kStackTop);
     desk.install(machine);
     launcher::Services services(machine);
-    std::optional<pc::Keyboard> keyboard;
+    std::optional<platform::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
     launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
     console.onResize([&desk] { desk.redraw(); });
@@ -55,8 +55,8 @@ int run() {
 int main() {
     // First of all, before anything opens a file: a closed standard stream is /dev/null from
     // here on (and so for the engine, which inherits it).
-    if (const std::error_code error = pc::openClosedStandardStreams()) {
-        pc::writeMessageLine(kStderr, "launcher: cannot open /dev/null: " + error.message());
+    if (const std::error_code error = platform::openClosedStandardStreams()) {
+        platform::writeMessageLine(kStderr, "launcher: cannot open /dev/null: " + error.message());
         return launcher::kExitServicesFailed;
     }
     // Failures of the host (a setting that cannot be used, a trace file that cannot be opened,
@@ -66,9 +66,9 @@ int main() {
     try {
         return run();
     } catch (const desktop::SettingsError& e) {
-        pc::writeMessageLine(kStderr, std::string("desktop: ") + e.what());
+        platform::writeMessageLine(kStderr, std::string("desktop: ") + e.what());
     } catch (const std::exception& e) {
-        pc::writeMessageLine(kStderr, std::string("launcher: ") + e.what());
+        platform::writeMessageLine(kStderr, std::string("launcher: ") + e.what());
     }
     return launcher::kExitServicesFailed;
 }

@@ -7,9 +7,9 @@ namespace launcher {
 
 bool startServices(Services& s) {
     bindDmcsr(s);  // the desktop's answer to this binding is not examined
-    if (csrCall(s, pc::kCsrStartUp) == pc::kAnswerFailed) return false;
+    if (csrCall(s, platform::kCsrStartUp) == platform::kAnswerFailed) return false;
     if (!bindDmgufAndPrguf(s)) {
-        csrCall(s, pc::kCsrShutDown);
+        csrCall(s, platform::kCsrShutDown);
         releaseDmcsr(s);
         return false;
     }
@@ -18,7 +18,7 @@ bool startServices(Services& s) {
 
 void stopServices(Services& s) {
     releaseDmguf(s);
-    csrCall(s, pc::kCsrShutDown);
+    csrCall(s, platform::kCsrShutDown);
     releaseDmcsr(s);
 }
 
@@ -26,11 +26,11 @@ int runLauncher(Services& s, Console& console) {
     if (!startServices(s)) return kExitServicesFailed;
 
     Word engineFound = findFile(s, s.data.engineFile);
-    csrCall(s, pc::kCsrClear);
-    if (engineFound == pc::kAnswerNotThere) {
+    csrCall(s, platform::kCsrClear);
+    if (engineFound == platform::kAnswerNotThere) {
         // The first look at drive A comes before any prompt; the current directory is not
         // looked at again.
-        while (findFile(s, s.data.engineOnDriveA) == pc::kAnswerNotThere) {
+        while (findFile(s, s.data.engineOnDriveA) == platform::kAnswerNotThere) {
             if (promptForDisk(s, console) == KeyWait::kInputEnded) {
                 stopServices(s);
                 return kExitServicesFailed;

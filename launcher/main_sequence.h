@@ -14,11 +14,11 @@ enum ExitCode : int {
 };
 
 // Binds DMCSR, makes the start-up call and binds DMGUF and PRGUF. False when the start-up call
-// failed (nothing is released then) or DMGUF is not there (then pc::kCsrShutDown and the
+// failed (nothing is released then) or DMGUF is not there (then platform::kCsrShutDown and the
 // release of DMCSR have been issued): the program ends with exit code 1.
 bool startServices(Services& s);
 
-// Releases DMGUF, issues pc::kCsrShutDown and releases DMCSR.
+// Releases DMGUF, issues platform::kCsrShutDown and releases DMCSR.
 void stopServices(Services& s);
 
 // The whole run; gives the exit code.

@@ -52,7 +52,7 @@ class MainSequenceTest : public ::testing::Test {
         }
         return out;
     }
-    pc::Machine machine{kDataSegment, kStackTop};
+    platform::Machine machine{kDataSegment, kStackTop};
     ScriptedDesktop desktop{machine};
     Services s{machine};
     std::unique_ptr<ScriptedConsole> console;
@@ -113,7 +113,7 @@ TEST_F(MainSequenceTest, OnlyMinusOneFromTheStartUpCallFails) {
                  {0xFFFE, kExitDone},
                  {0xFFFF, kExitServicesFailed}};
     for (const auto& c : cases) {
-        pc::Machine m(kDataSegment, kStackTop);
+        platform::Machine m(kDataSegment, kStackTop);
         ScriptedDesktop d(m);
         Services sv(m);
         ScriptedConsole keys(d, {});

@@ -11,11 +11,11 @@ namespace {
 // Issues one request of the service interrupt with the registers set by `setUp`.
 template <typename SetUp>
 Word serviceRequest(Services& s, Word request, SetUp setUp) {
-    pc::Registers& r = s.machine.regs();
+    platform::Registers& r = s.machine.regs();
     r.es = r.ds;  // every pointer passed is an offset in the launcher's own data segment
     r.ax = request;
     setUp(r);
-    s.machine.interrupt(pc::kServiceInterrupt);
+    s.machine.interrupt(platform::kServiceInterrupt);
     return s.machine.regs().ax;
 }
 
@@ -45,51 +45,52 @@ Rule ruleFor(const ClassRow& row, Word code) {
 
 }  // namespace
 
-Services::Services(pc::Machine& m) : machine(m), data(layOutFixedData(m.data())) {
+Services::Services(platform::Machine& m) : machine(m), data(layOutFixedData(m.data())) {
     machine.setFarEntry(kUnboundEntry, unboundEntry);
 }
 
-pc::FarAddress recordEntry(const Services& s, Word record) {
+platform::FarAddress recordEntry(const Services& s, Word record) {
     return s.machine.data().farAddress(record);
 }
 
-void setRecordEntry(Services& s, Word record, pc::FarAddress entry) {
+void setRecordEntry(Services& s, Word record, platform::FarAddress entry) {
     s.machine.data().setFarAddress(record, entry);
 }
 
 Word bindModule(Services& s, Word record) {
-    return serviceRequest(s, pc::kBindModule, [record](pc::Registers& r) {
+    return serviceRequest(s, platform::kBindModule, [record](platform::Registers& r) {
         r.bx = record;
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word probeModule(Services& s, Word record) {
-    return serviceRequest(s, pc::kProbeModule, [record](pc::Registers& r) {
+    return serviceRequest(s, platform::kProbeModule, [record](platform::Registers& r) {
         r.bx = record;
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word releaseModule(Services& s, Word record) {
-    return serviceRequest(s, pc::kReleaseModule, [record](pc::Registers& r) {
+    return serviceRequest(s, platform::kReleaseModule, [record](platform::Registers& r) {
         r.dx = static_cast<Word>(record + kRecordName);
     });
 }
 
 Word findFile(Services& s, Word name) {
-    return serviceRequest(s, pc::kFindFile, [name](pc::Registers& r) { r.di = name; });
+    return serviceRequest(s, platform::kFindFile, [name](platform::Registers& r) { r.di = name; });
 }
 
 Word runProgram(Services& s, Word program, Word parameters) {
-    pc::Machine& m = s.machine;
+    platform::Machine& m = s.machine;
     Word savedBp = m.regs().bp;
     // Two far pointers at SS:BP: the program name's, then the parameter text's.
     m.push(m.regs().ds);
     m.push(parameters);
     m.push(m.regs().ds);
     m.push(program);
-    Word answer = serviceRequest(s, pc::kRunProgram, [](pc::Registers& r) { r.bp = r.sp; });
+    Word answer =
+        serviceRequest(s, platform::kRunProgram, [](platform::Registers& r) { r.bp = r.sp; });
     m.regs().sp = static_cast<Word>(m.regs().sp + 8);
     m.regs().bp = savedBp;
     return answer;
@@ -97,8 +98,8 @@ Word runProgram(Services& s, Word program, Word parameters) {
 
 Word versionClassOf(Byte version) {
     auto v = static_cast<std::int8_t>(version);
-    if (v <= pc::kLastOldVersion) return kOldClass;
-    if (v <= pc::kLastMiddleVersion) return kMiddleClass;
+    if (v <= platform::kLastOldVersion) return kOldClass;
+    if (v <= platform::kLastMiddleVersion) return kMiddleClass;
     return kNewClass;
 }
 
@@ -111,20 +112,20 @@ MappedCode mapCode(Word versionClass, Word code) {
             case Rule::kLow12Bits:
                 return {false, static_cast<Word>(code & 0x0FFF)};
             case Rule::kRefuseMinus1:
-                return {true, pc::kAnswerFailed};
+                return {true, platform::kAnswerFailed};
             case Rule::kRefuseMinus2:
                 return {true, kAnswerRefused};
         }
     }
     // versionClass holds one of the three classes once DMCSR is bound; before that nothing goes
     // out.
-    return {true, pc::kAnswerFailed};
+    return {true, platform::kAnswerFailed};
 }
 
 Word callThroughRecord(Services& s, Word record, Word code,
                        std::initializer_list<CallArgument> arguments) {
-    pc::Machine& m = s.machine;
-    pc::Registers& r = m.regs();
+    platform::Machine& m = s.machine;
+    platform::Registers& r = m.regs();
     Word savedBp = r.bp;
     // The last argument is pushed first, so that the first lies at the lowest address.
     for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it) {
@@ -147,7 +148,7 @@ Word callThroughRecord(Services& s, Word record, Word code,
 
 Word queryVersion(Services& s) {
     // Its short code, without the mapping, whatever the desktop.
-    return callThroughRecord(s, s.data.dmcsr, pc::shortCsrCode(pc::kCsrQueryVersion));
+    return callThroughRecord(s, s.data.dmcsr, platform::shortCsrCode(platform::kCsrQueryVersion));
 }
 
 Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments) {
@@ -156,20 +157,20 @@ Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> argumen
     return callThroughRecord(s, s.data.dmcsr, mapped.value, arguments);
 }
 
-void unboundEntry(pc::Machine& m) {
-    m.regs().ax = pc::kAnswerFailed;
+void unboundEntry(platform::Machine& m) {
+    m.regs().ax = platform::kAnswerFailed;
 }
 
 Word bindDmcsr(Services& s) {
     Word answer = bindModule(s, s.data.dmcsr);
-    if (answer == pc::kAnswerNotThere) setRecordEntry(s, s.data.dmcsr, kUnboundEntry);
+    if (answer == platform::kAnswerNotThere) setRecordEntry(s, s.data.dmcsr, kUnboundEntry);
     Word version = queryVersion(s);
     s.versionClass = versionClassOf(static_cast<Byte>(version & 0xFF));
     return answer;
 }
 
 bool bindDmgufAndPrguf(Services& s) {
-    if (bindModule(s, s.data.dmguf) == pc::kAnswerNotThere) return false;
+    if (bindModule(s, s.data.dmguf) == platform::kAnswerNotThere) return false;
     setRecordEntry(s, s.data.prguf, recordEntry(s, s.data.dmguf));
     probeModule(s, s.data.prguf);
     return true;

@@ -20,15 +20,15 @@ enum VersionClass : Word {
 };
 
 // csrCall's answer for the one code the old class refuses apart (212Dh): -2. Every other
-// refusal answers pc::kAnswerFailed (-1).
+// refusal answers platform::kAnswerFailed (-1).
 constexpr Word kAnswerRefused = 0xFFFE;
 
 // The layer's state: the machine the launcher runs on, where its data lies, and versionClass.
 struct Services {
     // Lays the fixed data out in the machine's data segment and registers unboundEntry.
-    explicit Services(pc::Machine& m);
+    explicit Services(platform::Machine& m);
 
-    pc::Machine& machine;
+    platform::Machine& machine;
     FixedData data;
     Word versionClass = kOldClass;  // set when DMCSR is bound
 };
@@ -50,8 +50,8 @@ constexpr CallArgument byteArgument(Byte value) {
 }
 
 // The far entry a record holds, and putting one into it.
-pc::FarAddress recordEntry(const Services& s, Word record);
-void setRecordEntry(Services& s, Word record, pc::FarAddress entry);
+platform::FarAddress recordEntry(const Services& s, Word record);
+void setRecordEntry(Services& s, Word record, platform::FarAddress entry);
 
 // The service interrupt's requests. Each sets ES to DS first and reads back AX only.
 Word bindModule(Services& s, Word record);
@@ -76,7 +76,7 @@ MappedCode mapCode(Word versionClass, Word code);
 Word callThroughRecord(Services& s, Word record, Word code,
                        std::initializer_list<CallArgument> arguments = {});
 
-// The version query that the binding of DMCSR makes: pc::kCsrQueryVersion in its short form
+// The version query that the binding of DMCSR makes: platform::kCsrQueryVersion in its short form
 // under every version.
 Word queryVersion(Services& s);
 
@@ -85,7 +85,7 @@ Word queryVersion(Services& s);
 Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments = {});
 
 // The launcher's far entry for released records: answers -1 and does nothing else.
-void unboundEntry(pc::Machine& m);
+void unboundEntry(platform::Machine& m);
 
 // Binds DMCSR and sets versionClass; gives the desktop's answer to the binding. When the desktop
 // answers 0, the record is treated like a released one: it gets unboundEntry, so the version

@@ -21,7 +21,7 @@ class ServicesTest : public ::testing::Test {
         auto b = machine.data().bytes(record, 10);
         return Bytes(b.begin(), b.end());
     }
-    pc::Machine machine{kDataSegment, kStackTop};
+    platform::Machine machine{kDataSegment, kStackTop};
     ScriptedDesktop desktop{machine};
     Services s{machine};
 };
@@ -57,11 +57,11 @@ TEST_F(ServicesTest, ServiceRequestsPassTheirPointersInTheRightRegistersWithEsOn
     ASSERT_EQ(desktop.log.size(), 5u);
     for (const RecordedRequest& r : desktop.log)
         EXPECT_EQ(r.registers.es, kDataSegment);
-    const pc::Registers& bind = desktop.log[0].registers;
+    const platform::Registers& bind = desktop.log[0].registers;
     EXPECT_EQ(bind.ax, 0x0206);
     EXPECT_EQ(bind.bx, s.data.dmguf);
     EXPECT_EQ(bind.dx, s.data.dmguf + 4);
-    const pc::Registers& probe = desktop.log[1].registers;
+    const platform::Registers& probe = desktop.log[1].registers;
     EXPECT_EQ(probe.ax, 0x0208);
     EXPECT_EQ(probe.bx, s.data.prguf);
     EXPECT_EQ(probe.dx, s.data.prguf + 4);
@@ -88,9 +88,9 @@ TEST_F(ServicesTest, FarCallArgumentsLieAsWordsAtSsBp) {
     machine.regs().bp = 0x4444;
     // Leave something in the high byte of the byte argument's stack word: it carries nothing.
     machine.data().setWord(kStackTop - 2, 0xEEEE);
-    csrCall(s, pc::kCsrSetStyle, {byteArgument(1)});
-    csrCall(s, pc::kCsrSetPosition, {wordArgument(100), wordArgument(2640)});
-    csrCall(s, pc::kCsrDrawText, {textArgument(s.data.promptTexts[5])});
+    csrCall(s, platform::kCsrSetStyle, {byteArgument(1)});
+    csrCall(s, platform::kCsrSetPosition, {wordArgument(100), wordArgument(2640)});
+    csrCall(s, platform::kCsrDrawText, {textArgument(s.data.promptTexts[5])});
 
     ASSERT_EQ(desktop.log.size(), 5u);
     const RecordedRequest& style = desktop.log[2];
@@ -218,7 +218,7 @@ TEST_F(ServicesTest, DmcsrThatCannotBeBoundIsNeverEntered) {
     EXPECT_EQ(recordEntry(s, s.data.dmcsr), kUnboundEntry);
     // The version query answered -1: the old class.
     EXPECT_EQ(s.versionClass, kOldClass);
-    EXPECT_EQ(csrCall(s, pc::kCsrStartUp), 0xFFFF);
+    EXPECT_EQ(csrCall(s, platform::kCsrStartUp), 0xFFFF);
     EXPECT_EQ(desktop.summaries(), (std::vector<std::string>{"E0 0206 DMCSR"}));
 }
 

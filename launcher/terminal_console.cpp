@@ -31,11 +31,11 @@ std::string echoBytes(Byte byte) {
         case kCarriageReturn:
             return std::string(1, static_cast<char>(byte));
         default:
-            return std::string(pc::glyphUtf8(byte));
+            return std::string(platform::glyphUtf8(byte));
     }
 }
 
-TerminalConsole::TerminalConsole(int inFd, int outFd, pc::Keyboard* keyboard)
+TerminalConsole::TerminalConsole(int inFd, int outFd, platform::Keyboard* keyboard)
     : inFd_(inFd), outFd_(outFd), keyboard_(keyboard) {
     if (keyboard) keys_.emplace(*keyboard);
     console_.readKey = [this] { return readByte(); };
@@ -45,9 +45,9 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, pc::Keyboard* keyboard)
 std::optional<Byte> TerminalConsole::readByte() {
     if (keys_) {
         // The wait also ends at a resize, which redraws the screen for the new size.
-        while (!keys_->hasPending() &&
-               keyboard_->wait(pc::TerminalGuard::resizeFd()) == pc::Keyboard::Wait::kInterrupted) {
-            if (pc::TerminalGuard::takeResize() && onResize_) onResize_();
+        while (!keys_->hasPending() && keyboard_->wait(platform::TerminalGuard::resizeFd()) ==
+                                           platform::Keyboard::Wait::kInterrupted) {
+            if (platform::TerminalGuard::takeResize() && onResize_) onResize_();
         }
         return keys_->readByte();
     }
@@ -63,7 +63,7 @@ std::optional<Byte> TerminalConsole::readByte() {
 }
 
 void TerminalConsole::write(Byte byte) {
-    if (const int error = pc::writeAll(outFd_, echoBytes(byte)))
+    if (const int error = platform::writeAll(outFd_, echoBytes(byte)))
         throw std::system_error(error, std::generic_category(), "cannot echo the key");
 }
 

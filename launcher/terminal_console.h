@@ -20,7 +20,7 @@ class TerminalConsole {
   public:
     // Keys from `keyboard` when given (standard input is a terminal), else the bytes of inFd;
     // the echo to outFd.
-    TerminalConsole(int inFd, int outFd, pc::Keyboard* keyboard);
+    TerminalConsole(int inFd, int outFd, platform::Keyboard* keyboard);
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
@@ -34,9 +34,9 @@ class TerminalConsole {
 
     int inFd_;
     int outFd_;
-    pc::Keyboard* keyboard_;
+    platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
-    std::optional<pc::KeyByteReader> keys_;
+    std::optional<platform::KeyByteReader> keys_;
     Console console_;
 };
 

@@ -33,7 +33,7 @@ std::vector<int> readAll(Console& console) {
 }
 
 TEST(TerminalConsole, KeysFromTheTerminalComeAsBytesTwoCodesOneAtATime) {
-    pc::Keyboard keyboard("xterm");
+    platform::Keyboard keyboard("xterm");
     keyboard.feed("\x1bOP\x03q\x1b[6~\r");  // F1, Ctrl-C, q, PgDn, Enter
     keyboard.endInput();
     TerminalConsole terminal(-1, -1, &keyboard);

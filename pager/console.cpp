@@ -28,21 +28,21 @@ struct ConsoleDevices {
     int screenFd = -1;    // standard output, or an owned /dev/tty, or -1: the model alone
     bool ownsScreenFd = false;
     bool screenIsStandardOutput = false;
-    std::unique_ptr<pc::TerminalGuard> guard;
+    std::unique_ptr<platform::TerminalGuard> guard;
     std::unique_ptr<Renderer> renderer;
     std::optional<std::string> term;  // $TERM: the terminfo entry for the key sequences
 
     // The keyboard (standard input is a terminal), set up at its first use: termkey then reads
     // the terminfo entry, a good part of the program's start-up, and the first screen is shown
     // before that.
-    pc::Keyboard& keyboard() {
+    platform::Keyboard& keyboard() {
         if (keyboardReader == nullptr) {
             keyboardReader =
-                std::make_unique<pc::Keyboard>(keyboardFd, term ? term->c_str() : nullptr);
+                std::make_unique<platform::Keyboard>(keyboardFd, term ? term->c_str() : nullptr);
         }
         return *keyboardReader;
     }
-    std::unique_ptr<pc::Keyboard> keyboardReader;  // none until keyboard() is first called
+    std::unique_ptr<platform::Keyboard> keyboardReader;  // none until keyboard() is first called
 
     ~ConsoleDevices() {
         keyboardReader.reset();
@@ -62,7 +62,7 @@ constexpr std::size_t kStreamChunk = 512;
 // Waits until fd is readable or the terminal is resized; true when fd is readable (or at its
 // end or broken, which the following read reports).
 bool waitReadable(int fd) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {pc::TerminalGuard::resizeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {platform::TerminalGuard::resizeFd(), POLLIN, 0}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     for (;;) {
         const int n = ::poll(fds, count, -1);
@@ -111,7 +111,7 @@ class TerminalKeys final : public KeyInput {
   public:
     explicit TerminalKeys(ConsoleDevices& devices) : devices_(devices) {}
     Poll poll() override {
-        pc::Keyboard& keyboard = devices_.keyboard();
+        platform::Keyboard& keyboard = devices_.keyboard();
         Text key = keyboard.poll();
         if (key.empty() && keyboard.inputEnded()) return {Poll::Kind::kEnded, {}};
         return {Poll::Kind::kKey, std::move(key)};
@@ -119,20 +119,20 @@ class TerminalKeys final : public KeyInput {
     // The first poll sets the keyboard up, which takes a moment: the screen is shown before.
     bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
     // Whatever ended the wait (a key, a resize, the end), the next poll tells.
-    void wait() override { devices_.keyboard().wait(pc::TerminalGuard::resizeFd()); }
-    pc::Keyboard::Watch watch(int fd) override {
-        const int resizeFd = pc::TerminalGuard::resizeFd();
+    void wait() override { devices_.keyboard().wait(platform::TerminalGuard::resizeFd()); }
+    platform::Keyboard::Watch watch(int fd) override {
+        const int resizeFd = platform::TerminalGuard::resizeFd();
         if (devices_.keyboardReader == nullptr) {
             // The keyboard is set up (which takes a moment) only once something is typed.
             pollfd fds[3] = {
                 {fd, POLLIN, 0}, {devices_.keyboardFd, POLLIN, 0}, {resizeFd, POLLIN, 0}};
             if (::poll(fds, 3, fd < 0 ? 0 : -1) < 0) {
-                return errno == EINTR ? pc::Keyboard::Watch::kInterrupted
-                                      : pc::Keyboard::Watch::kReadable;
+                return errno == EINTR ? platform::Keyboard::Watch::kInterrupted
+                                      : platform::Keyboard::Watch::kReadable;
             }
             if (fds[1].revents == 0) {
-                return fd < 0 || fds[0].revents != 0 ? pc::Keyboard::Watch::kReadable
-                                                     : pc::Keyboard::Watch::kInterrupted;
+                return fd < 0 || fds[0].revents != 0 ? platform::Keyboard::Watch::kReadable
+                                                     : platform::Keyboard::Watch::kInterrupted;
             }
         }
         return devices_.keyboard().watch(fd, resizeFd);
@@ -151,7 +151,7 @@ class ProcessOutput final : public ConsoleOutput {
     // SIGPIPE first) gets nothing more: there is no other place to tell, and the screen and
     // the keys go on as before.
     void write(std::string_view bytes) override {
-        if (!failed_) failed_ = pc::writeAll(STDOUT_FILENO, bytes) != 0;
+        if (!failed_) failed_ = platform::writeAll(STDOUT_FILENO, bytes) != 0;
     }
     void bell() override {
         if (devices_.screenIsStandardOutput) {
@@ -205,10 +205,10 @@ Console Console::forProcess(int argc, char** argv) {
     // was opened.
     if (inputIsTerminal) devices->keyboardFd = STDIN_FILENO;
     const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
-    if (terminalFd >= 0) devices->guard = std::make_unique<pc::TerminalGuard>(terminalFd);
+    if (terminalFd >= 0) devices->guard = std::make_unique<platform::TerminalGuard>(terminalFd);
     if (devices->screenFd >= 0) {
         devices->renderer =
-            std::make_unique<Renderer>(devices->screenFd, pc::colourModeFromEnvironment());
+            std::make_unique<Renderer>(devices->screenFd, platform::colourModeFromEnvironment());
     }
     if (devices->keyboardFd >= 0) {
         if (const char* term = std::getenv("TERM")) devices->term = term;
@@ -236,7 +236,7 @@ void Console::start() {
 
 void Console::render() {
     if (devices_ == nullptr || devices_->renderer == nullptr) return;
-    if (pc::TerminalGuard::takeResize()) devices_->renderer->invalidate();
+    if (platform::TerminalGuard::takeResize()) devices_->renderer->invalidate();
     devices_->renderer->render(model_);
 }
 
@@ -337,11 +337,11 @@ bool Console::escTypedWhileWaitingFor(int fd) {
     start();
     for (;;) {
         switch (keys_->watch(fd)) {
-            case pc::Keyboard::Watch::kReadable:
+            case platform::Keyboard::Watch::kReadable:
                 return false;
-            case pc::Keyboard::Watch::kEsc:
+            case platform::Keyboard::Watch::kEsc:
                 return true;
-            case pc::Keyboard::Watch::kInterrupted:
+            case platform::Keyboard::Watch::kInterrupted:
                 render();  // after a resize, the screen again
                 break;
         }
@@ -367,7 +367,7 @@ void Console::finish() {
     finished_ = true;
     if (devices_ == nullptr) return;
     if (started_ && devices_->renderer != nullptr) {
-        if (pc::TerminalGuard::takeResize()) devices_->renderer->invalidate();
+        if (platform::TerminalGuard::takeResize()) devices_->renderer->invalidate();
         devices_->renderer->finish(model_);
     }
     devices_->guard.reset();
@@ -378,10 +378,11 @@ void Console::finish() {
 // The screen is drawn again meanwhile whenever it must be (after a resize, or when the program
 // is continued after a stop).
 void Console::awaitKey() {
-    pc::Keyboard& keyboard = devices_->keyboard();
+    platform::Keyboard& keyboard = devices_->keyboard();
     while (keyboard.poll().empty()) {
         render();
-        if (keyboard.wait(pc::TerminalGuard::resizeFd()) == pc::Keyboard::Wait::kEnded) return;
+        if (keyboard.wait(platform::TerminalGuard::resizeFd()) == platform::Keyboard::Wait::kEnded)
+            return;
     }
 }
 

@@ -48,7 +48,9 @@ class KeyInput {
     // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
     // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
     // watched; the others return at once.
-    virtual pc::Keyboard::Watch watch(int /*fd*/) { return pc::Keyboard::Watch::kReadable; }
+    virtual platform::Keyboard::Watch watch(int /*fd*/) {
+        return platform::Keyboard::Watch::kReadable;
+    }
 };
 
 // Where the console's bytes go besides the screen model: standard output, and the bell.

@@ -1,6 +1,7 @@
 // The data area's account: the room each thing takes, the errors where room runs out, and room
 // coming back when texts are replaced and tables or channels go.
 #include "pager/data_area.h"
+#include "pager/line_table.h"
 
 #include <gtest/gtest.h>
 

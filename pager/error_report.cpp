@@ -16,9 +16,9 @@ std::string errorReportText(int number, CodeLocation where) {
     text += kReportModule;
     text += kReportModuleName;
     text += kReportAtAddress;
-    text += pc::hexWord(where.segment);
+    text += platform::hexWord(where.segment);
     text += ':';
-    text += pc::hexWord(where.offset);
+    text += platform::hexWord(where.offset);
     text += kReportNewLine;
     return text;
 }

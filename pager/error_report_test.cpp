@@ -23,7 +23,7 @@ TEST(ErrorReport, NumberWithoutMessageIsUnprintable) {
 // The segment names the source file: FNV-1a of its base name, folded to 16 bits, whatever the
 // directory.
 static_assert(sourceFileId("error_report_test.cpp") == 0x281B);
-static_assert(sourceFileId("/build/tree/pager/file_channel.cpp") == 0xBCBF);
+static_assert(sourceFileId("/build/tree/pager/file_layer.cpp") == 0x7F07);
 static_assert(sourceFileId("line_store.cpp") == 0xEEA9);
 
 // A raise here, at a line this test knows, is reported with this file and that line.

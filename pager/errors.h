@@ -69,4 +69,15 @@ class PagerError : public std::exception {
 [[noreturn]] void raiseError(ErrorNumber number,
                              std::source_location where = std::source_location::current());
 
+// Runs one operation for its caller: an error raised anywhere inside it is raised again at the
+// caller's location, so that the report names the caller's step.
+template <typename Operation>
+decltype(auto) forCaller(const std::source_location& where, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const PagerError& error) {
+        throw PagerError(error.number(), codeLocationOf(where));
+    }
+}
+
 }  // namespace pager

@@ -1,4 +1,4 @@
-// Matching the canonical path to host files, opening them, and the host-error table.
+// Matching the canonical path to host files, and opening them.
 #include "pager/host_files.h"
 
 #include <dirent.h>
@@ -14,54 +14,6 @@
 
 namespace pager {
 namespace {
-
-struct HostErrorRow {
-    int hostErrno;
-    DosAnswer answer;
-    ErrorNumber atOpen;
-    ErrorNumber atDiskReadOrClose;
-    ErrorNumber atDeviceReadOrClose;
-};
-
-using E = ErrorNumber;
-using A = DosAnswer;
-
-// errno -> the DOS answer it stands for -> the error number at each step. Matched by errno;
-// an errno no row names is the last row's "any other refusal". A DOS "access denied" that is
-// not a sharing or lock violation is kPathFileAccessError; critical errors come out as the
-// critical-error handler's numbers (not ready: kDiskNotReady on a disk, kDeviceTimeout on a
-// character device; every other code kDeviceIoError).
-//
-//  errno        DOS answer                open                 read/close: disk     device
-constexpr HostErrorRow kHostErrors[] = {
-    {ENOENT, A::kFileNotFound, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-    // a directory named as the file
-    {EISDIR, A::kFileNotFound, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-    // also every failure on the way to a directory of the path
-    {ENOTDIR, A::kPathNotFound, E::kPathNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-    {EACCES, A::kAccessDenied, E::kPathFileAccessError, E::kPathFileAccessError, E::kDeviceIoError},
-    {EPERM, A::kAccessDenied, E::kPathFileAccessError, E::kPathFileAccessError, E::kDeviceIoError},
-    // no free descriptor
-    {EMFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-    {ENFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-    {EIO, A::kCriticalGeneralFailure, E::kDeviceIoError, E::kDeviceIoError, E::kDeviceIoError},
-    {ENOMEDIUM, A::kCriticalNotReady, E::kDiskNotReady, E::kDiskNotReady, E::kDeviceTimeout},
-    {EMEDIUMTYPE, A::kCriticalUnknownMedia, E::kDiskMediaError, E::kDiskMediaError,
-     E::kDeviceIoError},
-    {ENXIO, A::kCriticalUnknownUnit, E::kDeviceUnavailable, E::kDeviceUnavailable,
-     E::kDeviceUnavailable},
-    {ENODEV, A::kCriticalUnknownUnit, E::kDeviceUnavailable, E::kDeviceUnavailable,
-     E::kDeviceUnavailable},
-    // any other refusal
-    {0, A::kRefused, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
-};
-
-const HostErrorRow& rowFor(int hostErrno) {
-    for (const HostErrorRow& row : kHostErrors) {
-        if (row.hostErrno == hostErrno) return row;
-    }
-    return kHostErrors[std::size(kHostErrors) - 1];
-}
 
 [[noreturn]] void raiseHostError(int hostErrno,
                                  std::source_location where = std::source_location::current()) {
@@ -101,16 +53,6 @@ std::string startDirectory(const CanonicalPath& path) {
 
 }  // namespace
 
-DosAnswer dosAnswerFor(int hostErrno) {
-    return rowFor(hostErrno).answer;
-}
-
-ErrorNumber hostError(int hostErrno, HostStep step, bool isDevice) {
-    const HostErrorRow& row = rowFor(hostErrno);
-    if (step == HostStep::kOpen) return row.atOpen;
-    return isDevice ? row.atDeviceReadOrClose : row.atDiskReadOrClose;
-}
-
 Drives hostDrives() {
     Drives drives;
     // getcwd(nullptr, 0) allocates a buffer of the size needed (glibc, and POSIX 2024).
@@ -127,27 +69,6 @@ Drives hostDrives() {
     }
     drives.currentDirectoryOfC = std::move(parts);
     return drives;
-}
-
-HostFd& HostFd::operator=(HostFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-// Closing a descriptor that was only read from loses nothing if it fails, and this runs where
-// there is no one left to tell (an error already on its way, or the end of the program); the
-// file layer's close reports its own failures.
-HostFd::~HostFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-int HostFd::release() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
 }
 
 std::string findHostFile(const CanonicalPath& path) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "pager/data_area.h"
-#include "pager/file_channel.h"
+#include "pager/file_layer.h"
 
 namespace pager {
 

@@ -37,15 +37,16 @@ int main(int argc, char** argv) {
     // First of all, before the console opens its terminal and its resize pipe: a closed
     // standard stream is /dev/null from here on, so a closed standard output counts as output
     // redirected to nothing, and a closed standard input as input at its end.
-    if (const std::error_code error = pc::openClosedStandardStreams()) {
-        pc::writeMessageLine(STDERR_FILENO, "pager: cannot open /dev/null: " + error.message());
+    if (const std::error_code error = platform::openClosedStandardStreams()) {
+        platform::writeMessageLine(STDERR_FILENO,
+                                   "pager: cannot open /dev/null: " + error.message());
         return kExitHostFailure;
     }
     // The console gives the terminal back as it ends, before the line is written.
     try {
         return runOnConsole(argc, argv);
     } catch (const std::exception& error) {
-        pc::writeMessageLine(STDERR_FILENO, std::string("pager: ") + error.what());
+        platform::writeMessageLine(STDERR_FILENO, std::string("pager: ") + error.what());
     }
     return kExitHostFailure;
 }

@@ -3,7 +3,7 @@
 // to the caller and ends the program through the error report.
 #include "pager/main_sequence.h"
 
-#include "pager/file_channel.h"
+#include "pager/file_layer.h"
 #include "pager/line_store.h"
 #include "pager/page_view.h"
 

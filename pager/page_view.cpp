@@ -104,7 +104,7 @@ Text nextKey(Console& console) {
 void resetScreen(Console& console) {
     console.setWholeScreenWindow();
     console.selectTextMode0();
-    console.setColours(pc::kLightGrey, pc::kBlack);
+    console.setColours(platform::kLightGrey, platform::kBlack);
     console.clearWholeScreen();
 }
 
@@ -116,18 +116,18 @@ void leave(Console& console) {
 void drawHeader(Console& console, std::string_view fileName) {
     console.setTextWindow(kHeaderTop, kHeaderBottom);
     console.selectTextMode0();
-    console.setColours(pc::kBlue, pc::kLightGrey);
+    console.setColours(platform::kBlue, platform::kLightGrey);
     console.clearTextWindow();
-    console.setColours(pc::kRed, pc::kLightGrey);
+    console.setColours(platform::kRed, platform::kLightGrey);
     console.printLine(kKeyBar);
-    console.setColours(pc::kBlue, pc::kLightGrey);
+    console.setColours(platform::kBlue, platform::kLightGrey);
     console.print(kViewing);
     console.print(fileName);
     console.moveCursor(kHintRow, kHintColumn);
     console.printLine(kEscHint);
     console.setTextWindow(kPageTop, kPageBottom);
     console.selectTextMode0();
-    console.setColours(pc::kBrightWhite, pc::kBlue);
+    console.setColours(platform::kBrightWhite, platform::kBlue);
     console.clearTextWindow();
 }
 
@@ -146,13 +146,13 @@ void showAndBrowse(Console& console, const LineStore& store) {
         }
         // The first character of a two-character key text is not examined.
         const Text code = textRight(key, 1);
-        if (code == textOfByte(pc::kScanPgDn)) {
+        if (code == textOfByte(platform::kScanPgDn)) {
             nextPage(console, store, page);
-        } else if (code == textOfByte(pc::kScanPgUp)) {
+        } else if (code == textOfByte(platform::kScanPgUp)) {
             previousPage(console, store, page);
-        } else if (code == textOfByte(pc::kScanHome)) {
+        } else if (code == textOfByte(platform::kScanHome)) {
             firstPage(console, store, page);
-        } else if (code == textOfByte(pc::kScanEnd)) {
+        } else if (code == textOfByte(platform::kScanEnd)) {
             finalPage(console, store, page);
         } else {
             console.beep();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pager/file_channel.h"
+#include "pager/file_layer.h"
 #include "pager/files_test_support.h"
 #include "pager/line_store.h"
 #include "pager/testing/scripted_console.h"

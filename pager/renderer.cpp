@@ -109,8 +109,8 @@ int leftOutRow(const ScreenModel& model, bool cursorShown) {
 }
 
 std::vector<std::string> noticeLines(TerminalSize size) {
-    return pc::smallTerminalNotice(size.rows, size.columns, kSmallestTerminal.rows,
-                                   kSmallestTerminal.columns, "press Esc to leave");
+    return platform::smallTerminalNotice(size.rows, size.columns, kSmallestTerminal.rows,
+                                         kSmallestTerminal.columns, "press Esc to leave");
 }
 
 std::string plainText(const ScreenModel& model) {
@@ -119,18 +119,19 @@ std::string plainText(const ScreenModel& model) {
         if (!model.holdsText(row)) continue;
         int end = kScreenColumns;
         while (end > 0 &&
-               (!model.written(row, end) || pc::isBlankGlyph(model.cell(row, end).character)))
+               (!model.written(row, end) || platform::isBlankGlyph(model.cell(row, end).character)))
             --end;
         for (int column = 1; column <= end; ++column) {
-            out += model.written(row, column) ? pc::glyphUtf8(model.cell(row, column).character)
-                                              : std::string_view(" ");
+            out += model.written(row, column)
+                       ? platform::glyphUtf8(model.cell(row, column).character)
+                       : std::string_view(" ");
         }
         out += kNewLine;
     }
     return out;
 }
 
-Renderer::Renderer(int fd, pc::ColourMode mode) : fd_(fd), mode_(mode) {}
+Renderer::Renderer(int fd, platform::ColourMode mode) : fd_(fd), mode_(mode) {}
 
 void Renderer::invalidate() {
     forgetCells();
@@ -186,11 +187,11 @@ void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, in
             shown.attribute != *attribute_) {
             return;
         }
-        bytes += pc::glyphUtf8(shown.character).size();
+        bytes += platform::glyphUtf8(shown.character).size();
         if (bytes >= limit) return;
     }
     for (int c = cursorColumn_; c < column; ++c)
-        out += pc::glyphUtf8(cells[c - 1].character);
+        out += platform::glyphUtf8(cells[c - 1].character);
     cursorColumn_ = column;
 }
 
@@ -199,7 +200,7 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     // The terminal's state is unknown at first: reset it so that no bold or underline of an
     // earlier program stays.
     if (!attribute_) out += kResetColours;
-    pc::appendSgr(out, attribute, mode_);
+    platform::appendSgr(out, attribute, mode_);
     attribute_ = attribute;
 }
 
@@ -212,7 +213,7 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
     setAttribute(out, first.attribute);
     int last = column;
     for (Cell cell = first;;) {
-        const std::string_view glyph = pc::glyphUtf8(cell.character);
+        const std::string_view glyph = platform::glyphUtf8(cell.character);
         if (glyph.size() == 1) {
             out.push_back(glyph.front());  // most glyphs: no call
         } else {
@@ -236,8 +237,8 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
 // reverse video that stand for the colours.
 bool Renderer::erasesAlike(Cell cell) const {
     if (!isBlank(cell)) return false;
-    if (mode_ == pc::ColourMode::kMonochrome) {
-        const pc::CellColours colours = pc::splitAttribute(cell.attribute);
+    if (mode_ == platform::ColourMode::kMonochrome) {
+        const platform::CellColours colours = platform::splitAttribute(cell.attribute);
         return colours.foreground < 8 && colours.background == 0 && !colours.blink;
     }
     return (cell.attribute & kBlinkBit) == 0;
@@ -437,7 +438,7 @@ void Renderer::write(const std::string& bytes) {
     if (failed_ || fd_ < 0) return;
     // A terminal that takes no more has gone (hung up): there is no one to show anything to.
     // The keyboard meets the same end and ends the program.
-    failed_ = pc::writeAll(fd_, bytes) != 0;
+    failed_ = platform::writeAll(fd_, bytes) != 0;
 }
 
 }  // namespace pager

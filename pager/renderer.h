@@ -52,7 +52,7 @@ std::string plainText(const ScreenModel& model);
 class Renderer {
   public:
     // fd: the terminal to write to, or -1 for a renderer that only builds its updates.
-    Renderer(int fd, pc::ColourMode mode);
+    Renderer(int fd, platform::ColourMode mode);
 
     // --- Building (no writing; what render() and finish() send) ---
     // The bytes that make a terminal of `size` show the model; empty when nothing changed.
@@ -95,7 +95,7 @@ class Renderer {
     void write(const std::string& bytes);
 
     int fd_;
-    pc::ColourMode mode_;
+    platform::ColourMode mode_;
     // What the terminal shows, by terminal row: each cell, and whether it is known. Two arrays,
     // so that a row is compared with the model's in one simple loop.
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shownCells_{};

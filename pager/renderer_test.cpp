@@ -72,13 +72,13 @@ char32_t shownCharacter(const VTermScreenCell& cell) {
 // The ANSI colour index of each PC colour: blue and red, cyan and brown trade places.
 constexpr int kAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-void expectColour(const VTermColor& colour, int pc, pc::ColourMode mode) {
-    if (mode == pc::ColourMode::kAnsi16) {
+void expectColour(const VTermColor& colour, int pc, platform::ColourMode mode) {
+    if (mode == platform::ColourMode::kAnsi16) {
         ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&colour));
         EXPECT_EQ(colour.indexed.idx, kAnsiIndex[pc]);
     } else {
         ASSERT_TRUE(VTERM_COLOR_IS_RGB(&colour));
-        const std::uint32_t rgb = pc::pcColourRgb(static_cast<std::uint8_t>(pc));
+        const std::uint32_t rgb = platform::pcColourRgb(static_cast<std::uint8_t>(pc));
         EXPECT_EQ(colour.rgb.red, (rgb >> 16) & 0xFF);
         EXPECT_EQ(colour.rgb.green, (rgb >> 8) & 0xFF);
         EXPECT_EQ(colour.rgb.blue, rgb & 0xFF);
@@ -86,13 +86,14 @@ void expectColour(const VTermColor& colour, int pc, pc::ColourMode mode) {
 }
 
 // Whether the terminal shows every cell of the model's rows as its glyph in its colours.
-void expectShowsModel(const Emulator& terminal, const ScreenModel& model, pc::ColourMode mode) {
+void expectShowsModel(const Emulator& terminal, const ScreenModel& model,
+                      platform::ColourMode mode) {
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
             const Cell expected = model.cell(row, column);
             const VTermScreenCell shown = terminal.cell(row, column);
-            EXPECT_EQ(shownCharacter(shown), pc::kCp437ToUnicode[expected.character]);
+            EXPECT_EQ(shownCharacter(shown), platform::kCp437ToUnicode[expected.character]);
             expectColour(shown.fg, expected.attribute & 0x0F, mode);
             expectColour(shown.bg, (expected.attribute >> 4) & 0x07, mode);
             EXPECT_EQ(shown.attrs.blink != 0, (expected.attribute & kBlinkBit) != 0);
@@ -125,8 +126,8 @@ bool hasControlBytes(const std::string& text) {
 
 TEST(RendererTest, ShowsTheModelCellForCellInBothColourModes) {
     const ScreenModel model = everyGlyph();
-    for (const auto mode : {pc::ColourMode::kAnsi16, pc::ColourMode::kTrueColour}) {
-        SCOPED_TRACE(mode == pc::ColourMode::kAnsi16 ? "16 colours" : "24-bit colour");
+    for (const auto mode : {platform::ColourMode::kAnsi16, platform::ColourMode::kTrueColour}) {
+        SCOPED_TRACE(mode == platform::ColourMode::kAnsi16 ? "16 colours" : "24-bit colour");
         Renderer renderer(-1, mode);
         Emulator terminal;
         terminal.feed(renderer.update(model, kPcSize));
@@ -138,16 +139,16 @@ TEST(RendererTest, BlinkIsSgrFive) {
     ScreenModel model;
     model.setColours(20, 1);
     model.print("B", false, {});
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     Emulator terminal;
     terminal.feed(renderer.update(model, kPcSize));
     EXPECT_TRUE(terminal.cell(1, 1).attrs.blink);
-    expectColour(terminal.cell(1, 1).fg, 4, pc::ColourMode::kAnsi16);
+    expectColour(terminal.cell(1, 1).fg, 4, platform::ColourMode::kAnsi16);
 }
 
 TEST(RendererTest, SendsNothingButItsOwnSequencesAndGlyphs) {
     const ScreenModel model = everyGlyph();
-    Renderer renderer(-1, pc::ColourMode::kTrueColour);
+    Renderer renderer(-1, platform::ColourMode::kTrueColour);
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_FALSE(hasControlBytes(withoutOwnSequences(out)));
     EXPECT_NE(out.find("\u2190"), std::string::npos);  // byte 1Bh as its glyph
@@ -158,7 +159,7 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     ScreenModel model;
     model.setWholeScreenWindow();
     model.clearWholeScreen();
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string first = renderer.update(model, kPcSize);
     EXPECT_EQ(count(first, "\x1b[2J"), 1);           // the first clear erases the terminal
     EXPECT_EQ(count(first, "\x1b[25;37;40m"), 1);    // one colour for 2000 blanks
@@ -195,7 +196,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.print("q", false, {});
     model.moveCursor(7, 3);
     model.print("r", false, {});  // (7, 2) stays a blank in 07h between two cells in 1Fh
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     Emulator terminal;
     terminal.feed(renderer.update(model, kPcSize));
 
@@ -235,7 +236,8 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
             EXPECT_EQ(shownCharacter(cell),
                       static_cast<char32_t>(model.cell(row, column).character))
                 << row << "," << column;
-            expectColour(cell.bg, model.cell(row, column).attribute >> 4, pc::ColourMode::kAnsi16);
+            expectColour(cell.bg, model.cell(row, column).attribute >> 4,
+                         platform::ColourMode::kAnsi16);
         }
     }
 }
@@ -243,7 +245,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
 TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
     struct Case {
         const char* name;
-        pc::ColourMode mode;
+        platform::ColourMode mode;
         TerminalSize size;
         std::function<void(ScreenModel&)> change;  // after the first render
         std::string expected;                      // the second render's bytes
@@ -262,20 +264,20 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
         };
     };
     const Case cases[] = {
-        {"to the end of the line: EL", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 70),
+        {"to the end of the line: EL", platform::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 70),
          "\x1b[5;11H\x1b[K"},
-        {"inside the line: ECH", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 30),
+        {"inside the line: ECH", platform::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 30),
          "\x1b[5;11H\x1b[30X"},
-        {"ECH, then CUF to the next change", pc::ColourMode::kAnsi16, kPcSize,
+        {"ECH, then CUF to the next change", platform::ColourMode::kAnsi16, kPcSize,
          [&](ScreenModel& m) {
              blanks(5, 11, 30)(m);
              m.moveCursor(5, 50);
              m.print("y", false, {});
          },
          "\x1b[5;11H\x1b[30X\x1b[39Cy"},
-        {"a short run is written", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 3),
+        {"a short run is written", platform::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 3),
          "\x1b[5;11H   "},
-        {"from the cursor over blanks that did not change", pc::ColourMode::kAnsi16, kPcSize,
+        {"from the cursor over blanks that did not change", platform::ColourMode::kAnsi16, kPcSize,
          [](ScreenModel& m) {
              m.moveCursor(7, 1);
              m.print("ABC" + std::string(77, ' '), false, {});
@@ -283,14 +285,14 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
          "\x1b[7;1HABC\x1b[K"},
         // EL would erase the columns beyond the model too.
         {"a wider terminal: ECH to column 80",
-         pc::ColourMode::kAnsi16,
+         platform::ColourMode::kAnsi16,
          {25, 100},
          blanks(5, 11, 70),
          "\x1b[5;11H\x1b[70X"},
         // An erased cell does not blink; FFh shows as a blank but is no space.
-        {"blinking blanks are written", pc::ColourMode::kAnsi16, kPcSize, blanks(5, 11, 70, 31),
-         "\x1b[5;11H\x1b[5;97;44m" + std::string(70, ' ')},
-        {"FFh is written", pc::ColourMode::kAnsi16, kPcSize,
+        {"blinking blanks are written", platform::ColourMode::kAnsi16, kPcSize,
+         blanks(5, 11, 70, 31), "\x1b[5;11H\x1b[5;97;44m" + std::string(70, ' ')},
+        {"FFh is written", platform::ColourMode::kAnsi16, kPcSize,
          [](ScreenModel& m) {
              m.moveCursor(5, 11);
              m.print(std::string(70, '\xFF'), false, {});
@@ -298,9 +300,9 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
          "\x1b[5;11H" + times("\u00a0", 70)},
         // In monochrome a background is reverse video and intensity bold, which an erase
         // leaves out: only blanks in black with a dark foreground are erased.
-        {"monochrome: blanks on blue are written", pc::ColourMode::kMonochrome, kPcSize,
+        {"monochrome: blanks on blue are written", platform::ColourMode::kMonochrome, kPcSize,
          blanks(5, 11, 70), "\x1b[5;11H" + std::string(70, ' ')},
-        {"monochrome: blanks in light grey on black are erased", pc::ColourMode::kMonochrome,
+        {"monochrome: blanks in light grey on black are erased", platform::ColourMode::kMonochrome,
          kPcSize,
          [](ScreenModel& m) {
              m.setColours(7, 0);
@@ -328,7 +330,7 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
         const std::string out = renderer.update(model, c.size);
         EXPECT_EQ(out, c.expected);
         terminal.feed(out);
-        if (c.mode != pc::ColourMode::kMonochrome) expectShowsModel(terminal, model, c.mode);
+        if (c.mode != platform::ColourMode::kMonochrome) expectShowsModel(terminal, model, c.mode);
     }
 }
 
@@ -336,7 +338,7 @@ TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
     ScreenModel model;
     model.moveCursor(2, 5);
     model.print("hi", false, {});
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[25;37;40mhi");
 }
@@ -347,7 +349,7 @@ TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
     model.moveCursor(1, 79);
     model.print("ab", false, {});
     model.print("cd", false, {});  // from column 81: row 2
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     Emulator terminal;
     const std::string out = renderer.update(model, kPcSize);
     EXPECT_NE(out.find("ab\x1b[2;1Hcd"), std::string::npos);
@@ -360,7 +362,7 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     model.setWholeScreenWindow();
     model.clearWholeScreen();
     model.print("text", false, {});
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     renderer.update(model, kPcSize);
 
     const std::string small = renderer.update(model, {23, 80});
@@ -377,7 +379,7 @@ TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(terminal.cell(1, 1).chars[0], U't');
     EXPECT_EQ(terminal.cell(1, 8).chars[0], U'e');         // "textmore"
     EXPECT_EQ(shownCharacter(terminal.cell(1, 9)), U' ');  // the notice is gone
-    expectColour(terminal.cell(25, 80).bg, 0, pc::ColourMode::kAnsi16);
+    expectColour(terminal.cell(25, 80).bg, 0, platform::ColourMode::kAnsi16);
 }
 
 TEST(RendererTest, TheNoticeIsBrokenIntoLinesThatFitTheWidth) {
@@ -467,7 +469,7 @@ TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
     ScreenModel model = pageView("A.TXT");
     model.moveCursor(25, 1);
     model.print("bottom", false, {});  // row 25 holds text: row 3 goes
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     Emulator terminal({24, 80});
     terminal.feed(renderer.update(model, {24, 80}));
     auto expectRows = [&](int leftOut) {
@@ -476,10 +478,12 @@ TEST(RendererTest, TwentyFourRowsShowTheModelWithoutTheLeftOutRow) {
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const Cell expected = model.cell(modelRow, column);
                 const VTermScreenCell shown = terminal.cell(row, column);
-                ASSERT_EQ(shownCharacter(shown),
-                          pc::kCp437ToUnicode[expected.character == 0 ? 0x20 : expected.character])
+                ASSERT_EQ(
+                    shownCharacter(shown),
+                    platform::kCp437ToUnicode[expected.character == 0 ? 0x20 : expected.character])
                     << "row " << row << " column " << column;
-                expectColour(shown.bg, (expected.attribute >> 4) & 0x07, pc::ColourMode::kAnsi16);
+                expectColour(shown.bg, (expected.attribute >> 4) & 0x07,
+                             platform::ColourMode::kAnsi16);
             }
         }
     };
@@ -518,7 +522,7 @@ TEST(RendererTest, EndingAtANoticeErasesIt) {
     model.setWholeScreenWindow();
     model.clearWholeScreen();
     model.print("text", true, {});
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     renderer.update(model, {20, 60});
     const std::string out = renderer.ending(model, {20, 60});
     EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h\x1b[0m")) << out;
@@ -528,7 +532,7 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     ScreenModel model;
     model.setWholeScreenWindow();
     model.clearWholeScreen();
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     renderer.update(model, kPcSize);
     renderer.invalidate();
     const std::string again = renderer.update(model, kPcSize);
@@ -537,7 +541,7 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     for (int row = 1; row <= kScreenRows; ++row)
         terminal.feed("\x1b[" + std::to_string(row) + ";1H\x1b[31;42m" + std::string(80, '#'));
     terminal.feed(again);
-    expectShowsModel(terminal, model, pc::ColourMode::kAnsi16);
+    expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
     // The terminal's colours and cursor may have been reset meanwhile (by the program's
     // restoring before a stop, or a shell): both are set again before the first cell.
     EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[1;1H\x1b[0m\x1b[25;37;40m")) << again;
@@ -548,15 +552,15 @@ TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
     model.setWholeScreenWindow();
     model.moveCursor(7, 1);
     model.print(std::string(80, 'x'), false, {});  // column 81: the cursor stays in row 7
-    Renderer renderer(-1, pc::ColourMode::kAnsi16);
+    Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string out = renderer.ending(model, kPcSize);
     EXPECT_TRUE(out.ends_with("\x1b[7;80H\x1b[?25h\x1b[0m")) << out;
 
-    Renderer small(-1, pc::ColourMode::kAnsi16);
+    Renderer small(-1, platform::ColourMode::kAnsi16);
     EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[1;1H\x1b[?25h\x1b[0m"));
 
     // On 24 rows the cursor's row is kept, and rows below the row left out move up one.
-    Renderer short24(-1, pc::ColourMode::kAnsi16);
+    Renderer short24(-1, platform::ColourMode::kAnsi16);
     EXPECT_TRUE(short24.ending(model, {24, 80}).ends_with("\x1b[7;80H\x1b[?25h\x1b[0m"));
     ScreenModel page = pageView("A.TXT");  // the cursor waits in row 25
     EXPECT_TRUE(short24.ending(page, {24, 80}).ends_with("\x1b[24;1H\x1b[?25h\x1b[0m"));

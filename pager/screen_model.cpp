@@ -41,7 +41,8 @@ std::string ScreenModel::rowText(int row) const {
 
 bool ScreenModel::holdsText(int row) const {
     for (int column = 1; column <= kScreenColumns; ++column) {
-        if (written(row, column) && !pc::isBlankGlyph(cell(row, column).character)) return true;
+        if (written(row, column) && !platform::isBlankGlyph(cell(row, column).character))
+            return true;
     }
     return false;
 }

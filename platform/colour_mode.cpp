@@ -11,7 +11,7 @@ extern "C" {
 #include <cstring>
 #include <string_view>
 
-namespace pc {
+namespace platform {
 namespace {
 
 // What one rule looks at.
@@ -92,4 +92,4 @@ ColourMode colourModeFromEnvironment() {
     return chooseColourMode(noColor, colorterm, readTerminfoColours(std::getenv("TERM")));
 }
 
-}  // namespace pc
+}  // namespace platform

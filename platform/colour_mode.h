@@ -4,7 +4,7 @@
 
 #include "platform/palette.h"
 
-namespace pc {
+namespace platform {
 
 // What the terminfo entry says about colours.
 struct TerminfoColours {
@@ -29,4 +29,4 @@ ColourMode chooseColourMode(const char* noColor, const char* colorterm,
 // The process's colour mode: the rules above over its environment and TERM's entry.
 ColourMode colourModeFromEnvironment();
 
-}  // namespace pc
+}  // namespace platform

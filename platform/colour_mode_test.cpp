@@ -10,7 +10,7 @@
 
 #include "tests/support/scratch_dir.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 TEST(ColourMode, TheFirstRuleThatHoldsChoosesTheMode) {
@@ -101,4 +101,4 @@ TEST_F(CompiledEntries, RgbAndTcFlagsAndAnRgbNumber) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

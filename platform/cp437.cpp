@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pc {
+namespace platform {
 namespace {
 
 constexpr std::array<char32_t, 256> kGlyphs = {
@@ -333,4 +333,4 @@ void appendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace platform {
 
 // The glyph of each byte 00h-FFh. Byte 00h shows as a blank; 01h-1Fh and 7Fh-FFh are the PC's
 // own glyphs (smileys, card suits, box drawing, Greek letters ...), 20h-7Eh are ASCII.
@@ -29,4 +29,4 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t character);
 // Appends the UTF-8 encoding of a Unicode scalar value.
 void appendUtf8(std::string& out, char32_t character);
 
-}  // namespace pc
+}  // namespace platform

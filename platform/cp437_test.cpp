@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace pc {
+namespace platform {
 namespace {
 
 TEST(Cp437, KnownGlyphs) {
@@ -52,4 +52,4 @@ TEST(Cp437, AppendUtf8AllLengths) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -15,7 +15,7 @@
 
 #include "platform/real_mode.h"
 
-namespace pc {
+namespace platform {
 
 constexpr Byte kServiceInterrupt = 0xE0;
 
@@ -92,4 +92,4 @@ constexpr Word kAnswerThere = 1;        // the stand-in desktop's answer when it
                                         // value but 0 means the same
 constexpr Word kAnswerDone = 0;         // a release, a run or a DMCSR function that was done
 
-}  // namespace pc
+}  // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace platform {
 
 inline std::string hexWord(std::uint16_t value) {
     constexpr char kDigits[] = "0123456789ABCDEF";
@@ -15,4 +15,4 @@ inline std::string hexWord(std::uint16_t value) {
     return text;
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -13,7 +13,7 @@
 
 #include "platform/pc_keys.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 // How many buffers of type-ahead discardTypeAhead() drops at most, so that a terminal that
@@ -352,4 +352,4 @@ std::optional<std::uint8_t> KeyByteReader::readByte() {
     return static_cast<std::uint8_t>(key_[pending_++]);
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace platform {
 
 class Keyboard {
   public:
@@ -143,4 +143,4 @@ class KeyByteReader {
     std::size_t pending_ = 0;
 };
 
-}  // namespace pc
+}  // namespace platform

@@ -19,7 +19,7 @@
 
 #include "platform/pc_keys.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 const std::string kPgDn = scanKeyText(kScanPgDn);
@@ -457,4 +457,4 @@ TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include "platform/write_all.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -88,4 +88,4 @@ void writeMessageLine(int fd, std::string_view line) noexcept {
     [[maybe_unused]] const int error = writeAll(fd, escapedText(line) + "\n");
 }
 
-}  // namespace pc
+}  // namespace platform

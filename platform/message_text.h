@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace platform {
 
 enum class TextForm {
     // Standard error: printable ASCII and valid UTF-8 stay as they are (a name in another
@@ -31,4 +31,4 @@ std::string escapedText(std::string_view bytes, TextForm form = TextForm::kMessa
 // standard error is the last place to tell of a failure.
 void writeMessageLine(int fd, std::string_view line) noexcept;
 
-}  // namespace pc
+}  // namespace platform

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace pc {
+namespace platform {
 namespace {
 
 TEST(MessageText, ControlsDeleteC1AndInvalidUtf8AreEscapedInMessages) {
@@ -71,4 +71,4 @@ TEST(MessageText, AMessageLineIsEscapedAndEndsWithALineFeed) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace pc {
+namespace platform {
 namespace {
 
 struct PaletteEntry {
@@ -127,4 +127,4 @@ void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
     out += 'm';
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace platform {
 
 // How colours are sent; platform/colour_mode.h chooses one from what the terminal says.
 enum class ColourMode {
@@ -59,4 +59,4 @@ std::uint8_t pcColourCube(std::uint8_t colour);
 // explicit, never the terminal's defaults, except in monochrome, which has none of its own.
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode);
 
-}  // namespace pc
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace platform {
 namespace {
 
 TEST(Palette, SplitAttribute) {
@@ -84,4 +84,4 @@ TEST(Palette, EachCubeColourIsTheNearestFixedColour) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include "platform/cp437.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 // What a row gives for the key `first + k` of its range.
@@ -246,4 +246,4 @@ std::string pcKeyText(TermKey* tk, const TermKeyKey& key) {
     }
 }
 
-}  // namespace pc
+}  // namespace platform

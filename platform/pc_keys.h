@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace platform {
 
 // Character codes of the keys that have one but no printable glyph of their own.
 enum PcCharCode : std::uint8_t {
@@ -102,4 +102,4 @@ std::string pcKeyText(TermKeyType type, long code, int modifiers);
 // next termkey_getkey(): a sequence termkey does not know is read back from tk's buffer.
 std::string pcKeyText(TermKey* tk, const TermKeyKey& key);
 
-}  // namespace pc
+}  // namespace platform

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace platform {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -300,4 +300,4 @@ TEST(PcKeys, EveryScanCodeOfTheListIsReachable) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include "platform/hex_word.h"
 
-namespace pc {
+namespace platform {
 
 Word DataSegment::word(Word offset) const {
     return static_cast<Word>(byte(offset) | byte(static_cast<Word>(offset + 1)) << 8);
@@ -104,4 +104,4 @@ std::string formatFarAddress(FarAddress address) {
     return hexWord(address.segment) + ":" + hexWord(address.offset);
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace pc {
+namespace platform {
 
 using Byte = std::uint8_t;
 using Word = std::uint16_t;
@@ -123,4 +123,4 @@ class Machine {
 // "SSSS:OOOO", as far addresses are written.
 std::string formatFarAddress(FarAddress address);
 
-}  // namespace pc
+}  // namespace platform

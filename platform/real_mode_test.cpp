@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace pc {
+namespace platform {
 namespace {
 
 TEST(DataSegment, WordsAndFarAddressesAreLittleEndian) {
@@ -116,4 +116,4 @@ TEST(Machine, ARoutineMayReplaceItsOwnEntryWhileItRuns) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace platform {
 
 std::vector<std::string> smallTerminalNotice(int rows, int columns, int neededRows,
                                              int neededColumns, std::string_view otherwise) {
@@ -31,4 +31,4 @@ std::vector<std::string> smallTerminalNotice(int rows, int columns, int neededRo
     return lines;
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace platform {
 
 // "This screen is CxR; make the window at least NCxNR, or OTHERWISE." for a terminal of
 // `rows` x `columns` whose program needs `neededRows` x `neededColumns`, broken at blanks into
@@ -13,4 +13,4 @@ namespace pc {
 std::vector<std::string> smallTerminalNotice(int rows, int columns, int neededRows,
                                              int neededColumns, std::string_view otherwise);
 
-}  // namespace pc
+}  // namespace platform

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace pc {
+namespace platform {
 namespace {
 
 constexpr const char* kNullDevice = "/dev/null";
@@ -32,4 +32,4 @@ std::error_code openClosedStandardStreams() noexcept {
     return {};
 }
 
-}  // namespace pc
+}  // namespace platform

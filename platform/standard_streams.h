@@ -8,11 +8,11 @@
 
 #include <system_error>
 
-namespace pc {
+namespace platform {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed: standard input for reading,
 // the other two for writing. Call it first in main, before anything opens a file. The error of
 // the open that failed, if one did (the descriptors before it are open by then).
 std::error_code openClosedStandardStreams() noexcept;
 
-}  // namespace pc
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace platform {
 namespace {
 
 std::string linkOf(int fd) {
@@ -74,4 +74,4 @@ TEST(StandardStreams, EveryClosedOneIsOpenedOnDevNullAndTheOthersStayAsTheyAre) 
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

@@ -1,7 +1,7 @@
 // Raw mode, its restoring on every way out, stopping and continuing as a job, and the resize
 // pipe. The state lives in file-scope variables because the signal handlers must reach it; the
-// handlers use only async-signal-safe calls (write and poll through pc::writeAll, read, fcntl,
-// tcflush, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise).
+// handlers use only async-signal-safe calls (write and poll through platform::writeAll, read,
+// fcntl, tcflush, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise).
 #include "platform/terminal_guard.h"
 
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 
 #include "platform/write_all.h"
 
-namespace pc {
+namespace platform {
 namespace {
 
 // Shows the cursor (DECTCEM set) and resets every graphic rendition (ECMA-48 SGR 0).
@@ -382,4 +382,4 @@ bool TerminalGuard::takeResize() noexcept {
     return redraw;
 }
 
-}  // namespace pc
+}  // namespace platform

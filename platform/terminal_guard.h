@@ -2,9 +2,9 @@
 //
 // A program takes its terminal with one TerminalGuard:
 //
-//     pc::TerminalGuard guard(ttyFd);   // installs the handlers, changes nothing yet
+//     platform::TerminalGuard guard(ttyFd);   // installs the handlers, changes nothing yet
 //     guard.enterRaw();                 // raw mode (does nothing when ttyFd is no terminal)
-//     ...                               // poll(2) on pc::TerminalGuard::resizeFd() to redraw
+//     ...                               // poll(2) on platform::TerminalGuard::resizeFd() to redraw
 //     guard.suspend();                  // normal modes while a child program runs
 //     guard.resume();                   // raw again
 //     // the destructor restores
@@ -41,7 +41,7 @@
 
 #include <termios.h>
 
-namespace pc {
+namespace platform {
 
 class TerminalGuard {
   public:
@@ -95,4 +95,4 @@ class TerminalGuard {
 // The raw modes made from the given normal modes (everything not named above stays as it is).
 termios rawModesFrom(const termios& normal);
 
-}  // namespace pc
+}  // namespace platform

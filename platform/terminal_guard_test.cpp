@@ -63,7 +63,7 @@ class TerminalGuardTest : public ::testing::Test {
 };
 
 TEST_F(TerminalGuardTest, RawModeHandsKeysOverAsBytesWithoutEchoOrTranslation) {
-    pc::TerminalGuard guard(slave_);
+    platform::TerminalGuard guard(slave_);
     ASSERT_TRUE(guard.isTerminal());
     guard.enterRaw();
     EXPECT_EQ(modesNow().c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -81,13 +81,13 @@ TEST_F(TerminalGuardTest, RawModeHandsKeysOverAsBytesWithoutEchoOrTranslation) {
 
 TEST_F(TerminalGuardTest, RestoringGivesBackTheModesShowsTheCursorAndResetsColoursOnce) {
     {
-        pc::TerminalGuard guard(slave_);
+        platform::TerminalGuard guard(slave_);
         guard.enterRaw();
         EXPECT_FALSE(sameModes(modesNow(), normal_));
         writeString(slave_, "before|");
-        pc::TerminalGuard::restoreNow();
+        platform::TerminalGuard::restoreNow();
         EXPECT_TRUE(sameModes(modesNow(), normal_));
-        pc::TerminalGuard::restoreNow();  // again: nothing more is written or changed
+        platform::TerminalGuard::restoreNow();  // again: nothing more is written or changed
         EXPECT_TRUE(sameModes(modesNow(), normal_));
     }  // the destructor restores once more: still nothing
     writeString(slave_, "|end");
@@ -96,7 +96,7 @@ TEST_F(TerminalGuardTest, RestoringGivesBackTheModesShowsTheCursorAndResetsColou
 
 TEST_F(TerminalGuardTest, TheDestructorRestores) {
     {
-        pc::TerminalGuard guard(slave_);
+        platform::TerminalGuard guard(slave_);
         guard.enterRaw();
     }
     EXPECT_TRUE(sameModes(modesNow(), normal_));
@@ -105,7 +105,7 @@ TEST_F(TerminalGuardTest, TheDestructorRestores) {
 }
 
 TEST_F(TerminalGuardTest, SuspendGivesTheNormalModesBackAndResumeTakesRawAgain) {
-    pc::TerminalGuard guard(slave_);
+    platform::TerminalGuard guard(slave_);
     guard.enterRaw();
     termios raw = modesNow();
     guard.suspend();
@@ -123,7 +123,7 @@ TEST_F(TerminalGuardTest, TypedAheadInputStaysQueuedWhenRawModeBegins) {
     writeString(master_, "ab\r");
     // Echoed in normal mode: the line was taken in before raw mode began.
     EXPECT_EQ(readUntil(master_, "ab\r\n"), "ab\r\n");
-    pc::TerminalGuard guard(slave_);
+    platform::TerminalGuard guard(slave_);
     guard.enterRaw();
     writeString(master_, "c");
     EXPECT_EQ(readUntil(slave_, "c"), "ab\nc");
@@ -133,7 +133,7 @@ TEST(TerminalGuard, ADescriptorThatIsNoTerminalIsLeftAlone) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     {
-        pc::TerminalGuard guard(fds[1]);
+        platform::TerminalGuard guard(fds[1]);
         EXPECT_FALSE(guard.isTerminal());
         guard.enterRaw();
         guard.suspend();
@@ -146,35 +146,35 @@ TEST(TerminalGuard, ADescriptorThatIsNoTerminalIsLeftAlone) {
 }
 
 TEST(TerminalGuard, OnlyOneGuardLivesAtATime) {
-    pc::TerminalGuard first(STDIN_FILENO);
-    EXPECT_THROW(pc::TerminalGuard second(STDIN_FILENO), std::logic_error);
+    platform::TerminalGuard first(STDIN_FILENO);
+    EXPECT_THROW(platform::TerminalGuard second(STDIN_FILENO), std::logic_error);
 }
 
 TEST(TerminalGuard, SigwinchMakesTheResizePipeReadableOnce) {
-    EXPECT_EQ(pc::TerminalGuard::resizeFd(), -1);
-    pc::TerminalGuard guard(STDIN_FILENO);
-    int fd = pc::TerminalGuard::resizeFd();
+    EXPECT_EQ(platform::TerminalGuard::resizeFd(), -1);
+    platform::TerminalGuard guard(STDIN_FILENO);
+    int fd = platform::TerminalGuard::resizeFd();
     ASSERT_GE(fd, 0);
-    EXPECT_FALSE(pc::TerminalGuard::takeResize());
+    EXPECT_FALSE(platform::TerminalGuard::takeResize());
     ASSERT_EQ(::raise(SIGWINCH), 0);
     ASSERT_EQ(::raise(SIGWINCH), 0);
     pollfd p{fd, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, kWaitMs), 1);
-    EXPECT_TRUE(pc::TerminalGuard::takeResize());
-    EXPECT_FALSE(pc::TerminalGuard::takeResize());
+    EXPECT_TRUE(platform::TerminalGuard::takeResize());
+    EXPECT_FALSE(platform::TerminalGuard::takeResize());
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the pipe is emptied";
 }
 
 // The terminal was set to other modes while the program was stopped (as a shell does): a
 // continue takes it raw again and asks for a redraw; a terminal lent to a child is left alone.
 TEST_F(TerminalGuardTest, AContinueTakesTheTerminalRawAgainAndAsksForARedraw) {
-    pc::TerminalGuard guard(slave_);
+    platform::TerminalGuard guard(slave_);
     guard.enterRaw();
     const termios raw = modesNow();
     ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &normal_), 0);
     ASSERT_EQ(::raise(SIGCONT), 0);
     EXPECT_TRUE(sameModes(modesNow(), raw));
-    EXPECT_TRUE(pc::TerminalGuard::takeResize());
+    EXPECT_TRUE(platform::TerminalGuard::takeResize());
 
     guard.suspend();
     ASSERT_EQ(::raise(SIGCONT), 0);
@@ -195,7 +195,7 @@ TEST(TerminalGuard, SignalActionsAreGivenBackAndIgnoredSignalsStayIgnored) {
     ASSERT_EQ(::sigaction(SIGTERM, &custom, &oldTerm), 0);
     ASSERT_EQ(::sigaction(SIGHUP, &ignore, &oldHup), 0);
     {
-        pc::TerminalGuard guard(STDIN_FILENO);
+        platform::TerminalGuard guard(STDIN_FILENO);
         struct sigaction now {};
         ::sigaction(SIGHUP, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_IGN);

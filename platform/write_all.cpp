@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace pc {
+namespace platform {
 namespace {
 
 // The write loop itself; errno is whatever the calls left.
@@ -42,4 +42,4 @@ int writeAll(int fd, std::string_view bytes, WhenFull whenFull) noexcept {
     return error;
 }
 
-}  // namespace pc
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace platform {
 
 // What writeAll does when the descriptor takes nothing for now (EAGAIN: it is non-blocking,
 // and the terminal or pipe behind it is full).
@@ -21,4 +21,4 @@ enum class WhenFull {
 [[nodiscard]] int writeAll(int fd, std::string_view bytes,
                            WhenFull whenFull = WhenFull::kWait) noexcept;
 
-}  // namespace pc
+}  // namespace platform

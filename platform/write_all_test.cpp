@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace pc {
+namespace platform {
 namespace {
 
 // A pipe whose ends close with the object; the write end non-blocking when asked.
@@ -99,4 +99,4 @@ TEST(WriteAll, AFailedWriteGivesItsErrorAndLeavesErrno) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace platform

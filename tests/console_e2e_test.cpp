@@ -64,7 +64,7 @@ TEST(ConsoleE2eTest, TerminalShowsTheModelCellForCellInBothColourModes) {
                     const int byte = isControl(part * 64 + i) ? '.' : part * 64 + i;
                     const ptytest::Cell cell = s.screen().cell(row, i + 1);
                     SCOPED_TRACE(testing::Message() << "row " << row << " byte " << byte);
-                    EXPECT_EQ(cell.text, pc::glyphUtf8(static_cast<std::uint8_t>(byte)));
+                    EXPECT_EQ(cell.text, platform::glyphUtf8(static_cast<std::uint8_t>(byte)));
                     EXPECT_EQ(cell.fg.pc(), kColours[a].foreground);
                     EXPECT_EQ(cell.bg.pc(), kColours[a].background);
                     EXPECT_EQ(cell.fg.indexed, !trueColour);

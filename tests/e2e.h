@@ -25,8 +25,8 @@ using testsupport::HeldFifo;
 using testsupport::ScratchDir;
 using testsupport::trimmed;
 
-using pc::kBlack;
-using pc::kBlue;
-using pc::kBrightWhite;
-using pc::kLightGrey;
-using pc::kRed;
+using platform::kBlack;
+using platform::kBlue;
+using platform::kBrightWhite;
+using platform::kLightGrey;
+using platform::kRed;

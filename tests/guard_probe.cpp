@@ -29,7 +29,7 @@ namespace {
 
 void say(const std::string& text) {
     std::string line = text + "\r\n";  // raw mode sends a line feed as it is
-    [[maybe_unused]] const int error = pc::writeAll(STDOUT_FILENO, line);
+    [[maybe_unused]] const int error = platform::writeAll(STDOUT_FILENO, line);
 }
 
 [[noreturn]] void segmentationFault() {
@@ -49,14 +49,15 @@ void readLine() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "nohup") == 0) ::signal(SIGHUP, SIG_IGN);
-    pc::TerminalGuard guard(STDIN_FILENO);
+    platform::TerminalGuard guard(STDIN_FILENO);
     say("\x1b[?25l\x1b[31mSTARTING");
     guard.enterRaw();
     say("READY");
     for (;;) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {pc::TerminalGuard::resizeFd(), POLLIN, 0}};
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0},
+                         {platform::TerminalGuard::resizeFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;  // EINTR: look again
-        if (fds[1].revents != 0 && pc::TerminalGuard::takeResize()) {
+        if (fds[1].revents != 0 && platform::TerminalGuard::takeResize()) {
             winsize size{};
             ::ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
             say("REDRAW " + std::to_string(size.ws_row) + "x" + std::to_string(size.ws_col));
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
             case 'x':
                 std::exit(5);
             case 'r':
-                pc::TerminalGuard::restoreNow();
-                pc::TerminalGuard::restoreNow();
+                platform::TerminalGuard::restoreNow();
+                platform::TerminalGuard::restoreNow();
                 say("AFTER");
                 return 0;
             case 'z':

@@ -8,8 +8,8 @@ namespace launcher::testing {
 namespace {
 
 // Whether a code, in either form, is the given DMCSR function.
-bool isFunction(pc::Word code, pc::CsrFunction function) {
-    return pc::shortCsrCode(code) == pc::shortCsrCode(function);
+bool isFunction(platform::Word code, platform::CsrFunction function) {
+    return platform::shortCsrCode(code) == platform::shortCsrCode(function);
 }
 
 }  // namespace
@@ -19,17 +19,19 @@ std::string RecordedRequest::summary() const {
         case Kind::kKeyWait:
             return "KEY";
         case Kind::kService: {
-            std::string s = "E0 " + pc::hexWord(registers.ax);
-            if (registers.ax == pc::kRunProgram) return s + " " + name + " '" + parameters + "'";
+            std::string s = "E0 " + platform::hexWord(registers.ax);
+            if (registers.ax == platform::kRunProgram)
+                return s + " " + name + " '" + parameters + "'";
             return s + " " + name;
         }
         case Kind::kModuleCall: {
-            std::string s =
-                (module == pc::kDmcsr ? "CSR" : module) + " " + pc::hexWord(registers.ax);
-            if (isFunction(registers.ax, pc::kCsrDrawText)) return s + " " + text;
-            for (pc::Word w : words) {
+            std::string s = (module == platform::kDmcsr ? "CSR" : module) + " " +
+                            platform::hexWord(registers.ax);
+            if (isFunction(registers.ax, platform::kCsrDrawText)) return s + " " + text;
+            for (platform::Word w : words) {
                 s += ' ';
-                s += std::to_string(isFunction(registers.ax, pc::kCsrSetStyle) ? w & 0xFF : w);
+                s +=
+                    std::to_string(isFunction(registers.ax, platform::kCsrSetStyle) ? w & 0xFF : w);
             }
             return s;
         }
@@ -37,8 +39,8 @@ std::string RecordedRequest::summary() const {
     return "?";
 }
 
-ScriptedDesktop::ScriptedDesktop(pc::Machine& m) : machine_(m) {
-    m.setInterrupt(pc::kServiceInterrupt, [this](pc::Machine& mm) { service(mm); });
+ScriptedDesktop::ScriptedDesktop(platform::Machine& m) : machine_(m) {
+    m.setInterrupt(platform::kServiceInterrupt, [this](platform::Machine& mm) { service(mm); });
 }
 
 std::vector<std::string> ScriptedDesktop::summaries() const {
@@ -55,47 +57,47 @@ void ScriptedDesktop::noteKeyWait() {
     log.push_back(r);
 }
 
-void ScriptedDesktop::service(pc::Machine& m) {
+void ScriptedDesktop::service(platform::Machine& m) {
     RecordedRequest r;
     r.registers = m.regs();
-    pc::Registers& regs = m.regs();
-    pc::DataSegment& es = m.segment(regs.es);
-    pc::Word answer = pc::kAnswerFailed;
+    platform::Registers& regs = m.regs();
+    platform::DataSegment& es = m.segment(regs.es);
+    platform::Word answer = platform::kAnswerFailed;
     switch (regs.ax) {
-        case pc::kBindModule:
-        case pc::kProbeModule: {
+        case platform::kBindModule:
+        case platform::kProbeModule: {
             auto bytes = es.bytes(regs.bx, 4);
             r.entry.assign(bytes.begin(), bytes.end());
             r.name = es.text(regs.dx);
             bool there = modules.contains(r.name);
-            if (regs.ax == pc::kBindModule) {
-                answer = there ? bindAnswer : pc::kAnswerNotThere;
+            if (regs.ax == platform::kBindModule) {
+                answer = there ? bindAnswer : platform::kAnswerNotThere;
                 if (there) {
-                    pc::FarAddress entry = r.name == pc::kDmcsr   ? kDmcsrEntry
-                                           : r.name == pc::kDmguf ? kDmgufEntry
-                                                                  : kPrgufEntry;
+                    platform::FarAddress entry = r.name == platform::kDmcsr   ? kDmcsrEntry
+                                                 : r.name == platform::kDmguf ? kDmgufEntry
+                                                                              : kPrgufEntry;
                     es.setFarAddress(regs.bx, entry);
                     std::string module = r.name;
-                    m.setFarEntry(entry,
-                                  [this, module](pc::Machine& mm) { moduleCall(mm, module); });
+                    m.setFarEntry(
+                        entry, [this, module](platform::Machine& mm) { moduleCall(mm, module); });
                 }
             } else {
-                answer = there ? pc::kAnswerThere : pc::kAnswerNotThere;
+                answer = there ? platform::kAnswerThere : platform::kAnswerNotThere;
             }
             break;
         }
-        case pc::kReleaseModule:
+        case platform::kReleaseModule:
             r.name = es.text(regs.dx);
-            answer = pc::kAnswerDone;
+            answer = platform::kAnswerDone;
             break;
-        case pc::kFindFile:
+        case platform::kFindFile:
             r.name = es.text(regs.di);
             answer = findFileAnswer(r.name);
             break;
-        case pc::kRunProgram: {
-            pc::DataSegment& ss = m.segment(regs.ss);
+        case platform::kRunProgram: {
+            platform::DataSegment& ss = m.segment(regs.ss);
             for (int i = 0; i < 4; ++i)
-                r.words.push_back(ss.word(static_cast<pc::Word>(regs.bp + 2 * i)));
+                r.words.push_back(ss.word(static_cast<platform::Word>(regs.bp + 2 * i)));
             r.name = m.segment(r.words[1]).text(r.words[0]);
             r.parameters = m.segment(r.words[3]).text(r.words[2]);
             answer = runAnswer;
@@ -109,21 +111,21 @@ void ScriptedDesktop::service(pc::Machine& m) {
     log.push_back(r);
 }
 
-void ScriptedDesktop::moduleCall(pc::Machine& m, const std::string& module) {
+void ScriptedDesktop::moduleCall(platform::Machine& m, const std::string& module) {
     RecordedRequest r;
     r.kind = RecordedRequest::Kind::kModuleCall;
     r.module = module;
     r.registers = m.regs();
-    pc::Registers& regs = m.regs();
-    pc::DataSegment& ss = m.segment(regs.ss);
-    for (int i = 0; i < pc::csrArgumentWords(regs.ax); ++i)
-        r.words.push_back(ss.word(static_cast<pc::Word>(regs.bp + 2 * i)));
-    if (isFunction(regs.ax, pc::kCsrDrawText)) r.text = m.segment(regs.ds).text(r.words[0]);
-    pc::Word answer = 0;  // DMGUF's functions are not used: any call answers 0
-    if (module == pc::kDmcsr) {
-        if (regs.ax == pc::shortCsrCode(pc::kCsrQueryVersion))
-            answer = static_cast<pc::Word>(0x5A00 | versionByte);
-        else if (isFunction(regs.ax, pc::kCsrStartUp))
+    platform::Registers& regs = m.regs();
+    platform::DataSegment& ss = m.segment(regs.ss);
+    for (int i = 0; i < platform::csrArgumentWords(regs.ax); ++i)
+        r.words.push_back(ss.word(static_cast<platform::Word>(regs.bp + 2 * i)));
+    if (isFunction(regs.ax, platform::kCsrDrawText)) r.text = m.segment(regs.ds).text(r.words[0]);
+    platform::Word answer = 0;  // DMGUF's functions are not used: any call answers 0
+    if (module == platform::kDmcsr) {
+        if (regs.ax == platform::shortCsrCode(platform::kCsrQueryVersion))
+            answer = static_cast<platform::Word>(0x5A00 | versionByte);
+        else if (isFunction(regs.ax, platform::kCsrStartUp))
             answer = startUpAnswer;
         else
             answer = functionAnswer;
@@ -133,16 +135,16 @@ void ScriptedDesktop::moduleCall(pc::Machine& m, const std::string& module) {
     log.push_back(r);
 }
 
-ScriptedConsole::ScriptedConsole(ScriptedDesktop& d, std::deque<pc::Byte> k)
+ScriptedConsole::ScriptedConsole(ScriptedDesktop& d, std::deque<platform::Byte> k)
     : desktop(d), keys(std::move(k)) {
-    console.readKey = [this]() -> std::optional<pc::Byte> {
+    console.readKey = [this]() -> std::optional<platform::Byte> {
         desktop.noteKeyWait();
         if (keys.empty()) return std::nullopt;
-        pc::Byte key = keys.front();
+        platform::Byte key = keys.front();
         keys.pop_front();
         return key;
     };
-    console.write = [this](pc::Byte b) { echoed.push_back(b); };
+    console.write = [this](platform::Byte b) { echoed.push_back(b); };
 }
 
 }  // namespace launcher::testing

@@ -20,16 +20,16 @@ namespace launcher::testing {
 struct RecordedRequest {
     enum class Kind { kService, kModuleCall, kKeyWait };
     Kind kind = Kind::kService;
-    std::string module;           // ModuleCall: the module whose entry was entered
-    pc::Registers registers;      // as they were when the request came
-    std::vector<pc::Byte> entry;  // kBindModule, kProbeModule: the four entry bytes at ES:BX
-    std::string name;             // the text at ES:DX (kBindModule to kProbeModule), ES:DI
-                                  // (kFindFile) or the program name (kRunProgram)
-    std::string parameters;       // kRunProgram: the parameter text
-    std::vector<pc::Word> words;  // the argument words at SS:BP (four far-pointer words for
-                                  // kRunProgram)
-    std::string text;             // ModuleCall of kCsrDrawText: the text its argument points at
-    pc::Word answer = 0;
+    std::string module;                 // ModuleCall: the module whose entry was entered
+    platform::Registers registers;      // as they were when the request came
+    std::vector<platform::Byte> entry;  // kBindModule, kProbeModule: the four entry bytes at ES:BX
+    std::string name;                   // the text at ES:DX (kBindModule to kProbeModule), ES:DI
+                                        // (kFindFile) or the program name (kRunProgram)
+    std::string parameters;             // kRunProgram: the parameter text
+    std::vector<platform::Word> words;  // the argument words at SS:BP (four far-pointer words for
+                                        // kRunProgram)
+    std::string text;  // ModuleCall of kCsrDrawText: the text its argument points at
+    platform::Word answer = 0;
 
     // A short form for comparing sequences: "E0 0206 DMCSR", "E0 0204 ENGINE ''",
     // "CSR 2044 100 220", "CSR 2049 1", "CSR 2052 place.", "DMGUF 0001", "KEY".
@@ -39,24 +39,24 @@ struct RecordedRequest {
 class ScriptedDesktop {
   public:
     // Installs the service interrupt on the machine.
-    explicit ScriptedDesktop(pc::Machine& m);
+    explicit ScriptedDesktop(platform::Machine& m);
 
     // Where each module's entry is, once bound.
-    static constexpr pc::FarAddress kDmcsrEntry = {0x0010, 0xD000};
-    static constexpr pc::FarAddress kDmgufEntry = {0x0010, 0xD100};
-    static constexpr pc::FarAddress kPrgufEntry = {0x0010, 0xD200};
+    static constexpr platform::FarAddress kDmcsrEntry = {0x0010, 0xD000};
+    static constexpr platform::FarAddress kDmgufEntry = {0x0010, 0xD100};
+    static constexpr platform::FarAddress kPrgufEntry = {0x0010, 0xD200};
 
     // The test's choices.
-    std::set<std::string> modules = {std::string(pc::kDmcsr), std::string(pc::kDmguf),
-                                     std::string(pc::kPrguf)};
-    pc::Word bindAnswer = 1;      // the answer to binding a module that is there
-    pc::Byte versionByte = 0x40;  // kCsrQueryVersion answers it with 5Ah in the high byte
-    pc::Word startUpAnswer = 0;   // kCsrStartUp
-    pc::Word functionAnswer = 0;  // every other DMCSR function
-    pc::Word runAnswer = 0;       // kRunProgram
+    std::set<std::string> modules = {std::string(platform::kDmcsr), std::string(platform::kDmguf),
+                                     std::string(platform::kPrguf)};
+    platform::Word bindAnswer = 1;      // the answer to binding a module that is there
+    platform::Byte versionByte = 0x40;  // kCsrQueryVersion answers it with 5Ah in the high byte
+    platform::Word startUpAnswer = 0;   // kCsrStartUp
+    platform::Word functionAnswer = 0;  // every other DMCSR function
+    platform::Word runAnswer = 0;       // kRunProgram
     // kFindFile: by default only "ENGINE.PDM" is there.
-    std::function<pc::Word(const std::string&)> findFileAnswer = [](const std::string& name) {
-        return pc::Word(name == "ENGINE.PDM" ? 1 : 0);
+    std::function<platform::Word(const std::string&)> findFileAnswer = [](const std::string& name) {
+        return platform::Word(name == "ENGINE.PDM" ? 1 : 0);
     };
 
     std::vector<RecordedRequest> log;
@@ -64,20 +64,20 @@ class ScriptedDesktop {
     void noteKeyWait();
 
   private:
-    void service(pc::Machine& m);
-    void moduleCall(pc::Machine& m, const std::string& module);
-    pc::Machine& machine_;
+    void service(platform::Machine& m);
+    void moduleCall(platform::Machine& m, const std::string& module);
+    platform::Machine& machine_;
 };
 
 // Keys for the prompt's waits, one byte each; nothing left means the input has ended. Each
 // wait is noted in the desktop's log, and each echoed byte kept.
 struct ScriptedConsole {
-    ScriptedConsole(ScriptedDesktop& desktop, std::deque<pc::Byte> keys);
+    ScriptedConsole(ScriptedDesktop& desktop, std::deque<platform::Byte> keys);
     ScriptedConsole(const ScriptedConsole&) = delete;
     ScriptedConsole& operator=(const ScriptedConsole&) = delete;
     ScriptedDesktop& desktop;
-    std::deque<pc::Byte> keys;
-    std::vector<pc::Byte> echoed;
+    std::deque<platform::Byte> keys;
+    std::vector<platform::Byte> echoed;
     Console console;
 };
 

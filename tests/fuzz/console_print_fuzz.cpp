@@ -78,7 +78,7 @@ std::pair<int, int> windowOf(std::uint8_t a, std::uint8_t b) {
 
 class Run {
   public:
-    explicit Run(pc::ColourMode mode) : renderer_(-1, mode) {}
+    explicit Run(platform::ColourMode mode) : renderer_(-1, mode) {}
 
     void step(fuzzing::Input& input) {
         const pager::ScreenModel& model = console_.screen();
@@ -213,8 +213,8 @@ class Run {
                 if (!model.written(r, c)) continue;
                 const pager::Cell cell = model.cell(r, c);
                 const ptytest::Cell shown = terminal_.cell(r, c);
-                const std::string expected(pc::glyphUtf8(cell.character));
-                const pc::CellColours colours = pc::splitAttribute(cell.attribute);
+                const std::string expected(platform::glyphUtf8(cell.character));
+                const platform::CellColours colours = platform::splitAttribute(cell.attribute);
                 if (shown.text != expected) {
                     fuzzing::fail("the terminal shows another glyph",
                                   where(r, c) + ": " + fuzzing::escaped(shown.text) + " for " +
@@ -258,8 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Input input(data, size);
     const std::uint8_t a = input.byte();
     const auto [top, bottom] = windowOf(a, input.byte());
-    const pc::ColourMode mode =
-        input.byte() % 2 == 0 ? pc::ColourMode::kAnsi16 : pc::ColourMode::kTrueColour;
+    const platform::ColourMode mode =
+        input.byte() % 2 == 0 ? platform::ColourMode::kAnsi16 : platform::ColourMode::kTrueColour;
     Run run(mode);
     // The first window, as the pager sets its windows: cursor to its top row.
     std::string first = {static_cast<char>(kSetWindow), static_cast<char>(top - 1),

@@ -92,7 +92,7 @@ void checkTable(std::string_view bytes) {
         std::memcpy(&code, b + 1, sizeof code);
         if (b[5] & 1) code &= 0x1FF;  // mostly the small codes that keys have
         const int modifiers = b[6];
-        checkKeyText(pc::pcKeyText(type, code, modifiers), [&] {
+        checkKeyText(platform::pcKeyText(type, code, modifiers), [&] {
             return "the table for type " + std::to_string(type) + " code " + std::to_string(code) +
                    " modifiers " + std::to_string(modifiers);
         });
@@ -102,7 +102,7 @@ void checkTable(std::string_view bytes) {
 // Types `bytes` at the keyboard in pieces of `piece` bytes (0: all at once), calling `drain`
 // after each piece, then ends the input and drains until the keyboard has come to its end.
 template <std::invocable Drain, std::invocable Context>
-void typeAll(pc::Keyboard& keyboard, std::string_view bytes, std::size_t piece, Drain&& drain,
+void typeAll(platform::Keyboard& keyboard, std::string_view bytes, std::size_t piece, Drain&& drain,
              Context&& context) {
     std::string_view rest = bytes;
     while (piece != 0 && !rest.empty()) {
@@ -116,7 +116,7 @@ void typeAll(pc::Keyboard& keyboard, std::string_view bytes, std::size_t piece, 
     for (std::size_t rounds = 0;; ++rounds) {
         fuzzing::check(rounds <= bytes.size() + 1, "the keyboard never comes to its end", context);
         drain();
-        if (keyboard.wait() == pc::Keyboard::Wait::kEnded) break;
+        if (keyboard.wait() == platform::Keyboard::Wait::kEnded) break;
     }
 }
 
@@ -254,12 +254,13 @@ void addCharacters(std::map<std::string, ExpectedKey>& keys) {
         add(character(c), character(c), "Ctrl with \\ ] 6 or minus");
     add("\x7f", "\x08", "Backspace (DEL)");
     for (int b = 0x80; b <= 0xFF; ++b) {
-        add(std::string(pc::glyphUtf8(static_cast<std::uint8_t>(b))), character(b),
+        add(std::string(platform::glyphUtf8(static_cast<std::uint8_t>(b))), character(b),
             "code page 437 glyph");
     }
     // A character whose glyph stands on a control byte is no key: it must not act as one.
     for (int b : {0x01, 0x07, 0x0D, 0x1B, 0x7F})
-        add(std::string(pc::glyphUtf8(static_cast<std::uint8_t>(b))), "", "glyph of a control");
+        add(std::string(platform::glyphUtf8(static_cast<std::uint8_t>(b))), "",
+            "glyph of a control");
     add("\xe2\x82\xac", "", "a character code page 437 lacks");  // U+20AC
     // Alt with a key: Esc before it (xterm's metaSendsEscape). The PC gives the letter key's
     // scan code, whatever the case, and codes for the top row's digits, minus and equals.
@@ -368,7 +369,7 @@ void checkExpectedKeys(std::string_view bytes, std::size_t termIndex, std::size_
             typed += run[k]->bytes;
             if (!run[k]->text.empty()) expected.push_back(run[k]->text);
         }
-        pc::Keyboard keyboard(kTerms[termIndex]);
+        platform::Keyboard keyboard(kTerms[termIndex]);
         std::vector<std::string> got;
         auto drain = [&] {
             for (std::string text = keyboard.poll(); !text.empty(); text = keyboard.poll())
@@ -409,7 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = input.rest();
     auto context = [&] { return fuzzing::escaped(bytes); };
 
-    pc::Keyboard keyboard(term);
+    platform::Keyboard keyboard(term);
     std::size_t keys = 0;
     auto drain = [&] {
         for (;;) {

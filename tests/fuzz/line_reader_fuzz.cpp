@@ -37,7 +37,7 @@
 #include "pager/canonical_path.h"
 #include "pager/data_area.h"
 #include "pager/errors.h"
-#include "pager/file_channel.h"
+#include "pager/file_layer.h"
 #include "pager/host_files.h"
 #include "pager/line_store.h"
 #include "tests/fuzz/fuzz_support.h"

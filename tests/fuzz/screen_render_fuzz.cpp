@@ -93,10 +93,10 @@ rendercheck::Step stepFrom(fuzzing::Input& input, const pager::ScreenModel& mode
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
-    static constexpr pc::ColourMode kModes[] = {
-        pc::ColourMode::kAnsi16, pc::ColourMode::kTrueColour, pc::ColourMode::kCube256,
-        pc::ColourMode::kMonochrome};
-    const pc::ColourMode mode = kModes[input.byte() % std::size(kModes)];
+    static constexpr platform::ColourMode kModes[] = {
+        platform::ColourMode::kAnsi16, platform::ColourMode::kTrueColour,
+        platform::ColourMode::kCube256, platform::ColourMode::kMonochrome};
+    const platform::ColourMode mode = kModes[input.byte() % std::size(kModes)];
     rendercheck::RenderedScreen screen(mode);
     while (!input.empty() && !screen.failure())
         screen.run(stepFrom(input, screen.model()));

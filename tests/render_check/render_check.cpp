@@ -43,21 +43,21 @@ bool sameCell(const ptytest::Cell& a, const ptytest::Cell& b) {
 }
 
 // Whether the terminal's colours and renditions are those of the attribute in the mode.
-bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, pc::ColourMode mode) {
-    const pc::CellColours colours = pc::splitAttribute(attribute);
+bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, platform::ColourMode mode) {
+    const platform::CellColours colours = platform::splitAttribute(attribute);
     if (shown.blink != colours.blink) return false;
     switch (mode) {
-        case pc::ColourMode::kMonochrome:
+        case platform::ColourMode::kMonochrome:
             // No colours of its own: intensity as bold, a background as reverse video.
             return shown.fg.isDefault && shown.bg.isDefault &&
                    shown.bold == (colours.foreground >= 8) &&
                    shown.reverse == (colours.background != 0);
-        case pc::ColourMode::kCube256:
+        case platform::ColourMode::kCube256:
             return shown.fg.indexed && shown.bg.indexed &&
-                   shown.fg.index == pc::pcColourCube(colours.foreground) &&
-                   shown.bg.index == pc::pcColourCube(colours.background);
-        case pc::ColourMode::kAnsi16:
-        case pc::ColourMode::kTrueColour:
+                   shown.fg.index == platform::pcColourCube(colours.foreground) &&
+                   shown.bg.index == platform::pcColourCube(colours.background);
+        case platform::ColourMode::kAnsi16:
+        case platform::ColourMode::kTrueColour:
             return shown.fg.pc() == colours.foreground && shown.bg.pc() == colours.background;
     }
     return false;
@@ -65,7 +65,7 @@ bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, pc::Colo
 
 }  // namespace
 
-RenderedScreen::RenderedScreen(pc::ColourMode mode)
+RenderedScreen::RenderedScreen(platform::ColourMode mode)
     : mode_(mode), renderer_(-1, mode), terminal_(pager::kScreenRows, pager::kScreenColumns) {}
 
 void RenderedScreen::run(const Step& step) {
@@ -169,9 +169,9 @@ void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest
             if (!model_.written(modelRow, column)) continue;
             const pager::Cell cell = model_.cell(modelRow, column);
             const ptytest::Cell shown = terminal_.cell(row, column);
-            const std::string glyph(pc::glyphUtf8(cell.character));
+            const std::string glyph(platform::glyphUtf8(cell.character));
             if (shown.text != glyph || !showsAttribute(shown, cell.attribute, mode_)) {
-                const pc::CellColours colours = pc::splitAttribute(cell.attribute);
+                const platform::CellColours colours = platform::splitAttribute(cell.attribute);
                 failure_ = "render " + std::to_string(renders_) + ", " + where(row, column) +
                            " (model row " + std::to_string(modelRow) + "): the terminal shows " +
                            describe(shown) + ", the model holds \"" + glyph + "\" in " +
@@ -183,7 +183,7 @@ void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest
     }
 }
 
-std::optional<std::string> check(const std::vector<Step>& steps, pc::ColourMode mode) {
+std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode) {
     RenderedScreen screen(mode);
     for (const Step& step : steps) {
         screen.run(step);

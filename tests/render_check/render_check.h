@@ -42,7 +42,7 @@ struct Step {
 
 class RenderedScreen {
   public:
-    explicit RenderedScreen(pc::ColourMode mode);
+    explicit RenderedScreen(platform::ColourMode mode);
 
     const pager::ScreenModel& model() const { return model_; }
     // Runs one step. The first broken property, if any, is kept: see failure().
@@ -57,7 +57,7 @@ class RenderedScreen {
     void compare(const std::string& bytes, const std::vector<ptytest::Cell>& before);
     std::vector<ptytest::Cell> outsideTheModel() const;
 
-    pc::ColourMode mode_;
+    platform::ColourMode mode_;
     pager::ScreenModel model_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_;
@@ -67,6 +67,6 @@ class RenderedScreen {
 };
 
 // Runs the steps on a new screen; the first broken property, or none.
-std::optional<std::string> check(const std::vector<Step>& steps, pc::ColourMode mode);
+std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode);
 
 }  // namespace rendercheck

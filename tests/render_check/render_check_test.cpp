@@ -113,7 +113,7 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-class ScreenTruth : public testing::TestWithParam<std::tuple<Case, pc::ColourMode>> {};
+class ScreenTruth : public testing::TestWithParam<std::tuple<Case, platform::ColourMode>> {};
 
 TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
     const auto& [c, mode] = GetParam();
@@ -130,12 +130,13 @@ std::string caseName(const testing::TestParamInfo<ScreenTruth::ParamType>& param
            kModeNames[static_cast<int>(std::get<1>(param.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, ScreenTruth,
-    testing::Combine(testing::ValuesIn(cases()),
-                     testing::Values(pc::ColourMode::kAnsi16, pc::ColourMode::kTrueColour,
-                                     pc::ColourMode::kCube256, pc::ColourMode::kMonochrome)),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Sequences, ScreenTruth,
+                         testing::Combine(testing::ValuesIn(cases()),
+                                          testing::Values(platform::ColourMode::kAnsi16,
+                                                          platform::ColourMode::kTrueColour,
+                                                          platform::ColourMode::kCube256,
+                                                          platform::ColourMode::kMonochrome)),
+                         caseName);
 
 }  // namespace
 }  // namespace rendercheck

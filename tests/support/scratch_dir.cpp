@@ -85,7 +85,7 @@ HeldFifo::~HeldFifo() {
 }
 
 void HeldFifo::write(std::string_view bytes) {
-    if (const int error = pc::writeAll(fd_, bytes))
+    if (const int error = platform::writeAll(fd_, bytes))
         throw std::system_error(error, std::generic_category(), "write to a FIFO");
 }
 

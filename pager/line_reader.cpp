@@ -1,16 +1,13 @@
-// The file layer: channels, the byte reader over 512-byte blocks, line reading in pieces of
-// 255 bytes, closing, and the line table.
-#include "pager/file_channel.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
+// Line reading on the file layer's channels: a line ends at a carriage return only (a LF
+// after it goes with it; after a LF a CR is kept as text), NUL is left out, 1Ah ends a disk
+// file, and lines are gathered in pieces of 255 bytes. Lines that stand whole in what the host
+// has given are taken in bulk: by readLine's first step, and by readBufferedLines for both
+// passes of the load.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include "pager/canonical_path.h"
+#include "pager/file_layer.h"
 #include "pager/line_blocks.h"
 
 namespace pager {
@@ -19,7 +16,6 @@ namespace {
 constexpr unsigned char kNul = 0x00;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: the end of a disk file
 
 // A byte that the line reading stores as it stands, whatever the state: every byte but CR, LF
 // and NUL, and, in a disk file, the end mark 1Ah.
@@ -81,138 +77,7 @@ void continueAt(FileChannel& channel, std::size_t at) {
     channel.readPosition = 0;
 }
 
-bool validChannel(int number) {
-    return number >= kFirstChannel && number <= kLastChannel;
-}
-
-// Runs one operation for its caller: an error raised anywhere inside it is raised again at the
-// caller's location.
-template <typename Operation>
-decltype(auto) forCaller(const std::source_location& where, Operation&& operation) {
-    try {
-        return operation();
-    } catch (const PagerError& error) {
-        throw PagerError(error.number(), codeLocationOf(where));
-    }
-}
-
 }  // namespace
-
-FileLayer::FileLayer() : FileLayer(std::make_shared<DataArea>()) {}
-
-FileLayer::FileLayer(std::shared_ptr<DataArea> area) : area_(std::move(area)) {}
-
-// Every descriptor still open is closed by its HostFd; the records give their room back.
-FileLayer::~FileLayer() = default;
-
-bool FileLayer::isOpen(int number) const {
-    return validChannel(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
-}
-
-const FileChannel& FileLayer::channel(int number, Where where) const {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
-    return *channels_[static_cast<std::size_t>(number)];
-}
-
-FileChannel& FileLayer::openChannel(int number, std::source_location where) {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
-    return *channels_[static_cast<std::size_t>(number)];
-}
-
-void FileLayer::openForReading(int number, std::string_view name, Where where) {
-    // A channel already open is not one this open can use.
-    if (name.empty() || !validChannel(number) || isOpen(number)) {
-        raiseError(ErrorNumber::kBadFileNameOrNumber, where);
-    }
-    CanonicalPath path = forCaller(where, [&] { return canonicalPath(name, hostDrives()); });
-    OpenedHostFile file = forCaller(where, [&] { return openHostFile(path); });
-    // No room for the record: the host file closes again with `file`.
-    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory, where);
-
-    auto channel = std::make_unique<FileChannel>();
-    channel->number = static_cast<std::uint8_t>(number);
-    channel->mode = FileChannel::Mode::kReading;
-    channel->handle = std::move(file.fd);
-    channel->moreData = true;
-    channel->isDevice = file.isDevice;
-    channel->bufferFill = 0;
-    channel->readPosition = 0;
-    channel->path = std::move(path.text);
-    channel->room = std::move(room);
-    channel->readAhead = std::unique_ptr<unsigned char[]>(new unsigned char[kReadAheadSize]);
-    channels_[static_cast<std::size_t>(number)] = std::move(channel);
-}
-
-// Reads the next block of up to 512 bytes into the buffer, as a read of the file would give
-// it; false at the file's end (the channel is then at its end for good). The blocks come from
-// the read-ahead, which is filled by one host read when it is used up.
-bool FileLayer::refill(FileChannel& channel) {
-    if (channel.readAheadPosition == channel.readAheadFill) {
-        const int fd = channel.handle.get();
-        if (readWatch_) {
-            readWatch_(-1);
-            if (channel.isDevice && !channel.nonBlocking) {
-                const int flags = ::fcntl(fd, F_GETFL);
-                channel.nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-            }
-        }
-        ssize_t got = 0;
-        for (;;) {
-            got = ::read(fd, channel.readAhead.get(), kReadAheadSize);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && channel.nonBlocking) {
-                readWatch_(fd);
-                continue;
-            }
-            break;
-        }
-        if (got < 0) raiseError(hostError(errno, HostStep::kReadOrClose, channel.isDevice));
-        if (got == 0) {
-            channel.moreData = false;
-            return false;
-        }
-        channel.readAheadFill = static_cast<std::size_t>(got);
-        channel.readAheadPosition = 0;
-    }
-    const std::size_t block =
-        std::min(kChannelBufferSize, channel.readAheadFill - channel.readAheadPosition);
-    std::memcpy(channel.readBuffer.data(), channel.readAhead.get() + channel.readAheadPosition,
-                block);
-    channel.readAheadPosition += block;
-    channel.bufferFill = block;
-    channel.readPosition = 0;
-    return true;
-}
-
-FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) {
-    if (!channel.moreData) return Fetch::End;
-    if (channel.readPosition == channel.bufferFill && !refill(channel)) return Fetch::End;
-    byte = channel.readBuffer[channel.readPosition++];
-    if (!channel.isDevice && byte == kEndOfFileMark) {
-        --channel.readPosition;  // stays unread
-        channel.moreData = false;
-        return Fetch::End;
-    }
-    return Fetch::Byte;
-}
-
-// The end-of-file test: the next byte is taken and given back. One in the buffer that is not
-// the end mark is looked at in place, which leaves the same state.
-bool FileLayer::atEnd(FileChannel& channel) {
-    if (channel.moreData && channel.readPosition < channel.bufferFill &&
-        (channel.isDevice || channel.readBuffer[channel.readPosition] != kEndOfFileMark)) {
-        return false;
-    }
-    unsigned char byte = 0;
-    if (nextByte(channel, byte) == Fetch::End) return true;
-    --channel.readPosition;  // given back
-    return false;
-}
-
-bool FileLayer::endOfFile(int number, Where where) {
-    FileChannel& channel = openChannel(number, where);
-    return forCaller(where, [&] { return atEnd(channel); });
-}
 
 // Joins the piece buffer to the line so far as a new text; the old text gives its room back
 // once the new one exists, so a long line is held twice for a moment.
@@ -281,27 +146,27 @@ void FileLayer::readNextLine(int number, StoredText& target) {
     // Plain: a CR ends the line. AfterLF (after one or more LFs): a CR is kept in the text and
     // does not end it. NUL is skipped in both and leads back to Plain; LF leads to AfterLF,
     // every other byte to Plain.
-    enum class State { Plain, AfterLineFeed } state = State::Plain;
+    enum class State : std::uint8_t { kPlain, kAfterLineFeed } state = State::kPlain;
     bool endedByCarriageReturn = false;
     for (;;) {
         // The plain bytes in the buffer, in bulk: each is stored and leads to Plain.
-        if (keepPlainRun(channel, line)) state = State::Plain;
+        if (keepPlainRun(channel, line)) state = State::kPlain;
         // Then one byte: one that is not plain, or the first of the next block.
-        if (nextByte(channel, byte) == Fetch::End) break;
-        if (state == State::Plain && byte == kCarriageReturn) {
+        if (nextByte(channel, byte) == Fetch::kEnd) break;
+        if (state == State::kPlain && byte == kCarriageReturn) {
             endedByCarriageReturn = true;
             break;
         }
         if (byte == kNul) {
-            state = State::Plain;
+            state = State::kPlain;
             continue;
         }
         piece_[pieceFill_++] = static_cast<char>(byte);
         if (pieceFill_ == kPieceSize) joinPiece(line);
-        state = byte == kLineFeed ? State::AfterLineFeed : State::Plain;
+        state = byte == kLineFeed ? State::kAfterLineFeed : State::kPlain;
     }
     // A LF right after the ending CR goes with it; any other byte begins the next line.
-    if (endedByCarriageReturn && nextByte(channel, byte) == Fetch::Byte && byte != kLineFeed) {
+    if (endedByCarriageReturn && nextByte(channel, byte) == Fetch::kByte && byte != kLineFeed) {
         --channel.readPosition;
     }
     if (pieceFill_ > 0) joinPiece(line);
@@ -399,28 +264,6 @@ int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int la
     if (index == first) return 0;
     continueAt(channel, at);
     return index - first;
-}
-
-void FileLayer::close(int number, Where where) {
-    if (!isOpen(number)) return;
-    // The record goes back whatever the host says.
-    std::unique_ptr<FileChannel> channel = std::move(channels_[static_cast<std::size_t>(number)]);
-    const bool isDevice = channel->isDevice;
-    const int fd = channel->handle.release();
-    channel.reset();
-    // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
-    // file.
-    if (::close(fd) != 0 && errno != EINTR) {
-        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice), where);
-    }
-}
-
-LineTable FileLayer::createLineTable(float upperBound, Where where) {
-    return LineTable::create(area_, upperBound, where);
-}
-
-StoredText FileLayer::storeText(std::string_view bytes, Where where) {
-    return StoredText::store(area_, std::string(bytes), where);
 }
 
 }  // namespace pager

@@ -1,6 +1,6 @@
 // The file layer: opening channels, the end-of-file test and line reading, closing, and the
 // room a channel takes.
-#include "pager/file_channel.h"
+#include "pager/file_layer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using pager::testing::errorOf;
 using pager::testing::repeated;
 using pager::testing::TestDirectory;
 
-class FileChannelTest : public ::testing::Test {
+class FileLayerTest : public ::testing::Test {
   protected:
     // Every line of channel 1, read as the load reads them: the test before each read.
     std::vector<std::string> readAll() {
@@ -47,7 +47,7 @@ class FileChannelTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-TEST_F(FileChannelTest, ContentsAndTheLinesTheyGive) {
+TEST_F(FileLayerTest, ContentsAndTheLinesTheyGive) {
     using namespace std::string_literals;
     struct Case {
         std::string contents;
@@ -114,7 +114,7 @@ TEST_F(FileChannelTest, ContentsAndTheLinesTheyGive) {
     }
 }
 
-TEST_F(FileChannelTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
+TEST_F(FileLayerTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
     // 700 lines of 100 bytes: lines and blocks of 512 bytes cross the host's 64 KiB reads.
     std::string contents;
     Lines expected;
@@ -132,7 +132,7 @@ TEST_F(FileChannelTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
     EXPECT_EQ(linesOf(contents), upToTheMark);
 }
 
-TEST_F(FileChannelTest, AfterTheEndEveryReadIsInputPastEnd) {
+TEST_F(FileLayerTest, AfterTheEndEveryReadIsInputPastEnd) {
     dir.write("t.txt",
               "A\r\x1a"
               "B\r\n");
@@ -145,7 +145,7 @@ TEST_F(FileChannelTest, AfterTheEndEveryReadIsInputPastEnd) {
     EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
 }
 
-TEST_F(FileChannelTest, ReadLineReplacesTheTargetAndItsRoom) {
+TEST_F(FileLayerTest, ReadLineReplacesTheTargetAndItsRoom) {
     dir.write("t.txt", "ABCDEFGHIJ\r\nK\r\n");
     files.openForReading(1, "t.txt");
     const std::size_t channel = files.dataArea()->used();
@@ -156,7 +156,7 @@ TEST_F(FileChannelTest, ReadLineReplacesTheTargetAndItsRoom) {
     EXPECT_EQ(files.dataArea()->used(), channel + 4);
 }
 
-TEST_F(FileChannelTest, ChannelNumbersAndNames) {
+TEST_F(FileLayerTest, ChannelNumbersAndNames) {
     dir.write("t.txt", "x");
     StoredText line;
     EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::kBadFileNameOrNumber);
@@ -185,7 +185,7 @@ TEST_F(FileChannelTest, ChannelNumbersAndNames) {
 
 // Each operation raises at its caller's line, wherever inside the layer the failure was found
 // (the name rules, the host's open, the read, the data area): the report names the step.
-TEST_F(FileChannelTest, AnErrorNamesTheCallersLine) {
+TEST_F(FileLayerTest, AnErrorNamesTheCallersLine) {
     dir.write("t.txt", "");
     files.openForReading(2, "t.txt");
     StoredText line;
@@ -207,13 +207,13 @@ TEST_F(FileChannelTest, AnErrorNamesTheCallersLine) {
             c.step();
             ADD_FAILURE() << "line " << c.line << ": no error";
         } catch (const PagerError& error) {
-            EXPECT_EQ(error.where().segment, sourceFileId("file_channel_test.cpp")) << c.line;
+            EXPECT_EQ(error.where().segment, sourceFileId("file_layer_test.cpp")) << c.line;
             EXPECT_EQ(error.where().offset, c.line);
         }
     }
 }
 
-TEST_F(FileChannelTest, TheChannelRecord) {
+TEST_F(FileLayerTest, TheChannelRecord) {
     dir.write("readme.txt", "x");
     files.openForReading(1, "readme.txt");
     const FileChannel& channel = files.channel(1);
@@ -236,7 +236,7 @@ std::size_t openDescriptors() {
     return count;
 }
 
-TEST_F(FileChannelTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
+TEST_F(FileLayerTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
     dir.write("t.txt", "x");
     // Leave less room than the record needs.
     const std::size_t record = (512 + dir.canonicalPrefix().size() + 5 + 1 + 32) / 2 * 2;
@@ -252,7 +252,7 @@ TEST_F(FileChannelTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
     EXPECT_TRUE(files.isOpen(1));
 }
 
-TEST_F(FileChannelTest, AFifoIsADeviceWhere1AhIsData) {
+TEST_F(FileLayerTest, AFifoIsADeviceWhere1AhIsData) {
     ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
     // O_RDWR opens a FIFO without waiting; the bytes wait in the pipe for the reader.
     const int writer = ::open((dir.path() / "pipe").c_str(), O_RDWR | O_CLOEXEC);
@@ -269,13 +269,13 @@ TEST_F(FileChannelTest, AFifoIsADeviceWhere1AhIsData) {
                                 "C\x1a"}));
 }
 
-TEST_F(FileChannelTest, AFifoWithoutAWriterReadsAsEmpty) {
+TEST_F(FileLayerTest, AFifoWithoutAWriterReadsAsEmpty) {
     ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
     files.openForReading(1, "pipe");
     EXPECT_TRUE(files.endOfFile(1));
 }
 
-TEST_F(FileChannelTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
+TEST_F(FileLayerTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
     dir.write("t.txt", std::string(40000, 'z'));
     files.openForReading(1, "t.txt");
     const std::size_t channel = files.dataArea()->used();
@@ -286,7 +286,7 @@ TEST_F(FileChannelTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
     EXPECT_EQ(files.dataArea()->used(), channel);
 }
 
-TEST_F(FileChannelTest, TheLongestLineFitsWhenTheAreaIsLarger) {
+TEST_F(FileLayerTest, TheLongestLineFitsWhenTheAreaIsLarger) {
     // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
     auto large = std::make_shared<DataArea>(200000);
     FileLayer roomy(large);

@@ -1,6 +1,6 @@
 // The pager's file layer: file channels 1 to 255 opened for reading on the canonical path,
 // the end-of-file test, line reading (a line ends at a carriage return only; 1Ah ends a disk
-// file), closing, and the line table, all in one data area.
+// file; line_reader.cpp), closing, and the line table, all in one data area.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "pager/data_area.h"
 #include "pager/host_files.h"
 #include "pager/line_blocks.h"
+#include "pager/line_table.h"
 
 namespace pager {
 
@@ -22,6 +23,7 @@ constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
 constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
 constexpr std::size_t kReadAheadSize = 64 * 1024;  // the host's reads under the channel's
+constexpr unsigned char kEndOfFileMark = 0x1A;     // Ctrl-Z: the end of a disk file
 
 // One open channel.
 struct FileChannel {
@@ -112,7 +114,7 @@ class FileLayer {
     const FileChannel& channel(int number, Where where = Where::current()) const;
 
   private:
-    enum class Fetch : std::uint8_t { Byte, End };
+    enum class Fetch : std::uint8_t { kByte, kEnd };
     FileChannel& openChannel(int number, Where where);
     void readNextLine(int channel, StoredText& target);
     std::int64_t readLinesInBuffer(int channel, StoredText& target);
