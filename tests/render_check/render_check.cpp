@@ -129,7 +129,8 @@ std::vector<ptytest::Cell> RenderedScreen::outsideTheModel() const {
 }
 
 void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest::Cell>& before) {
-    const std::vector<std::string> stray = ptytest::unexpectedControls(bytes, "");
+    const std::vector<std::string> stray =
+        ptytest::unexpectedControls(bytes, "", ptytest::Accepted::kOwnOnly);
     if (!stray.empty()) {
         failure_ = "render " + std::to_string(renders_) + ": a stray control " + stray.front();
         return;
