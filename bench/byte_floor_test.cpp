@@ -66,6 +66,7 @@ std::vector<Put> cells(int row, int col, int count, const std::string& text,
                        ptytest::Colour fg = kWhite, ptytest::Colour bg = kBlue,
                        bool blink = false) {
     std::vector<Put> puts;
+    puts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         puts.push_back({row, col + i, text, fg, bg, blink});
     return puts;

@@ -66,7 +66,7 @@ long processPrivateKib(pid_t pid) {
 
 }  // namespace
 
-Trial::Trial(ptytest::Options options) : start_(Clock::now()), session_(std::move(options)) {}
+Trial::Trial(const ptytest::Options& options) : start_(Clock::now()), session_(options) {}
 
 double Trial::since(Clock::time_point start) const {
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -27,7 +27,7 @@ class Trial {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Trial(ptytest::Options options);
+    explicit Trial(const ptytest::Options& options);
 
     // Until `done` holds for the screen (checked after every arrival of output).
     void waitUntil(const std::function<bool(const ptytest::Screen&)>& done, std::string_view what);

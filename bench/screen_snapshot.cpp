@@ -53,7 +53,7 @@ const CellView& Snapshot::at(int row, int col) const {
         throw std::out_of_range("Snapshot::at(" + std::to_string(row) + ", " + std::to_string(col) +
                                 ")");
     }
-    return cells_[static_cast<std::size_t>((row - 1) * cols_ + (col - 1))];
+    return cells_[static_cast<std::size_t>(row - 1) * cols_ + static_cast<std::size_t>(col - 1)];
 }
 
 CellView& Snapshot::at(int row, int col) {

@@ -125,7 +125,7 @@ CanonicalPath canonicalPath(std::string_view name, const Drives& drives) {
     while (!rest.empty()) {
         const auto end = std::find_if(rest.begin(), rest.end(), isSeparator);
         const std::string_view part(rest.begin(), end);
-        const char separator = end == rest.end() ? 0 : *end;
+        const char separator = end == rest.end() ? '\0' : *end;
         rest.remove_prefix(part.size() + (separator != 0 ? 1 : 0));
 
         if (part == ".") continue;

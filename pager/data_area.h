@@ -75,7 +75,7 @@ class DataArea {
     // own. (The second pass makes a text for every line: one allocation each was a third of
     // its work.)
     static constexpr std::size_t kSlotStep = 16;
-    static constexpr std::size_t kBlockBytes = 16 * 1024;
+    static constexpr std::size_t kBlockBytes = std::size_t{16} * 1024;
 #if PAGER_ADDRESS_SANITIZER
     static constexpr std::size_t kPooledBytes = 0;  // AddressSanitizer sees each text alone
 #else

@@ -22,8 +22,9 @@ namespace pager {
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 255;
 constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
-constexpr std::size_t kReadAheadSize = 64 * 1024;  // the host's reads under the channel's
-constexpr unsigned char kEndOfFileMark = 0x1A;     // Ctrl-Z: the end of a disk file
+// The host's reads under the channel's.
+constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
+constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: the end of a disk file
 
 // One open channel.
 struct FileChannel {

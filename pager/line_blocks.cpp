@@ -123,15 +123,14 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
     // Where the end mark does not count, NUL stands in for it: the same bits again.
     const __m128i endMark = _mm_set1_epi8(static_cast<char>(endMarkCounts ? kEndOfFileMark : kNul));
     ByteMarks marks{};
-    for (unsigned part = 0; part < kLineBlockSize / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    for (unsigned offset = 0; offset < kLineBlockSize; offset += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
         marks.carriageReturns |=
-            placed(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)), 16, 16 * part);
-        marks.lineFeeds |=
-            placed(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)), 16, 16 * part);
+            placed(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)), 16, offset);
+        marks.lineFeeds |= placed(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)), 16, offset);
         marks.others |= placed(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul),
                                                               _mm_cmpeq_epi8(bytes, endMark))),
-                               16, 16 * part);
+                               16, offset);
     }
     return marks;
 }
@@ -143,17 +142,16 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
     const __m256i endMark =
         _mm256_set1_epi8(static_cast<char>(endMarkCounts ? kEndOfFileMark : kNul));
     ByteMarks marks{};
-    for (unsigned part = 0; part < kLineBlockSize / 32; ++part) {
-        const __m256i bytes =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+    for (unsigned offset = 0; offset < kLineBlockSize; offset += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + offset));
         marks.carriageReturns |=
-            placed(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriageReturn)), 32, 32 * part);
+            placed(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriageReturn)), 32, offset);
         marks.lineFeeds |=
-            placed(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)), 32, 32 * part);
+            placed(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)), 32, offset);
         marks.others |=
             placed(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul),
                                                         _mm256_cmpeq_epi8(bytes, endMark))),
-                   32, 32 * part);
+                   32, offset);
     }
     return marks;
 }

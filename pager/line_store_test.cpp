@@ -185,7 +185,7 @@ TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
     EXPECT_EQ(store.entry(2), "B");
     EXPECT_EQ(store.pageCount, 1);
     // The extra lines were not kept anywhere: only two lines and the channel took room.
-    const std::size_t channel = files.dataArea()->used() - before - 2 * 4;
+    const std::size_t channel = files.dataArea()->used() - before - std::size_t{2} * 4;
     EXPECT_EQ(channel, (512 + dir.canonicalPrefix().size() + kName.size() + 1 + 32) / 2 * 2);
 }
 

@@ -277,7 +277,7 @@ int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, i
     // Writing goes from the cursor (or from the cell, where the cursor must move there in
     // either case) over the blanks from the cell to the last changed one.
     std::size_t erasing = toLineEnd ? kEraseLine.size() : countedBytes(lastChanged - start + 1);
-    std::size_t writing = static_cast<std::size_t>(lastChanged - column + 1);
+    std::size_t writing = static_cast<std::size_t>(lastChanged - column) + 1;
     if (fromCursor) {
         writing += std::min(moveBytes(row, cursorColumn_, column),
                             static_cast<std::size_t>(column - cursorColumn_));

@@ -139,7 +139,7 @@ void askForRedraw() {
     // A full pipe already asks for it; the write may fail then.
     if (gResizePipe[1] >= 0) {
         [[maybe_unused]] const int error =
-            writeAll(gResizePipe[1], std::string_view("", 1), WhenFull::kGiveUp);
+            writeAll(gResizePipe[1], std::string_view("\0", 1), WhenFull::kGiveUp);
     }
     errno = savedErrno;
 }

@@ -512,7 +512,7 @@ TEST_F(FaultsE2eTest, HostileFilesReachTheTerminalOnlyAsGlyphs) {
         {"every byte value", everyByte, false},
         {"escape sequences", escapes, false},
         {"invalid UTF-8", invalid, false},
-        {"a line of 60 KB", std::string(60 * 1024, 'L') + "\x1b]0;END\x07\r\n", true},
+        {"a line of 60 KB", std::string(std::size_t{60} * 1024, 'L') + "\x1b]0;END\x07\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,6 +47,7 @@ void readLine() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the e key's exception leaves main on purpose
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "nohup") == 0) ::signal(SIGHUP, SIG_IGN);
     platform::TerminalGuard guard(STDIN_FILENO);

@@ -264,9 +264,8 @@ TEST_F(LauncherE2eTest, KeysTypedAfterTheLastPromptKeyReachTheEngine) {
 }
 
 TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
-    std::ofstream(root_ / "empty");
     Options o = options();
-    o.stdinFile = (root_ / "empty").string();
+    o.stdinFile = scratch_.write("empty", "").string();
     Session s(o);
     expectEnded(s, ExitStatus::code(1));
     EXPECT_TRUE(s.screen().contains(kPromptEnd));

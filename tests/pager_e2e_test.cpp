@@ -39,9 +39,9 @@ class PagerE2eTest : public ::testing::Test {
     }
 
     // Starts the pager on T.TXT and waits for the first page's last row of text to show.
-    std::unique_ptr<Session> startOn(int lines, Options o) {
+    std::unique_ptr<Session> startOn(int lines, const Options& o) {
         writeLines("T.TXT", lines);
-        auto s = std::make_unique<Session>(std::move(o));
+        auto s = std::make_unique<Session>(o);
         EXPECT_TRUE(s->waitUntil([&] {
             return showsPage(*s, lines > 0 ? 1 : 0, lines < 21 ? lines : 21);
         })) << s->screen().dump();
@@ -89,7 +89,7 @@ TEST_F(PagerE2eTest, HeaderAndFirstPageCellForCellInBothColourModes) {
         SCOPED_TRACE(trueColour ? "24-bit colour" : "16 colours");
         Options o = options({"/X:", "t.txt"});
         if (trueColour) o.setEnv("COLORTERM", "truecolor");
-        auto s = startOn(30, std::move(o));
+        auto s = startOn(30, o);
         const ptytest::Screen& screen = s->screen();
 
         EXPECT_EQ(screen.text(1, 1, 79), kKeyBar);
@@ -311,7 +311,7 @@ TEST_F(PagerE2eTest, HostNamesByTheirDosNames) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments) + " in " + c.cwd.string());
         Options o = options(c.arguments);
         o.cwd = c.cwd.string();
-        Session s(std::move(o));
+        Session s(o);
         ASSERT_TRUE(s.waitForText(c.firstLine)) << s.screen().dump();
         // The header shows the name as typed, a trailing blank included.
         const std::string header = " Viewing file:  " + std::string(c.header);
@@ -547,7 +547,7 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
             o.rows = 20;
             o.cols = 60;
             writeLines("T.TXT", 60);
-            s = std::make_unique<Session>(std::move(o));
+            s = std::make_unique<Session>(o);
             ASSERT_TRUE(s->waitUntil([&] { return !trimmed(s->screen().row(1)).empty(); }));
         } else if (c.place == Place::kReport) {
             s = std::make_unique<Session>(ptytest::underJobControl(options({"/X:", "big.txt"})));

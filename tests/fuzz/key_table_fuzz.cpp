@@ -189,7 +189,7 @@ std::string modified(const PcKey& key, int parameter) {
 // The forms xterm's documentation gives for the PC keyboard's keys, in normal and application
 // cursor mode, with each modifier parameter.
 void addXtermForms(std::map<std::string, ExpectedKey>& keys) {
-    auto add = [&](std::string bytes, std::string text, const std::string& what) {
+    auto add = [&](const std::string& bytes, std::string text, const std::string& what) {
         keys[bytes] = {bytes, std::move(text), "xterm " + what};
     };
     // The plain form, and "before m after" for each modifier parameter m.
@@ -242,7 +242,7 @@ void addXtermForms(std::map<std::string, ExpectedKey>& keys) {
 // or a sign (1Ch-1Fh) and of Tab, Enter, Backspace, and UTF-8 characters, each the PC's code
 // page 437 byte.
 void addCharacters(std::map<std::string, ExpectedKey>& keys) {
-    auto add = [&](std::string bytes, std::string text, const std::string& what) {
+    auto add = [&](const std::string& bytes, std::string text, const std::string& what) {
         keys[bytes] = {bytes, std::move(text), what};
     };
     for (int c = 0x20; c <= 0x7E; ++c)
@@ -309,6 +309,7 @@ void addTerminfoKeys(std::map<std::string, ExpectedKey>& keys, const char* term)
         expected["kf" + std::to_string(n)] = texts[group];
     }
     std::vector<std::string> names;
+    names.reserve(expected.size());
     for (const auto& [name, text] : expected)
         names.push_back(name);
     for (const auto& [name, bytes] : fuzzing::terminfoStrings(term, names))

@@ -76,6 +76,7 @@ struct HostReads {
 };
 HostReads gReads;
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=read gives
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
 
 // Fills the FIFO with the file's bytes for a pass; the writer stays open until they are read.
@@ -119,6 +120,7 @@ ssize_t hostRead(int fd, void* buffer, std::size_t count) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=read calls
 extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
     return hostRead(fd, buffer, count);
 }

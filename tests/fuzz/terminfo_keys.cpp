@@ -16,6 +16,7 @@ std::vector<std::pair<std::string, std::string>> terminfoStrings(
     for (const std::string& name : names) {
         const char* value = tigetstr(name.c_str());
         // Null: the entry lacks it; -1: no string capability of that name.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr gives that pointer
         if (value != nullptr && value != reinterpret_cast<const char*>(-1)) {
             found.emplace_back(name, value);
         }

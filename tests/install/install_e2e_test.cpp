@@ -100,7 +100,7 @@ TEST(InstalledPager, RedirectedInputAndOutputGiveTheNotFoundMessage) {
 // inserted while its prompt waits.
 TEST(InstalledLauncher, PromptsForTheDiskThenRunsTheSampleEngineFromDriveA) {
     const ScratchDir scratch("installe2e");
-    const fs::path root = scratch.path();
+    const fs::path& root = scratch.path();
     const fs::path work = root / "work";
     const fs::path floppy = root / "floppy";
     fs::create_directories(work);

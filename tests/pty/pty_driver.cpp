@@ -108,6 +108,7 @@ std::string resolveProgram(const std::string& name, const std::vector<std::strin
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (std::string& s : strings)
         out.push_back(s.data());
     out.push_back(nullptr);
@@ -242,7 +243,7 @@ bool isRawMode(const termios& modes) {
     return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
 
-Session::Session(Options options) : screen_(options.rows, options.cols) {
+Session::Session(const Options& options) : screen_(options.rows, options.cols) {
     start(options);
 }
 

@@ -124,7 +124,7 @@ class Session {
   public:
     // Starts the program; throws std::runtime_error when it cannot be run (no such program, a
     // cwd or stdin file that cannot be used), with the reason.
-    explicit Session(Options options);
+    explicit Session(const Options& options);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

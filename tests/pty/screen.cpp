@@ -198,7 +198,7 @@ Cell Screen::cell(int row, int col) const {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
             appendUtf8(c.text, raw.chars[i]);
         }
-        c.width = raw.width;
+        c.width = static_cast<unsigned char>(raw.width);
     }
     c.fg = readColour(screen_, raw.fg, VTERM_COLOR_IS_DEFAULT_FG(&raw.fg));
     c.bg = readColour(screen_, raw.bg, VTERM_COLOR_IS_DEFAULT_BG(&raw.bg));
