@@ -40,7 +40,8 @@ struct FileChannel {
     std::size_t readPosition = 0;
     // Below the channel's reads of 512 bytes, the host reads ahead in larger blocks, so that
     // each of them is a copy instead of a system call. Host memory, not the channel's room:
-    // kReadAheadSize bytes, left uninitialised (a small file touches only what it fills).
+    // kReadAheadSize bytes, left uninitialised (a small file touches only what it fills), and
+    // given back once the end-of-file test has found the channel at its end.
     std::unique_ptr<unsigned char[]> readAhead;
     std::size_t readAheadFill = 0;
     std::size_t readAheadPosition = 0;
