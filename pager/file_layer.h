@@ -78,6 +78,9 @@ class FileLayer {
     // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
     // host-error table's number.
     void readLine(int channel, StoredText& target, Where where = Where::current());
+    // The same into entry `index` of `table` (outside the table: ErrorNumber::
+    // kSubscriptOutOfRange, before anything is read).
+    void readLine(int channel, LineTable& table, int index, Where where = Where::current());
     // Reads on, as readLine into `target` would one line after another, the lines that stand
     // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
     // with the byte after it there. Returns how many; it stops before any other line (and
