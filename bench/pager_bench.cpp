@@ -33,6 +33,9 @@
 #ifndef BENCH_PAINTER
 #error "BENCH_PAINTER must name the screen painter program"
 #endif
+#ifndef BENCH_LINKED_PAINTER
+#error "BENCH_LINKED_PAINTER must name the painter linked with the pager's libraries, or be empty"
+#endif
 #ifndef BENCH_BUILD_TYPE
 #define BENCH_BUILD_TYPE "unknown"
 #endif
@@ -88,7 +91,9 @@ constexpr const char* kDefinitions =
     "its alternate screen). For comparison: a program linked the same way as that pager (with\n"
     "the shared libraries it uses, only the C library, or static-pie) that does nothing but\n"
     "write at once the bytes that pager wrote for its first page: what showing that screen\n"
-    "costs in this set-up without any of the pager's work. Page change: until the next\n"
+    "costs in this set-up without any of the pager's work; the same program linked against the\n"
+    "shared libraries that the pager links (libstdc++, libtermkey, libunibilium), which it does\n"
+    "not use: what loading them adds. Page change: until the next\n"
     "page is complete; bytes: all that the program wrote for it. Floor: the fewest bytes that\n"
     "turn the one page into the next with the sequences the pager's renderer may use: glyphs,\n"
     "CUP (which enters each row with a change), CUF, SGR with the parameters that differ, ECH\n"
@@ -125,6 +130,8 @@ struct Program {
     std::string path;
     bool isPager = false;
     std::string painter;  // the painter linked as this pager is (pagers only)
+    // The painter linked against this pager's shared libraries, unused (the shared build only).
+    std::string linkedPainter;
 
     std::vector<std::string> argv(const BenchFile& file) const {
         // The pager skips the first four characters of its command tail.
@@ -339,10 +346,14 @@ std::string runCounts(const Settings& settings) {
 
 int run(const Settings& settings) {
     const std::string linking = BENCH_LINKING;
-    const Program pager{"pager", ptytest::programPath("pager"), true, BENCH_PAINTER};
-    const Program portable{"pager (portable)", settings.portableDir + "/bin/pager", true,
-                           settings.portableDir + "/bin/screen_painter"};
-    const Program less{"less", "less", false, {}};
+    const Program pager{"pager", ptytest::programPath("pager"), true, BENCH_PAINTER,
+                        BENCH_LINKED_PAINTER};
+    const Program portable{"pager (portable)",
+                           settings.portableDir + "/bin/pager",
+                           true,
+                           settings.portableDir + "/bin/screen_painter",
+                           {}};
+    const Program less{"less", "less", false, {}, {}};
     // The pagers measured: this build's, and the portable build's where it is given.
     std::vector<const Program*> pagers{&pager};
     if (!settings.portableDir.empty()) pagers.push_back(&portable);
@@ -374,6 +385,7 @@ int run(const Settings& settings) {
         std::vector<Figures> figures;
         std::vector<std::string> screenFiles;  // each pager's first screen, for its painter
         std::vector<std::vector<double>> painterMs;
+        std::vector<std::vector<double>> linkedPainterMs;
     };
     std::vector<FileCase> cases;
     for (auto [file, measures] : {std::pair{&small, unsigned{kStartUp}},
@@ -399,6 +411,7 @@ int run(const Settings& settings) {
         c.figures.resize(everyProgram.size());
         c.screenFiles.resize(everyProgram.size());
         c.painterMs.resize(everyProgram.size());
+        c.linkedPainterMs.resize(everyProgram.size());
         for (const Program* p : everyProgram) {
             const std::size_t i = indexOf(p);
             c.screens[i] = learnScreens(*p, *c.file, files);
@@ -433,6 +446,10 @@ int run(const Settings& settings) {
                     if (phase.measures == kStartUp && p->isPager) {
                         c.painterMs[i].push_back(
                             painterMs(p->painter, c.screenFiles[i], c.screens[i], files));
+                        if (!p->linkedPainter.empty()) {
+                            c.linkedPainterMs[i].push_back(
+                                painterMs(p->linkedPainter, c.screenFiles[i], c.screens[i], files));
+                        }
                     }
                 }
             }
@@ -461,6 +478,15 @@ int run(const Settings& settings) {
                 std::nullopt);
             painted.ratioOf = "painter/less";
             rows.push_back(painted);
+            if (!c.linkedPainterMs[i].empty()) {
+                TableRow linked = compared(
+                    "(for comparison) the same, linked against the pager's shared libraries "
+                    "(libstdc++, libtermkey, libunibilium), which it does not use",
+                    "ms", kShownClock, 2, c.linkedPainterMs[i], "less",
+                    c.figures[lessIndex].startUpMs, std::nullopt);
+                linked.ratioOf = "painter/less";
+                rows.push_back(linked);
+            }
         }
     }
     const std::size_t pagerIndex = indexOf(&pager);

@@ -17,10 +17,21 @@ endif()
 # Links an executable as the build's programs are linked: static-pie in the portable build,
 # against the shared libraries otherwise, and then only those it uses (the compiler driver
 # names the maths library for every C++ program; the loader need not look through it first).
+# Unused functions and data are left out of either (-ffunction-sections and -fdata-sections put
+# each in a section of its own, --gc-sections drops those nothing refers to).
+add_compile_options(-ffunction-sections -fdata-sections)
 function(link_as_the_programs target)
   if(PORTABLE)
-    target_link_options(${target} PRIVATE -static-pie)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
   else()
-    target_link_options(${target} PRIVATE -Wl,--as-needed)
+    target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,--gc-sections)
+    # libstdc++ first among the shared libraries, where the program uses it: the loader
+    # resolves libstdc++'s 1,700 references to its own symbols by searching the libraries in
+    # that order, and each one it looks through first costs every one of them.
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT libraries)
+      set(libraries "")
+    endif()
+    set_target_properties(${target} PROPERTIES LINK_LIBRARIES "stdc++;${libraries}")
   endif()
 endfunction()

@@ -67,7 +67,7 @@ class DataArea {
 
   private:
     friend class Room;
-    friend class StoredText;
+    friend class TextBytes;
 
     // Host memory for the texts' bytes, which is no part of the room account: a text of up to
     // kPooledBytes takes a slot of its size rounded up to 16 from blocks that the area keeps
@@ -125,10 +125,34 @@ class Room {
     std::size_t bytes_ = 0;
 };
 
+// The bytes of a text and their count, without the area that keeps them: what a StoredText
+// holds besides its area, and what each entry of a line table holds (the table holds the area,
+// once): 16 bytes. Its holder gives it back to its area (release) before it goes.
+class TextBytes {
+  public:
+    std::string_view view() const { return {bytes_, size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t room() const { return textRoom(size_); }
+
+  private:
+    friend class StoredText;
+    friend class LineTable;
+
+    // StoredText::replace within `area`, which keeps this text's room and bytes.
+    void replace(DataArea& area, std::string_view bytes, std::source_location where);
+    // Gives the room and the bytes back to `area`; the empty text after it.
+    void release(DataArea& area) noexcept;
+    void releaseBytes(DataArea& area) noexcept;
+
+    char* bytes_ = nullptr;  // capacity_ bytes from the area (takeBytes); none when empty
+    std::uint16_t size_ = 0;
+    std::uint16_t capacity_ = 0;
+};
+
 // A text kept in the data area: 0 to 32767 bytes with the room they take, which follows from
-// their length (textRoom), so that a text holds no more than its area, its bytes and their
-// count: 32 bytes, for each entry of a table of many. Move-only; assigning a new value gives the
-// old value's room back (after the new value was made).
+// their length (textRoom). Move-only; assigning a new value gives the old value's room back
+// (after the new value was made).
 class StoredText {
   public:
     StoredText() = default;  // the empty text, which takes no room
@@ -149,19 +173,17 @@ class StoredText {
     void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
                  std::source_location where = std::source_location::current());
 
-    std::string_view view() const { return {bytes_, size_}; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t room() const { return textRoom(size_); }
+    std::string_view view() const { return text_.view(); }
+    std::size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    std::size_t room() const { return text_.room(); }
 
   private:
+    friend class LineTable;
     void giveBack() noexcept;
 
-    void releaseBytes() noexcept;
-
     std::shared_ptr<DataArea> area_;  // where the room and the bytes are taken; none when empty
-    char* bytes_ = nullptr;           // capacity_ bytes from area_ (takeBytes), or none
-    std::uint16_t size_ = 0;
-    std::uint16_t capacity_ = 0;
+    TextBytes text_;
 };
+
 }  // namespace pager

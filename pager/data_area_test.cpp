@@ -144,9 +144,24 @@ TEST(DataArea, LineTableEntriesStartEmptyAndAreBounded) {
     EXPECT_EQ(table.text(0), "");
     EXPECT_EQ(table.text(15188), "");
     EXPECT_EQ(errorOf([&] { table.text(15189); }), ErrorNumber::kSubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { table.entry(-1); }), ErrorNumber::kSubscriptOutOfRange);
-    table.entry(3) = StoredText::store(area, "ab");
+    EXPECT_EQ(errorOf([&] { table.replace(-1, "x"); }), ErrorNumber::kSubscriptOutOfRange);
+    table.take(3, StoredText::store(area, "ab"));
     EXPECT_EQ(table.text(3), "ab");
+    EXPECT_EQ(area->freeRoom(), 0u);
+    EXPECT_EQ(errorOf([&] { table.replace(4, "cd"); }), ErrorNumber::kOutOfStringSpace);
+    // The new text's room is taken while the old one's is still held.
+    EXPECT_EQ(errorOf([&] { table.replace(3, "cd"); }), ErrorNumber::kOutOfStringSpace);
+    EXPECT_EQ(table.text(3), "ab");
+    table.replace(3, "");
+    EXPECT_EQ(area->freeRoom(), 4u);
+    table.replace(4, "cd");
+    EXPECT_EQ(table.text(4), "cd");
+    // A text of another area is kept in the table's, and its own area has its room back.
+    auto other = std::make_shared<DataArea>();
+    table.replace(4, "");
+    table.take(4, StoredText::store(other, "xy"));
+    EXPECT_EQ(table.text(4), "xy");
+    EXPECT_EQ(other->used(), 0u);
     EXPECT_EQ(area->freeRoom(), 0u);
     table = LineTable();
     EXPECT_EQ(area->used(), 0u);  // the table and its texts came back

@@ -129,7 +129,14 @@ bool FileLayer::atEnd(FileChannel& channel) {
         return false;
     }
     unsigned char byte = 0;
-    if (nextByte(channel, byte) == Fetch::kEnd) return true;
+    if (nextByte(channel, byte) == Fetch::kEnd) {
+        // At its end for good, the channel reads nothing more: its read-ahead goes back now, for
+        // what the program sets up next (the keyboard), though the channel stays open.
+        channel.readAhead.reset();
+        channel.readAheadFill = 0;
+        channel.readAheadPosition = 0;
+        return true;
+    }
     --channel.readPosition;  // given back
     return false;
 }

@@ -41,7 +41,8 @@ struct FileChannel {
     std::size_t readPosition = 0;
     // Below the channel's reads of 512 bytes, the host reads ahead in larger blocks, so that
     // each of them is a copy instead of a system call. Host memory, not the channel's room:
-    // kReadAheadSize bytes, left uninitialised (a small file touches only what it fills).
+    // kReadAheadSize bytes, left uninitialised (a small file touches only what it fills), and
+    // given back once the end-of-file test has found the channel at its end.
     std::unique_ptr<unsigned char[]> readAhead;
     std::size_t readAheadFill = 0;
     std::size_t readAheadPosition = 0;
@@ -78,6 +79,9 @@ class FileLayer {
     // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
     // host-error table's number.
     void readLine(int channel, StoredText& target, Where where = Where::current());
+    // The same into entry `index` of `table` (outside the table: ErrorNumber::
+    // kSubscriptOutOfRange, before anything is read).
+    void readLine(int channel, LineTable& table, int index, Where where = Where::current());
     // Reads on, as readLine into `target` would one line after another, the lines that stand
     // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
     // with the byte after it there. Returns how many; it stops before any other line (and

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "pager/host_names.h"
 
@@ -51,6 +52,33 @@ std::string startDirectory(const CanonicalPath& path) {
     return start;
 }
 
+// The name part i is looked up by: the current directory's parts as they stand, the name's own
+// without their trailing blanks and dots.
+std::string_view lookupName(const CanonicalPath& path, std::size_t i) {
+    return i < path.currentDirectoryParts ? std::string_view(path.parts[i])
+                                          : comparedName(path.parts[i]);
+}
+
+// The host path that names every part exactly, when one lstat finds it there. The walk gives
+// the same then: at each part it takes an entry of exactly that name first, and every directory
+// on the way exists. Nothing for a path that ends with a device name (which the walk takes
+// first) or that has an empty part (which names no entry).
+std::optional<std::string> exactHostPath(const CanonicalPath& path) {
+    if (path.parts.empty() || deviceHostPath(lookupName(path, path.parts.size() - 1))) {
+        return std::nullopt;
+    }
+    std::string hostPath = startDirectory(path);
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+        const std::string_view name = lookupName(path, i);
+        if (name.empty()) return std::nullopt;
+        if (i > 0) hostPath += '/';
+        hostPath += name;
+    }
+    struct stat status {};
+    if (::lstat(hostPath.c_str(), &status) != 0) return std::nullopt;
+    return hostPath;
+}
+
 }  // namespace
 
 Drives hostDrives() {
@@ -71,15 +99,12 @@ Drives hostDrives() {
     return drives;
 }
 
-std::string findHostFile(const CanonicalPath& path) {
+std::string walkToHostFile(const CanonicalPath& path) {
     if (path.drive != kCurrentDrive) raiseError(ErrorNumber::kDeviceUnavailable);
     std::string hostPath = startDirectory(path);
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
         const bool isFile = i + 1 == path.parts.size();
-        // The current directory's parts are looked up as they stand, the name's own without
-        // their trailing blanks and dots.
-        const std::string part(i < path.currentDirectoryParts ? path.parts[i]
-                                                              : comparedName(path.parts[i]));
+        const std::string part(lookupName(path, i));
         // A device name is the device in every directory that exists, whatever files it holds.
         const std::optional<std::string_view> device = isFile ? deviceHostPath(part) : std::nullopt;
         if (device) {
@@ -104,6 +129,13 @@ std::string findHostFile(const CanonicalPath& path) {
         if (!isFile) hostPath += '/';
     }
     return hostPath;
+}
+
+std::string findHostFile(const CanonicalPath& path) {
+    if (path.drive == kCurrentDrive) {
+        if (std::optional<std::string> exact = exactHostPath(path)) return std::move(*exact);
+    }
+    return walkToHostFile(path);
 }
 
 OpenedHostFile openHostFile(const CanonicalPath& path) {

@@ -20,8 +20,12 @@ Drives hostDrives();
 // starts (matchPart), or the device a DOS device name stands for. Relative to the working
 // directory when the path starts there. Raises the open's error: ErrorNumber::kPathNotFound when
 // a directory part is missing, kFileNotFound when the file is, and the table's number for a
-// host failure.
+// host failure. A path whose every part names an entry exactly is found by one lookup of the
+// whole path, which gives what the walk part by part would.
 std::string findHostFile(const CanonicalPath& path);
+// The walk part by part alone, listing a directory wherever no entry has exactly the part's
+// name: what findHostFile gives (tests compare the two).
+std::string walkToHostFile(const CanonicalPath& path);
 
 struct OpenedHostFile {
     HostFd fd;

@@ -99,6 +99,84 @@ TEST_F(HostFilesInDirectory, LongNamesByTheirShortNamesAndPlainCuts) {
     EXPECT_EQ(openError("projec~2\\todoli~1.txt"), ErrorNumber::kPathNotFound);
 }
 
+// What a lookup gives: the host path, or the number of the error it raised.
+template <typename Lookup>
+std::string outcomeOf(Lookup&& lookup) {
+    try {
+        return lookup();
+    } catch (const PagerError& error) {
+        return "error " + std::to_string(static_cast<int>(error.number()));
+    }
+}
+
+// The lookup of the whole path at once, where every part names an entry exactly, gives what the
+// walk part by part gives, wherever that is and whatever stands beside it.
+TEST_F(HostFilesInDirectory, TheExactPathGivesWhatTheWalkGives) {
+    for (const char* name : {"readme.txt", "README.TXT", "Readme.doc", "DATA", "docs", "NOTES.",
+                             "TRAIL", "TRAIL.", "LONGFILE.NAM", "longfilename", "NUL.TXT"}) {
+        dir.write(name, name);
+    }
+    for (const char* directory : {"data", "DOCS", "Mixed", "REAL"})
+        dir.makeDirectory(directory);
+    for (const char* name : {"data/X.TXT", "DOCS/A.TXT", "Mixed/INNER.TXT", "REAL/FILE.TXT"})
+        dir.write(name, name);
+    const std::filesystem::path here = dir.path();
+    std::filesystem::create_directory_symlink(here / "REAL", here / "LINKDIR");
+    std::filesystem::create_directory_symlink(here / "REAL", here / "lnk");
+    std::filesystem::create_symlink(here / "REAL/FILE.TXT", here / "ALIAS.TXT");
+    std::filesystem::create_symlink(here / "missing", here / "DANGLE.TXT");
+    const std::string inside = here.filename().string();
+
+    struct Case {
+        std::string name;
+        std::string hostPath;  // what both give: below the directory, or an error
+    };
+    const std::string in = here.string() + "/";
+    const Case cases[] = {
+        {"readme.txt", in + "README.TXT"},   // exact, beside a case variant
+        {"readme.doc", in + "Readme.doc"},   // only ignoring case
+        {"data\\x.txt", "error 76"},         // the file DATA is taken before the directory data
+        {"docs\\a.txt", in + "DOCS/A.TXT"},  // the directory DOCS before the file docs
+        {"mixed\\inner.txt", in + "Mixed/INNER.TXT"},
+        {"linkdir\\file.txt", in + "LINKDIR/FILE.TXT"},  // through a link to a directory
+        {"lnk\\file.txt", in + "lnk/FILE.TXT"},
+        {"alias.txt", in + "ALIAS.TXT"},
+        {"dangle.txt", in + "DANGLE.TXT"},  // a dangling link is found; its open fails
+        {"notes.", in + "NOTES."},          // a trailing dot does not count
+        {"notes", in + "NOTES."},
+        {"trail.", in + "TRAIL"},
+        {"longfilename", in + "LONGFILE.NAM"},
+        {"nul.txt", "/dev/null"},  // the device, whatever file has its name
+        {"missing.txt", "error 53"},
+        {"docs\\", "error 53"},
+        {"docs\\\\a.txt", "error 76"},  // an empty part
+        {"..\\" + inside + "\\readme.txt", in + "README.TXT"},
+        {dir.canonicalPrefix() + "readme.txt", in + "README.TXT"},
+    };
+    for (const Case& c : cases) {
+        const CanonicalPath path = canonicalPath(c.name, hostDrives());
+        EXPECT_EQ(outcomeOf([&] { return findHostFile(path); }), c.hostPath) << c.name;
+        EXPECT_EQ(outcomeOf([&] { return walkToHostFile(path); }), c.hostPath) << c.name;
+    }
+
+    // From a working directory too deep for DOS, the parts start there.
+    std::string deep;
+    while (here.string().size() + deep.size() < 120)
+        deep += "/deeper-directory";
+    dir.makeDirectory(deep.substr(1));
+    dir.write(deep.substr(1) + "/FILE.TXT", "f");
+    std::filesystem::current_path(here.string() + deep);
+    for (const char* name : {"file.txt", "FILE.TXT", "..\\FILE.TXT"}) {
+        const CanonicalPath path = canonicalPath(name, hostDrives());
+        ASSERT_TRUE(path.fromWorkingDirectory);
+        EXPECT_EQ(outcomeOf([&] { return findHostFile(path); }),
+                  outcomeOf([&] { return walkToHostFile(path); }))
+            << name;
+    }
+    EXPECT_EQ(findHostFile(canonicalPath("file.txt", hostDrives())), "./FILE.TXT");
+    std::filesystem::current_path(here);
+}
+
 TEST_F(HostFilesInDirectory, DeviceNamesInEveryDirectoryThatExists) {
     dir.write("nul.txt", "a file that the device hides");
     dir.write("file.txt", "x");

@@ -120,6 +120,15 @@ void FileLayer::readLine(int number, StoredText& target, Where where) {
     forCaller(where, [&] { readNextLine(number, target); });
 }
 
+void FileLayer::readLine(int number, LineTable& table, int index, Where where) {
+    table.checkIndex(index, where);
+    forCaller(where, [&] {
+        StoredText line;
+        readNextLine(number, line);
+        table.take(index, std::move(line));
+    });
+}
+
 void FileLayer::readNextLine(int number, StoredText& target) {
     FileChannel& channel = openChannel(number, std::source_location::current());
     if (atEnd(channel)) raiseError(ErrorNumber::kInputPastEndOfFile);
@@ -253,7 +262,7 @@ int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int la
             plainEnd(data, at, std::min(fill, at + kPieceSize), fill, endMarkCounts, blockScan_);
         const auto lineEnd = wholeLineEnd(data, end, fill, endMarkCounts);
         if (!lineEnd || textRoom(end - at) > area_->freeRoom()) break;
-        table.entry(index).replace(area_, {reinterpret_cast<const char*>(data) + at, end - at});
+        table.replace(index, {reinterpret_cast<const char*>(data) + at, end - at});
         ++index;
         at = lineEnd->next;
         if (lineEnd->endsFile) {

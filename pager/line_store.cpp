@@ -49,7 +49,7 @@ void fillLines(FileLayer& files, LineStore& store) {
         // empty.
         if (store.lineIndex == store.lineCount) break;
         ++store.lineIndex;
-        files.readLine(kLoadChannel, store.lineTable.entry(store.lineIndex));
+        files.readLine(kLoadChannel, store.lineTable, store.lineIndex);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
         store.lineIndex += files.readBufferedLines(kLoadChannel, store.lineTable,
                                                    store.lineIndex + 1, store.lineCount);

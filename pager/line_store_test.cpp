@@ -386,7 +386,7 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
                     loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
                     layer.openForReading(kLoadChannel, kName);
                     while (!layer.endOfFile(kLoadChannel) && loaded.lineIndex < loaded.lineCount)
-                        layer.readLine(kLoadChannel, loaded.lineTable.entry(++loaded.lineIndex));
+                        layer.readLine(kLoadChannel, loaded.lineTable, ++loaded.lineIndex);
                 }
             } catch (const PagerError& error) {
                 o.error = error;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -312,14 +313,17 @@ void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int 
     const auto& written = model.rowWritten(modelRow);
     const auto& shownCells = shownCells_[row - 1];
     const auto& known = shownKnown_[row - 1];
-    // Without branches, so that the compiler can take many cells at a time.
-    unsigned any = 0;
+    // Without branches, and in bytes (the flags too: a negated bool is not something the
+    // compiler takes many of at a time), so that the loop goes 16 cells at a time.
+    std::uint8_t any = 0;
     for (std::size_t i = 0; i < kScreenColumns; ++i) {
-        const unsigned differs =
-            static_cast<unsigned>(cells[i].character ^ shownCells[i].character) |
-            static_cast<unsigned>(cells[i].attribute ^ shownCells[i].attribute);
-        const unsigned cellChanged =
-            static_cast<unsigned>(written[i]) & (static_cast<unsigned>(!known[i]) | (differs != 0));
+        const auto differs =
+            static_cast<std::uint8_t>((cells[i].character ^ shownCells[i].character) |
+                                      (cells[i].attribute ^ shownCells[i].attribute));
+        const auto isWritten = std::bit_cast<std::uint8_t>(written[i]);
+        const auto isKnown = std::bit_cast<std::uint8_t>(known[i]);
+        const auto cellChanged =
+            static_cast<std::uint8_t>(isWritten & ((isKnown ^ 1) | (differs != 0)));
         changed[i + 1] = cellChanged != 0;
         any |= cellChanged;
     }
