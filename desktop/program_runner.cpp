@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,7 +65,11 @@ timespec timespecOf(Clock::duration duration) {
 // the child changed, SIGTERM and SIGHUP are passed on to it. Returns the first of those two.
 int waitForChild(pid_t child, const sigset_t& waited, const std::function<void()>& onStopped) {
     int ending = 0;
-    std::optional<Clock::time_point> deadline;  // for the child to end after an ending signal
+    // For the child to end after an ending signal; none until one comes. (A time point rather
+    // than a std::optional, which GCC's flow analysis takes for uninitialised when optimising
+    // for size.)
+    constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+    Clock::time_point deadline = kNoDeadline;
     for (;;) {
         int status = 0;
         const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
@@ -79,8 +82,8 @@ int waitForChild(pid_t child, const sigset_t& waited, const std::function<void()
         if (got < 0 && errno != EINTR) return ending;  // it ran; only its end cannot be learnt
         siginfo_t info{};
         int signalNumber;
-        if (deadline) {
-            const timespec left = timespecOf(*deadline - Clock::now());
+        if (deadline != kNoDeadline) {
+            const timespec left = timespecOf(deadline - Clock::now());
             signalNumber = ::sigtimedwait(&waited, &info, &left);
         } else {
             signalNumber = ::sigwaitinfo(&waited, &info);
@@ -93,7 +96,7 @@ int waitForChild(pid_t child, const sigset_t& waited, const std::function<void()
             }
         } else if (signalNumber < 0 && errno == EAGAIN) {
             ::kill(child, SIGKILL);  // its time is up
-            deadline.reset();
+            deadline = kNoDeadline;
         }
         // SIGCHLD, or EINTR after a signal with a handler (a continue): look at the child again.
     }
