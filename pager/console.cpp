@@ -375,17 +375,6 @@ void Console::finish() {
     if (started_ && devices_->renderer != nullptr) devices_->renderer->writeLastScreen(model_);
 }
 
-// The screen is drawn again meanwhile whenever it must be (after a resize, or when the program
-// is continued after a stop).
-void Console::awaitKey() {
-    platform::Keyboard& keyboard = devices_->keyboard();
-    while (keyboard.poll().empty()) {
-        render();
-        if (keyboard.wait(platform::TerminalGuard::resizeFd()) == platform::Keyboard::Wait::kEnded)
-            return;
-    }
-}
-
 // On the screen the report goes through the model as console output from the cursor, so that
 // it is drawn like everything else and a resize keeps it.
 void Console::endWithErrorReport(std::string_view report) {
@@ -401,7 +390,9 @@ void Console::endWithErrorReport(std::string_view report) {
         render();
         std::this_thread::sleep_for(kReportPause);
         devices_->keyboard().discardTypeAhead();
-        awaitKey();  // any key, or the end of input
+        // Any key, or the end of input; the screen is drawn again meanwhile whenever it must be
+        // (after a resize, or when the program is continued after a stop).
+        devices_->keyboard().readKey(platform::TerminalGuard::resizeFd(), [this] { render(); });
         model_.writeTeletype(kReportAfterKey);
     }
     finish();

@@ -24,6 +24,9 @@ constexpr int kMaxDiscardRounds = 64;
 constexpr std::size_t kMaxDecodedKeys = 4096;
 
 constexpr char kEsc = '\x1b';
+// The key text of Esc.
+constexpr std::string_view kEscKeyText = "\x1b";
+static_assert(kEscKeyText[0] == kCharEsc);
 constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
 // The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
 // 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
@@ -114,15 +117,12 @@ Keyboard::Wait Keyboard::wait(int wakeFd) {
     for (;;) {
         if (takeIn()) return Wait::kKeyReady;
         if (ended_) return Wait::kEnded;  // decode() forces out what is left once input ends
-        const auto left = escTimeLeft();
-        const int timeout =
-            left ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*left).count())
-                 : -1;
+        const int timeout = escPollTimeout();
         // Nothing can arrive without a descriptor, and nothing more fits while termkey's
         // buffer is full of an unfinished sequence: then only its wait time is left to pass.
         // (A full buffer that is not one unfinished sequence holds a key for the next poll.)
         const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_) > 0;
-        if (!canRead && !left) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
+        if (!canRead && timeout < 0) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
         // poll(2) skips a negative descriptor.
         pollfd descriptors[2] = {{canRead ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (::poll(descriptors, 2, timeout) < 0) {
@@ -138,10 +138,7 @@ Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
     for (;;) {
         if (takeInAll()) return Watch::kEsc;
         if (fd < 0) return Watch::kReadable;
-        const auto left = escTimeLeft();
-        const int timeout =
-            left ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*left).count())
-                 : -1;
+        const int timeout = escPollTimeout();
         const bool canRead = fd_ >= 0 && !ended_ && decoded_.size() < kMaxDecodedKeys &&
                              termkey_get_buffer_remaining(tk_) > 0;
         pollfd descriptors[3] = {
@@ -158,11 +155,12 @@ Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
     }
 }
 
-std::optional<std::string> Keyboard::readKey() {
+std::optional<std::string> Keyboard::readKey(int wakeFd, const std::function<void()>& beforeWait) {
     for (;;) {
         std::string text = poll();
         if (!text.empty()) return text;
-        if (wait() == Wait::kEnded) return std::nullopt;
+        if (beforeWait) beforeWait();
+        if (wait(wakeFd) == Wait::kEnded) return std::nullopt;
     }
 }
 
@@ -196,7 +194,7 @@ bool Keyboard::takeIn() {
 bool Keyboard::takeInAll() {
     for (;;) {
         while (decode()) {
-            if (decoded_.back() == std::string(1, static_cast<char>(kCharEsc))) return true;
+            if (decoded_.back() == kEscKeyText) return true;
         }
         if (decoded_.size() >= kMaxDecodedKeys || readBytes(1) == 0) return false;
     }
@@ -318,7 +316,7 @@ bool Keyboard::decode() {
     dropBrokenSequences();
     if (held_.starts_with("\x1b\x1b")) {
         restartDecoder(1);
-        decoded_.emplace_back(1, static_cast<char>(kCharEsc));
+        decoded_.emplace_back(kEscKeyText);
         return true;
     }
     TermKeyKey key{};
@@ -340,6 +338,12 @@ bool Keyboard::decode() {
 std::optional<Keyboard::Clock::duration> Keyboard::escTimeLeft() const {
     if (!partialSince_) return std::nullopt;
     return std::max(Clock::duration::zero(), *partialSince_ + kEscWaitTime - now_());
+}
+
+int Keyboard::escPollTimeout() const {
+    const auto left = escTimeLeft();
+    return left ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*left).count())
+                : -1;
 }
 
 std::optional<std::uint8_t> KeyByteReader::readByte() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,8 +80,10 @@ class Keyboard {
     Watch watch(int fd, int wakeFd = -1);
 
     // The next key text that is not empty, waiting for it (through signals); none when the
-    // input ends first.
-    std::optional<std::string> readKey();
+    // input ends first. Each wait also ends when `wakeFd` becomes readable, and `beforeWait`,
+    // if given, runs before each wait (to show the screen as it is then).
+    std::optional<std::string> readKey(int wakeFd = -1,
+                                       const std::function<void()>& beforeWait = {});
 
     // Drops every key typed so far (what has arrived, and what termkey holds).
     void discardTypeAhead();
@@ -110,6 +113,8 @@ class Keyboard {
     bool holdsLinuxKeyIntroducer();
     bool decode();  // adds the next key to decoded_, if termkey has one complete
     std::optional<Clock::duration> escTimeLeft() const;
+    // poll(2)'s timeout for what is left of that wait, in whole milliseconds; -1 when none.
+    int escPollTimeout() const;
 
     std::string term_;  // the terminfo entry's name, for a new decoder
     TermKey* tk_ = nullptr;
