@@ -35,7 +35,7 @@ class KeyInput {
     struct Poll {
         enum class Kind { kKey, kResized, kEnded };
         Kind kind;
-        Text key;  // Kind::Key: the key text, "" when none waits
+        Text key;  // Kind::kKey: the key text, "" when none waits
     };
 
     virtual ~KeyInput() = default;
@@ -132,7 +132,6 @@ class Console {
     void start();     // raw mode and the resize notice, at the first operation
     void render();    // shows the model (after a resize: all of it)
     void ringBell();  // shows the screen, then the bell
-    void awaitKey();  // one key from the terminal (or the end of its input), not kept
 
     ScreenModel model_;
     Text rawTail_;

@@ -65,13 +65,17 @@ std::size_t countedBytes(int count) {
     return count == 1 ? 3 : 3 + digitsOf(count);
 }
 
-// The bytes of the shorter way from column `from` (0: unknown, or waiting to wrap) to column
-// `to` in the same row: none, CUP, or CUF when the target lies ahead.
+// Whether CUF from column `from` (0: unknown, or waiting to wrap) to column `to` of the same
+// row takes fewer bytes than CUP there.
+bool forwardIsShorter(int row, int from, int to) {
+    return from != 0 && to > from && countedBytes(to - from) < cursorPositionBytes(row, to);
+}
+
+// The bytes of the shorter way from column `from` to column `to` in the same row: none, CUP,
+// or CUF.
 std::size_t moveBytes(int row, int from, int to) {
     if (from == to) return 0;
-    const std::size_t position = cursorPositionBytes(row, to);
-    if (from == 0 || to <= from) return position;
-    return std::min(position, countedBytes(to - from));
+    return forwardIsShorter(row, from, to) ? countedBytes(to - from) : cursorPositionBytes(row, to);
 }
 
 constexpr std::string_view kNewLine = "\r\n";
@@ -153,8 +157,7 @@ void Renderer::forgetCells() {
 void Renderer::moveTo(std::string& out, int row, int column) {
     if (row == cursorRow_ && column == cursorColumn_) return;
     const int from = row == cursorRow_ ? cursorColumn_ : 0;
-    if (from != 0 && column > from &&
-        countedBytes(column - from) < cursorPositionBytes(row, column)) {
+    if (forwardIsShorter(row, from, column)) {
         appendCounted(out, column - from, kCursorForward);
     } else {
         appendCursorPosition(out, row, column);
@@ -337,8 +340,7 @@ void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int 
                 continue;
             }
         }
-        if (row != cursorRow_ || column != cursorColumn_)
-            bridgeGap(out, model, row, modelRow, column);
+        bridgeGap(out, model, row, modelRow, column);
         column = drawRun(out, model, row, modelRow, column, changed);
     }
 }
