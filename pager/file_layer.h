@@ -24,7 +24,6 @@ constexpr int kLastChannel = 255;
 constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
 // The host's reads under the channel's.
 constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
-constexpr unsigned char kEndOfFileMark = 0x1A;  // Ctrl-Z: the end of a disk file
 
 // One open channel.
 struct FileChannel {

@@ -18,11 +18,6 @@
 namespace pager {
 namespace {
 
-constexpr unsigned char kNul = 0x00;
-constexpr unsigned char kLineFeed = 0x0A;
-constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kEndOfFileMark = 0x1A;
-
 ByteMarks portableMarks(const unsigned char* block, bool endMarkCounts) {
     ByteMarks marks{};
     for (std::size_t i = 0; i < kLineBlockSize; ++i) {
@@ -168,9 +163,6 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
         [](std::uint64_t word) { return std::popcount(word); });
 }
 
-// Asked of the C library where it tells: it has asked the processor already, and every CPUID
-// costs a trap to the hypervisor on a virtual machine (the compiler's own __builtin_cpu_supports
-// asks again, at start-up, from a constructor of its runtime).
 // plainEnd with the AVX2 marks, all in line.
 [[gnu::target("avx2,bmi"), gnu::flatten]] std::size_t avx2PlainEnd(const unsigned char* data,
                                                                    std::size_t at, std::size_t stop,
@@ -181,6 +173,9 @@ ByteMarks sse2Marks(const unsigned char* block, bool endMarkCounts) {
         [](const unsigned char* block, bool endMark) { return avx2Marks(block, endMark); });
 }
 
+// Asked of the C library where it tells: it has asked the processor already, and every CPUID
+// costs a trap to the hypervisor on a virtual machine (the compiler's own __builtin_cpu_supports
+// asks again, at start-up, from a constructor of its runtime).
 bool machineHasAvx2() {
 #if PAGER_GLIBC_CPU_FEATURES
     return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
@@ -193,28 +188,28 @@ bool machineHasAvx2() {
 }  // namespace
 
 std::vector<BlockScan> blockScansHere() {
-    std::vector<BlockScan> scans{BlockScan::Portable};
+    std::vector<BlockScan> scans{BlockScan::kPortable};
 #if PAGER_X86_64_SCANS
-    scans.push_back(BlockScan::Sse2);
-    if (machineHasAvx2()) scans.push_back(BlockScan::Avx2);
+    scans.push_back(BlockScan::kSse2);
+    if (machineHasAvx2()) scans.push_back(BlockScan::kAvx2);
 #endif
     return scans;
 }
 
 BlockScan fastestBlockScan() {
 #if PAGER_X86_64_SCANS
-    return machineHasAvx2() ? BlockScan::Avx2 : BlockScan::Sse2;
+    return machineHasAvx2() ? BlockScan::kAvx2 : BlockScan::kSse2;
 #else
-    return BlockScan::Portable;
+    return BlockScan::kPortable;
 #endif
 }
 
 ByteMarks blockMarks(const unsigned char* block, bool endMarkCounts, BlockScan scan) {
     switch (scan) {
 #if PAGER_X86_64_SCANS
-        case BlockScan::Sse2:
+        case BlockScan::kSse2:
             return sse2Marks(block, endMarkCounts);
-        case BlockScan::Avx2:
+        case BlockScan::kAvx2:
             return avx2Marks(block, endMarkCounts);
 #endif
         default:
@@ -226,11 +221,11 @@ std::size_t plainEnd(const unsigned char* data, std::size_t at, std::size_t stop
                      std::size_t readable, bool endMarkCounts, BlockScan scan) {
     switch (scan) {
 #if PAGER_X86_64_SCANS
-        case BlockScan::Sse2:
+        case BlockScan::kSse2:
             return plainEndWith(
                 data, at, stop, readable, endMarkCounts,
                 [](const unsigned char* block, bool endMark) { return sse2Marks(block, endMark); });
-        case BlockScan::Avx2:
+        case BlockScan::kAvx2:
             return avx2PlainEnd(data, at, stop, readable, endMarkCounts);
 #endif
         default:
@@ -245,12 +240,12 @@ BlockRun crLfLinesInBlocks(const unsigned char* data, std::size_t at, std::size_
                            bool endMarkCounts, std::size_t longestLine, BlockScan scan) {
     switch (scan) {
 #if PAGER_X86_64_SCANS
-        case BlockScan::Sse2:
+        case BlockScan::kSse2:
             return runOfBlocks(
                 data, at, fill, endMarkCounts, longestLine,
                 [](const unsigned char* block, bool endMark) { return sse2Marks(block, endMark); },
                 bitsSet);
-        case BlockScan::Avx2:
+        case BlockScan::kAvx2:
             return avx2Run(data, at, fill, endMarkCounts, longestLine);
 #endif
         default:

@@ -14,6 +14,12 @@ namespace pager {
 
 constexpr std::size_t kLineBlockSize = 64;
 
+// The bytes that the line rules treat apart from the plain ones.
+constexpr unsigned char kNul = 0x00;             // left out of a line
+constexpr unsigned char kLineFeed = 0x0A;        // after a CR it goes with it
+constexpr unsigned char kCarriageReturn = 0x0D;  // ends a line
+constexpr unsigned char kEndOfFileMark = 0x1A;   // Ctrl-Z: the end of a disk file
+
 // The marks of a block's bytes: bit i stands for byte i.
 struct ByteMarks {
     std::uint64_t carriageReturns;  // 0Dh
@@ -22,9 +28,9 @@ struct ByteMarks {
     friend bool operator==(const ByteMarks&, const ByteMarks&) = default;
 };
 
-enum class BlockScan : std::uint8_t { Portable, Sse2, Avx2 };
+enum class BlockScan : std::uint8_t { kPortable, kSse2, kAvx2 };
 
-// The ways this build can use on this machine, Portable first and the fastest last.
+// The ways this build can use on this machine, kPortable first and the fastest last.
 std::vector<BlockScan> blockScansHere();
 BlockScan fastestBlockScan();
 

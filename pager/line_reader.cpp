@@ -13,10 +13,6 @@
 namespace pager {
 namespace {
 
-constexpr unsigned char kNul = 0x00;
-constexpr unsigned char kLineFeed = 0x0A;
-constexpr unsigned char kCarriageReturn = 0x0D;
-
 // A byte that the line reading stores as it stands, whatever the state: every byte but CR, LF
 // and NUL, and, in a disk file, the end mark 1Ah.
 constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
