@@ -13,40 +13,6 @@
 namespace pager {
 namespace {
 
-// A byte that the line reading stores as it stands, whatever the state: every byte but CR, LF
-// and NUL, and, in a disk file, the end mark 1Ah.
-constexpr bool plainByte(unsigned char byte, bool endMarkCounts) {
-    return byte > kEndOfFileMark || (byte != kNul && byte != kLineFeed && byte != kCarriageReturn &&
-                                     (byte != kEndOfFileMark || !endMarkCounts));
-}
-
-// Whether any of the 8 bytes of a word is below 1Bh (the carry trick of "Bit Twiddling Hacks",
-// hasless).
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr bool hasByteBelowEscape(std::uint64_t word) {
-    return ((word - kEveryByte * 0x1B) & ~word & (kEveryByte * 0x80)) != 0;
-}
-
-// Where the plain bytes from `at` end: the first byte that is not plain, or `stop`. Only bytes
-// up to 1Ah can be other than plain, so the search skips whole words of 8 bytes that hold none
-// of those, and judges each byte of a word that does.
-std::size_t plainRunEnd(const unsigned char* data, std::size_t at, std::size_t stop,
-                        bool endMarkCounts) {
-    while (at < stop) {
-        std::uint64_t word = 0;
-        if (stop - at >= sizeof word) {
-            std::memcpy(&word, data + at, sizeof word);
-            if (!hasByteBelowEscape(word)) {
-                at += sizeof word;
-                continue;
-            }
-        }
-        if (!plainByte(data[at], endMarkCounts)) break;
-        ++at;
-    }
-    return at;
-}
-
 // Where reading goes on after a line that stands whole in data[..fill): its plain bytes end at
 // `end` with a CR, and the byte after the CR is there too. A LF after the CR goes with it; an
 // end mark there ends a disk file. None when the line does not stand whole so.
@@ -101,7 +67,8 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
     std::size_t at = start;
     while (at < channel.bufferFill) {
         const std::size_t stop = std::min(channel.bufferFill, at + (kPieceSize - pieceFill_));
-        const std::size_t end = plainRunEnd(data, at, stop, endMarkCounts);
+        const std::size_t end =
+            plainEnd(data, at, stop, channel.bufferFill, endMarkCounts, blockScan_);
         std::memcpy(piece_.data() + pieceFill_, data + at, end - at);
         pieceFill_ += end - at;
         at = end;
@@ -135,8 +102,8 @@ void FileLayer::readNextLine(int number, StoredText& target) {
     // below would keep it, with its CR and a LF after it.
     const unsigned char* const data = channel.readBuffer.data();
     const std::size_t from = channel.readPosition;
-    const std::size_t end =
-        plainRunEnd(data, from, std::min(channel.bufferFill, from + kPieceSize), !channel.isDevice);
+    const std::size_t end = plainEnd(data, from, std::min(channel.bufferFill, from + kPieceSize),
+                                     channel.bufferFill, !channel.isDevice, blockScan_);
     if (const auto lineEnd = wholeLineEnd(data, end, channel.bufferFill, !channel.isDevice)) {
         // An end mark after the CR ends the channel, as the byte fetch would.
         channel.readPosition = lineEnd->next;
@@ -214,8 +181,8 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
                 break;
             }
             // As readLine's own first step reads a line that stands whole in the buffer.
-            const std::size_t end =
-                plainRunEnd(data, at, std::min(fill, at + kPieceSize), endMarkCounts);
+            const std::size_t end = plainEnd(data, at, std::min(fill, at + kPieceSize), fill,
+                                             endMarkCounts, blockScan_);
             const auto lineEnd = wholeLineEnd(data, end, fill, endMarkCounts);
             if (!lineEnd) {
                 more = false;
