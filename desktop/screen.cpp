@@ -7,18 +7,27 @@
 
 #include "platform/cp437.h"
 #include "platform/small_terminal.h"
+#include "platform/terminal_sequences.h"
 
 namespace desktop {
 namespace {
 
-// Normal style first, so that the erased cells take the terminal's own colours.
-constexpr std::string_view kEraseAll = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+using platform::appendCursorPosition;
+using platform::kHideCursor;
+using platform::kShowCursor;
+
 constexpr std::string_view kNewLine = "\r\n";
 
-std::string cursorPosition(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+// Erases the whole terminal, normal style first so that the erased cells take the terminal's
+// own colours.
+void appendEraseAll(std::string& out) {
+    out += platform::kSgrReset;
+    out += platform::kCursorHome;
+    out += platform::kEraseDisplay;
+}
+
+std::string_view styleSequence(bool bold) {
+    return bold ? platform::kSgrBold : platform::kSgrNormal;
 }
 
 }  // namespace
@@ -29,7 +38,10 @@ std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed) {
 }
 
 void Screen::clear() {
-    out_ += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out_ += platform::kSgrReset;
+    out_ += kHideCursor;
+    out_ += platform::kCursorHome;
+    out_ += platform::kEraseDisplay;
     terminalBold_ = false;
     position_ = {1, 1};
     drawn_ = {};
@@ -53,7 +65,7 @@ void Screen::drawText(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(room)) bytes = bytes.substr(0, room);
     if (bytes.empty()) return;
     sendStyle(bold_);
-    out_ += "\x1b[" + std::to_string(position_.row) + ";" + std::to_string(position_.column) + "H";
+    appendCursorPosition(out_, position_.row, position_.column);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(bytes[i]);
         out_ += platform::glyphUtf8(byte);
@@ -73,7 +85,7 @@ void Screen::resetStyle() {
 
 void Screen::sendStyle(bool bold) {
     if (bold == terminalBold_) return;
-    out_ += bold ? "\x1b[1m" : "\x1b[22m";
+    out_ += styleSequence(bold);
     terminalBold_ = bold;
 }
 
@@ -109,7 +121,8 @@ std::string Screen::takeOutput(TerminalSize size) {
 // Erases the terminal and draws every glyph drawn since the last clear, leaving the cursor
 // where the last text left it.
 std::string Screen::redraw() {
-    std::string out(kEraseAll);
+    std::string out;
+    appendEraseAll(out);
     out += kHideCursor;
     terminalBold_ = false;
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -121,40 +134,41 @@ std::string Screen::redraw() {
                 continue;
             }
             if (g.bold != terminalBold_) {
-                out += g.bold ? "\x1b[1m" : "\x1b[22m";
+                out += styleSequence(g.bold);
                 terminalBold_ = g.bold;
             }
-            if (!placed) out += cursorPosition(row, column);
+            if (!placed) appendCursorPosition(out, row, column);
             placed = true;
             out += platform::glyphUtf8(g.byte);
         }
     }
     if (terminalBold_ != bold_) {
-        out += bold_ ? "\x1b[1m" : "\x1b[22m";
+        out += styleSequence(bold_);
         terminalBold_ = bold_;
     }
-    out += cursorPosition(after_.row, std::min(after_.column, kScreenColumns));
+    appendCursorPosition(out, after_.row, std::min(after_.column, kScreenColumns));
     if (cursorVisible_) out += kShowCursor;
     return out;
 }
 
 // The notice in place of the drawing, with the cursor after it, where an echo goes.
 std::string Screen::notice(TerminalSize size) {
-    std::string out(kEraseAll);
+    std::string out;
+    appendEraseAll(out);
     terminalBold_ = false;
     int row = 1;
     for (const std::string& line : noticeLines(size, needed())) {
-        out += cursorPosition(row++, 1);
+        appendCursorPosition(out, row++, 1);
         out += line;
     }
-    if (row <= size.rows) out += cursorPosition(row, 1);
+    if (row <= size.rows) appendCursorPosition(out, row, 1);
     notice_ = size;
     return out;
 }
 
 std::string Screen::release() {
     std::string out;
-    if (notice_) out = kEraseAll;
+    if (notice_) appendEraseAll(out);
     notice_.reset();
     drawn_ = {};
     out_.clear();

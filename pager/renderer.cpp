@@ -10,59 +10,38 @@
 
 #include "platform/cp437.h"
 #include "platform/small_terminal.h"
+#include "platform/terminal_sequences.h"
 #include "platform/write_all.h"
 
 namespace pager {
 namespace {
 
-// Sequences (ECMA-48; DECTCEM as xterm documents it).
-constexpr std::string_view kResetColours = "\x1b[0m";  // SGR 0, 8.3.117
-constexpr std::string_view kEraseDisplay = "\x1b[2J";  // ED 2, 8.3.39
-constexpr std::string_view kEraseLine = "\x1b[K";      // EL 0, 8.3.41: to the end of the line
-constexpr char kEraseCharacters = 'X';                 // ECH n, 8.3.38: n cells from the cursor
-constexpr char kCursorForward = 'C';                   // CUF n, 8.3.20
-constexpr std::string_view kHideCursor = "\x1b[?25l";  // DECTCEM reset
-constexpr std::string_view kShowCursor = "\x1b[?25h";  // DECTCEM set
+// Sequences of the renderer's own (ECMA-48); the others are platform/terminal_sequences.h's.
+constexpr char kEraseCharacters = 'X';  // ECH n, 8.3.38: n cells from the cursor
+constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
 constexpr char kBellByte = 7;
 // Room made in an update's buffer at once: a whole screen of text in one colour takes less.
 constexpr std::size_t kUpdateReserve = 4096;
 
-// The decimal digits of a count or position (1 to 999 here).
-constexpr std::size_t digitsOf(int value) {
-    return value < 10 ? 1 : value < 100 ? 2 : 3;
-}
-
-void appendNumber(std::string& out, int value) {
-    char digits[3];
-    const std::size_t count = digitsOf(value);
-    for (std::size_t i = count; i > 0; --i, value /= 10)
-        digits[i - 1] = static_cast<char>('0' + value % 10);
-    out.append(digits, count);
-}
-
-// CUP, 8.3.21: ESC [ row ; column H.
-void appendCursorPosition(std::string& out, int row, int column) {
-    out += "\x1b[";
-    appendNumber(out, row);
-    out += ';';
-    appendNumber(out, column);
-    out += 'H';
-}
-
-// The bytes of CUP to (row, column).
-std::size_t cursorPositionBytes(int row, int column) {
-    return 4 + digitsOf(row) + digitsOf(column);
-}
+using platform::appendCursorPosition;
+using platform::cursorPositionBytes;
+using platform::decimalDigits;
+using platform::kEraseDisplay;
+using platform::kEraseLine;
+using platform::kHideCursor;
+using platform::kSgrReset;
+using platform::kShowCursor;
 
 // ESC [ n final, the count left out where it is 1 (the sequences' default).
 void appendCounted(std::string& out, int count, char final) {
-    out += "\x1b[";
-    if (count != 1) appendNumber(out, count);
+    out += platform::kCsi;
+    if (count != 1) platform::appendDecimal(out, static_cast<unsigned>(count));
     out += final;
 }
 
 std::size_t countedBytes(int count) {
-    return count == 1 ? 3 : 3 + digitsOf(count);
+    const std::size_t bytes = platform::kCsi.size() + 1;
+    return count == 1 ? bytes : bytes + decimalDigits(static_cast<unsigned>(count));
 }
 
 // Whether CUF from column `from` (0: unknown, or waiting to wrap) to column `to` of the same
@@ -168,7 +147,7 @@ void Renderer::moveTo(std::string& out, int row, int column) {
 
 // Erases the whole terminal in its own colours; everything must be drawn again.
 void Renderer::eraseDisplay(std::string& out) {
-    out += kResetColours;
+    out += kSgrReset;
     out += kEraseDisplay;
     attribute_.reset();
     forgetCells();
@@ -203,7 +182,7 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     if (attribute_ == attribute) return;
     // The terminal's state is unknown at first: reset it so that no bold or underline of an
     // earlier program stays.
-    if (!attribute_) out += kResetColours;
+    if (!attribute_) out += kSgrReset;
     platform::appendSgr(out, attribute, mode_);
     attribute_ = attribute;
 }
@@ -409,7 +388,7 @@ std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
         appendCursorPosition(out, row, column);
     }
     out += kShowCursor;
-    out += kResetColours;
+    out += kSgrReset;
     cursorRow_ = 0;
     cursorHidden_ = false;
     attribute_.reset();

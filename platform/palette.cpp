@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/terminal_sequences.h"
+
 namespace platform {
 namespace {
 
@@ -57,20 +59,9 @@ constexpr int kSgrBackground = 48;  // 48;2;r;g;b or 48;5;n
 constexpr int kSgrRgb = 2;
 constexpr int kSgrIndexed = 5;
 
-void appendNumber(std::string& out, unsigned value) {
-    char digits[4];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        out += digits[--n];
-}
-
 void appendParameter(std::string& out, unsigned value) {
     out += ';';
-    appendNumber(out, value);
+    appendDecimal(out, value);
 }
 
 void appendRgb(std::string& out, int selector, std::uint32_t rgb) {
@@ -97,18 +88,18 @@ std::uint8_t pcColourCube(std::uint8_t colour) {
 }
 
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
-    out += "\x1b[";
+    out += kCsi;
     if (mode == ColourMode::kMonochrome) {
         for (std::size_t i = 0; i < kMonochrome.size(); ++i) {
             const MonochromePart& part = kMonochrome[i];
             if (i > 0) out += ';';
-            appendNumber(out, (attribute & part.bits) != 0 ? part.on : part.off);
+            appendDecimal(out, (attribute & part.bits) != 0 ? part.on : part.off);
         }
         out += 'm';
         return;
     }
     const CellColours c = splitAttribute(attribute);
-    appendNumber(out, c.blink ? kSgrBlink : kSgrNoBlink);
+    appendDecimal(out, c.blink ? kSgrBlink : kSgrNoBlink);
     switch (mode) {
         case ColourMode::kTrueColour:
             appendRgb(out, kSgrForeground, kPalette[c.foreground].rgb);

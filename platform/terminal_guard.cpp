@@ -15,13 +15,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/terminal_sequences.h"
 #include "platform/write_all.h"
 
 namespace platform {
 namespace {
 
-// Shows the cursor (DECTCEM set) and resets every graphic rendition (ECMA-48 SGR 0).
+// Resets every graphic rendition and shows the cursor, in one write.
 constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h";
+static_assert(kRestoreBytes.substr(0, kSgrReset.size()) == kSgrReset &&
+              kRestoreBytes.substr(kSgrReset.size()) == kShowCursor);
 
 // The signals whose default action ends the process (besides the real-time signals SIGRTMIN to
 // SIGRTMAX, which are not constants): after each the terminal is restored and the program ends
