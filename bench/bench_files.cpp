@@ -1,12 +1,9 @@
 // Making the benchmark's files.
 #include "bench/bench_files.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <system_error>
 
 namespace bench {
 namespace {
@@ -55,26 +52,9 @@ std::vector<std::string> firstLines(const std::string& bytes, std::size_t& count
     return lines;
 }
 
-void writeAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 }  // namespace
 
-BenchFiles::BenchFiles() {
-    std::string name = (std::filesystem::temp_directory_path() / "pagerbenchXXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
-    }
-    dir_ = name;
-}
-
-BenchFiles::~BenchFiles() {
-    std::error_code ignored;  // a directory that cannot be removed is left behind, no more
-    std::filesystem::remove_all(dir_, ignored);
-}
+BenchFiles::BenchFiles() : dir_("pagerbench", std::filesystem::temp_directory_path()) {}
 
 BenchFile BenchFiles::writeText(const std::string& name, std::size_t count, std::size_t width,
                                 const std::string& description) {
@@ -83,7 +63,7 @@ BenchFile BenchFiles::writeText(const std::string& name, std::size_t count, std:
         bytes += textLine(i, width);
         bytes += kLineEnd;
     }
-    writeAll(dir_ / name, bytes);
+    dir_.write(name, bytes);
     BenchFile file{name, description, {}, 0, bytes.size()};
     file.lines = firstLines(bytes, file.lineCount);
     return file;
@@ -97,7 +77,7 @@ BenchFile BenchFiles::writeTwoWidths(const std::string& name, std::size_t longCo
         bytes += textLine(i, i <= longCount ? longWidth : shortWidth);
         bytes += kLineEnd;
     }
-    writeAll(dir_ / name, bytes);
+    dir_.write(name, bytes);
     BenchFile file{name, description, {}, 0, bytes.size()};
     file.lines = firstLines(bytes, file.lineCount);
     return file;
@@ -108,15 +88,15 @@ BenchFile BenchFiles::copy(const std::filesystem::path& from, const std::string&
     std::ifstream in(from, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + from.string());
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    writeAll(dir_ / name, bytes);
+    dir_.write(name, bytes);
     BenchFile file{name, description, {}, 0, bytes.size()};
     file.lines = firstLines(bytes, file.lineCount);
     return file;
 }
 
 std::string BenchFiles::writeBytes(const std::string& name, const std::string& bytes) {
-    writeAll(dir_ / name, bytes);
-    return (dir_ / name).string();
+    dir_.write(name, bytes);
+    return (dir_.path() / name).string();
 }
 
 BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes,
@@ -124,7 +104,7 @@ BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes
     constexpr std::size_t kLineBytes = 10;
     constexpr std::size_t kBlock = 1 << 20;
     const std::size_t count = bytes / kLineBytes;
-    std::ofstream out(dir_ / name, std::ios::binary);
+    std::ofstream out(dir_.path() / name, std::ios::binary);
     std::string block;
     block.reserve(kBlock + kLineBytes);
     char line[kLineBytes + 1];
@@ -136,7 +116,7 @@ BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes
             block.clear();
         }
     }
-    if (!out) throw std::runtime_error("cannot write " + (dir_ / name).string());
+    if (!out) throw std::runtime_error("cannot write " + (dir_.path() / name).string());
     return BenchFile{name, description, {}, count, count * kLineBytes};
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace bench {
 
 struct BenchFile {
@@ -19,11 +21,8 @@ class BenchFiles {
   public:
     // A new directory under the system's temporary directory.
     BenchFiles();
-    ~BenchFiles();
-    BenchFiles(const BenchFiles&) = delete;
-    BenchFiles& operator=(const BenchFiles&) = delete;
 
-    const std::filesystem::path& directory() const { return dir_; }
+    const std::filesystem::path& directory() const { return dir_.path(); }
 
     // `count` lines of ordinary prose-like text, each `width` bytes before its CR LF.
     BenchFile writeText(const std::string& name, std::size_t count, std::size_t width,
@@ -43,7 +42,7 @@ class BenchFiles {
                               const std::string& description);
 
   private:
-    std::filesystem::path dir_;
+    testsupport::ScratchDir dir_;
 };
 
 }  // namespace bench
