@@ -32,6 +32,9 @@ constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC
 // 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
 constexpr std::string_view kCursorKeyFinals = "ABCDEFHPQRSZ";
 constexpr std::size_t npos = std::string_view::npos;
+// The most digits a CSI parameter may have for termkey's long to hold it: 10^18 - 1 fits in 63
+// bits, 10^19 - 1 does not.
+constexpr std::size_t kMaxParameterDigits = 18;
 
 // A termkey instance that only decodes bytes pushed into it.
 TermKey* newDecoder(const char* term) {
@@ -44,13 +47,17 @@ TermKey* newDecoder(const char* term) {
     return tk;
 }
 
-// libtermkey 0.22 reads outside its table of cursor keys, and may crash, on a complete CSI
-// sequence with a cursor key's final byte whose command it has widened by a private marker
-// (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
-// B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
-// has a handler of its own. No key sends such a sequence, but typed or pasted bytes can.
-// Returns the length of one at the start of `bytes` (with the Esc bytes of Alt before it), 0
-// when there is none there or it is not complete yet.
+// libtermkey 0.22 reads outside its tables, and may crash, on two kinds of complete CSI
+// sequence:
+// - one with a cursor key's final byte whose command it has widened by a private marker
+//   (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
+//   B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
+//   has a handler of its own;
+// - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
+//   of 2 and "u" becomes a negative character code that indexes its table of control keys.
+// No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
+// start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
+// not complete yet.
 std::size_t brokenSequenceLength(std::string_view bytes) {
     std::size_t at = 0;
     // Alt: termkey parses what follows an Esc as a key of its own.
@@ -68,14 +75,23 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
     char marker = 0;
     if (at < bytes.size() && bytes[at] >= '<' && bytes[at] <= '?') marker = bytes[at++];
     bool intermediate = false;
+    bool tooLarge = false;
+    std::size_t digits = 0;  // of the parameter being read, leading zeros left out
     for (; at < bytes.size(); ++at) {
         const auto b = static_cast<unsigned char>(bytes[at]);
         if (b >= 0x40 && b <= 0x7F) {
             const bool cursorKey = kCursorKeyFinals.find(static_cast<char>(b)) != npos;
             const bool positionReport = b == 'R' && marker == '?' && !intermediate;
-            return cursorKey && (intermediate || marker != 0) && !positionReport ? at + 1 : 0;
+            const bool widened = cursorKey && (intermediate || marker != 0) && !positionReport;
+            return widened || tooLarge ? at + 1 : 0;
         }
         if (b >= 0x20 && b <= 0x2F) intermediate = true;
+        if (b >= '0' && b <= '9') {
+            if (digits > 0 || b != '0') ++digits;
+            tooLarge = tooLarge || digits > kMaxParameterDigits;
+        } else {
+            digits = 0;  // a separator (";" or ":") begins the next parameter
+        }
     }
     return 0;
 }
@@ -186,7 +202,7 @@ bool Keyboard::inputEnded() {
 bool Keyboard::takeIn() {
     if (!decoded_.empty()) return true;
     while (!decode()) {
-        if (readBytes(1) == 0) return false;
+        if (!readMore()) return false;
     }
     return true;
 }
@@ -196,8 +212,13 @@ bool Keyboard::takeInAll() {
         while (decode()) {
             if (decoded_.back() == kEscKeyText) return true;
         }
-        if (decoded_.size() >= kMaxDecodedKeys || readBytes(1) == 0) return false;
+        if (decoded_.size() >= kMaxDecodedKeys || !readMore()) return false;
     }
+}
+
+bool Keyboard::readMore() {
+    const bool endedBefore = ended_;
+    return readBytes(1) > 0 || ended_ != endedBefore;
 }
 
 std::size_t Keyboard::readBytes(std::size_t limit) {

@@ -99,6 +99,9 @@ class Keyboard {
     // Takes in every key that has arrived (up to a limit), one byte at a time; true as soon as
     // one of them is Esc, reading nothing after it.
     bool takeInAll();
+    // Reads one more byte that has arrived into termkey; true when that brought news: the byte,
+    // or the end of the input, after which the next decode() forces out what termkey holds.
+    bool readMore();
     // Reads at most `limit` bytes that have arrived into termkey, without waiting; the count.
     std::size_t readBytes(std::size_t limit);
     void push(const char* bytes, std::size_t count);

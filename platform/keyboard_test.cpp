@@ -127,10 +127,10 @@ TEST(Keyboard, DroppedKeyIsConsumedAndThePollIsEmpty) {
     EXPECT_EQ(keyboard.readKey(), "z");  // a read skips the dropped key
 }
 
-// A CSI sequence with a private marker or an intermediate byte and a cursor key's final byte
-// is no key, and libtermkey 0.22 would read outside its tables (and crash) on it: it is dropped,
-// and the keys around it come through, also when it arrives in pieces, after Alt, or as an 8-bit
-// CSI.
+// A CSI sequence with a private marker or an intermediate byte and a cursor key's final byte,
+// or with a parameter too large for a long, is no key, and libtermkey 0.22 would read outside
+// its tables (and crash) on it: it is dropped, and the keys around it come through, also when it
+// arrives in pieces, after Alt, or as an 8-bit CSI.
 TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
     struct Case {
         const char* term;
@@ -155,6 +155,11 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
         {"xterm", {"\x1b[?5;2c", "\x1b[", "%R", "k"}, {"k"}},
         // Other sequences with intermediates are unknown to termkey and give no key as well.
         {"xterm", {"\x1b[1 q\x1b[ @z"}, {"z"}},
+        // Parameters that wrap round termkey's long (a negative character code); leading zeros
+        // do not count, so the last sequence is "a" written as its character code.
+        {"xterm", {"a\x1b[222222222222222222222222ub"}, {"a", "b"}},
+        {"rxvt-unicode", {"\x9b" "2222222222", "22222222222222u", "x"}, {"x"}},
+        {"xterm", {"\x1b[97;18446744073709551616u\x1b[0000000000000000000097u"}, {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.pieces));
@@ -255,6 +260,19 @@ TEST(Keyboard, EndOfInputIsReportedAfterTheLastKey) {
         EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);
         EXPECT_EQ(keyboard.poll(), "");
     }
+}
+
+// The end found while a wait takes in what has arrived: what termkey holds still comes out.
+TEST(Keyboard, EndFoundDuringTheWaitForcesOutTheLastKey) {
+    Deadline deadline;
+    Pipe pipe;
+    Keyboard keyboard(pipe.reader(), "xterm", testClock);
+    pipe.write("\x1b");
+    EXPECT_EQ(keyboard.poll(), "");  // may still begin a sequence
+    pipe.closeWriter();
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kKeyReady);
+    EXPECT_EQ(keyboard.poll(), kEsc);
+    EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);
 }
 
 TEST(Keyboard, TerminalHangUpEndsTheInput) {
