@@ -158,7 +158,7 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
         // Parameters that wrap round termkey's long (a negative character code); leading zeros
         // do not count, so the last sequence is "a" written as its character code.
         {"xterm", {"a\x1b[222222222222222222222222ub"}, {"a", "b"}},
-        {"rxvt-unicode", {"\x9b" "2222222222", "22222222222222u", "x"}, {"x"}},
+        {"rxvt-unicode", {"\x9b", "2222222222", "22222222222222u", "x"}, {"x"}},
         {"xterm", {"\x1b[97;18446744073709551616u\x1b[0000000000000000000097u"}, {"a"}},
     };
     for (const Case& c : cases) {
