@@ -54,7 +54,8 @@ TermKey* newDecoder(const char* term) {
 //   B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
 //   has a handler of its own;
 // - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
-//   of 2 and "u" becomes a negative character code that indexes its table of control keys.
+//   of 2 and "u" becomes a negative character code that indexes its table of control keys;
+//   termkey's parameters are parted by ";" alone.
 // No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
 // start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
 // not complete yet.
@@ -89,9 +90,11 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
         if (b >= '0' && b <= '9') {
             if (digits > 0 || b != '0') ++digits;
             tooLarge = tooLarge || digits > kMaxParameterDigits;
-        } else {
-            digits = 0;  // a separator (";" or ":") begins the next parameter
+        } else if (b == ';') {
+            digits = 0;  // the next parameter
         }
+        // termkey passes over any other byte in the parameters (":", a control, a marker), so
+        // the digits on both sides of it make one number.
     }
     return 0;
 }

@@ -160,6 +160,11 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
         {"xterm", {"a\x1b[222222222222222222222222ub"}, {"a", "b"}},
         {"rxvt-unicode", {"\x9b", "2222222222", "22222222222222u", "x"}, {"x"}},
         {"xterm", {"\x1b[97;18446744073709551616u\x1b[0000000000000000000097u"}, {"a"}},
+        // termkey passes over other bytes in the parameters: the digits around them are one
+        // number.
+        {nullptr,
+         {"\x9b", "9234235747592\x10", "76955u", "\x1b[9:0000000000:2\xac", "22222222u", "y"},
+         {"y"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.pieces));
