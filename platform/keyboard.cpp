@@ -35,6 +35,8 @@ constexpr std::size_t npos = std::string_view::npos;
 // The most digits a CSI parameter may have for termkey's long to hold it: 10^18 - 1 fits in 63
 // bits, 10^19 - 1 does not.
 constexpr std::size_t kMaxParameterDigits = 18;
+// The most parameters termkey's CSI parser keeps.
+constexpr std::size_t kMaxParameters = 16;
 
 // A termkey instance that only decodes bytes pushed into it.
 TermKey* newDecoder(const char* term) {
@@ -55,7 +57,9 @@ TermKey* newDecoder(const char* term) {
 //   has a handler of its own;
 // - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
 //   of 2 and "u" becomes a negative character code that indexes its table of control keys;
-//   termkey's parameters are parted by ";" alone.
+//   termkey's parameters are parted by ";" alone;
+// - one with more parameters than termkey keeps (16), which its parser writes past the end of
+//   their array.
 // No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
 // start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
 // not complete yet.
@@ -77,14 +81,15 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
     if (at < bytes.size() && bytes[at] >= '<' && bytes[at] <= '?') marker = bytes[at++];
     bool intermediate = false;
     bool tooLarge = false;
-    std::size_t digits = 0;  // of the parameter being read, leading zeros left out
+    std::size_t digits = 0;      // of the parameter being read, leading zeros left out
+    std::size_t parameters = 1;  // counted as termkey does: one more at each ";"
     for (; at < bytes.size(); ++at) {
         const auto b = static_cast<unsigned char>(bytes[at]);
         if (b >= 0x40 && b <= 0x7F) {
             const bool cursorKey = kCursorKeyFinals.find(static_cast<char>(b)) != npos;
             const bool positionReport = b == 'R' && marker == '?' && !intermediate;
             const bool widened = cursorKey && (intermediate || marker != 0) && !positionReport;
-            return widened || tooLarge ? at + 1 : 0;
+            return widened || tooLarge || parameters > kMaxParameters ? at + 1 : 0;
         }
         if (b >= 0x20 && b <= 0x2F) intermediate = true;
         if (b >= '0' && b <= '9') {
@@ -92,6 +97,7 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
             tooLarge = tooLarge || digits > kMaxParameterDigits;
         } else if (b == ';') {
             digits = 0;  // the next parameter
+            ++parameters;
         }
         // termkey passes over any other byte in the parameters (":", a control, a marker), so
         // the digits on both sides of it make one number.

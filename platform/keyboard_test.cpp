@@ -165,6 +165,13 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
         {nullptr,
          {"\x9b", "9234235747592\x10", "76955u", "\x1b[9:0000000000:2\xac", "22222222u", "y"},
          {"y"}},
+        // More parameters than termkey keeps (16), on a key's final byte and on a sequence
+        // termkey does not know; 16 of them, which termkey keeps, on one it does not know.
+        {"xterm",
+         {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;6~",
+          "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18y",
+          "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16y", "\x1b[5~"},
+         {kPgUp}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.pieces));

@@ -230,8 +230,10 @@ std::string pcKeyText(TermKey* tk, const TermKeyKey& key) {
         case TERMKEY_TYPE_FUNCTION:
             return pcKeyText(TERMKEY_TYPE_FUNCTION, key.code.number, key.modifiers);
         case TERMKEY_TYPE_UNKNOWN_CSI: {
-            // Of these only rxvt's Ctrl-keys, "ESC [ n ^", are keys the PC has.
-            std::array<long, 4> args{};
+            // Of these only rxvt's Ctrl-keys, "ESC [ n ^", are keys the PC has. libtermkey 0.22
+            // writes every parameter of the sequence (up to 17), whatever room the count it is
+            // given says: the array has room for them all.
+            std::array<long, 32> args{};
             std::size_t argCount = args.size();
             unsigned long command = 0;
             if (termkey_interpret_csi(tk, &key, args.data(), &argCount, &command) !=
