@@ -191,6 +191,39 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
     }
 }
 
+// Control sequences of every final byte, with and without a private marker, an intermediate,
+// many or too large parameters, each followed by Enter: none ends the program (libtermkey 0.22
+// crashed on several such shapes) and none takes the Enter after it.
+TEST(Keyboard, NoControlSequenceCrashesOrTakesTheKeyAfterIt) {
+    Deadline deadline;
+    const std::string introducers[] = {"\x1b[", "\x9b"};
+    const std::string markers[] = {"", "?"};
+    const std::string parameters[] = {"", "1;2", "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18",
+                                      "18446744073709551516"};
+    const std::string intermediates[] = {"", "$"};
+    for (const char* term : {"xterm", "rxvt", static_cast<const char*>(nullptr)}) {
+        Keyboard keyboard(term);
+        for (const std::string& introducer : introducers) {
+            for (const std::string& marker : markers) {
+                for (const std::string& parameter : parameters) {
+                    for (const std::string& intermediate : intermediates) {
+                        for (char final = 0x40; final < 0x7F; ++final) {
+                            const std::string sequence =
+                                introducer + marker + parameter + intermediate + final;
+                            keyboard.feed(sequence + "\r");
+                            std::optional<std::string> key;
+                            do {
+                                key = keyboard.readKey();
+                            } while (key && *key != "\r");
+                            ASSERT_EQ(key, "\r") << ::testing::PrintToString(sequence);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A clock that moves only when a test moves it, so that the lone Esc's wait time passes exactly
 // when the test says, however loaded the machine is.
 Keyboard::Clock::time_point testTime;
