@@ -49,8 +49,8 @@ TermKey* newDecoder(const char* term) {
     return tk;
 }
 
-// libtermkey 0.22 reads outside its tables, and may crash, on two kinds of complete CSI
-// sequence:
+// libtermkey 0.22 reads or writes outside its tables, and may crash, on three kinds of complete
+// CSI sequence:
 // - one with a cursor key's final byte whose command it has widened by a private marker
 //   (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
 //   B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
@@ -58,8 +58,7 @@ TermKey* newDecoder(const char* term) {
 // - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
 //   of 2 and "u" becomes a negative character code that indexes its table of control keys;
 //   termkey's parameters are parted by ";" alone;
-// - one with more parameters than termkey keeps (16), which its parser writes past the end of
-//   their array.
+// - one with more parameters than its parser keeps (16): it then gives 17, one past its room.
 // No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
 // start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
 // not complete yet.
