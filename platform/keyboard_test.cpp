@@ -128,9 +128,10 @@ TEST(Keyboard, DroppedKeyIsConsumedAndThePollIsEmpty) {
 }
 
 // A CSI sequence with a private marker or an intermediate byte and a cursor key's final byte,
-// or with a parameter too large for a long, is no key, and libtermkey 0.22 would read outside
-// its tables (and crash) on it: it is dropped, and the keys around it come through, also when it
-// arrives in pieces, after Alt, or as an 8-bit CSI.
+// with a parameter too large for a long, or with more parameters than termkey keeps, is no key,
+// and libtermkey 0.22 would read or write outside its tables (and crash) on it: it is dropped,
+// and the keys around it come through, also when it arrives in pieces, after Alt, or as an 8-bit
+// CSI.
 TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
     struct Case {
         const char* term;
