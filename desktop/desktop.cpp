@@ -14,8 +14,8 @@
 
 #include "desktop/file_lookup.h"
 #include "desktop/program_runner.h"
-#include "platform/message_text.h"
-#include "platform/write_all.h"
+#include "platform/host/message_text.h"
+#include "platform/host/write_all.h"
 
 namespace desktop {
 namespace {

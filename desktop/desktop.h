@@ -13,8 +13,8 @@
 #include "desktop/screen.h"
 #include "desktop/settings.h"
 #include "desktop/trace.h"
-#include "platform/desktop_contract.h"
-#include "platform/real_mode.h"
+#include "platform/real_mode/desktop_contract.h"
+#include "platform/real_mode/real_mode.h"
 
 namespace desktop {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/small_terminal.h"
-#include "platform/terminal_sequences.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/small_terminal.h"
+#include "platform/terminal/terminal_sequences.h"
 
 namespace desktop {
 namespace {

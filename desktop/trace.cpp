@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/hex_word.h"
-#include "platform/message_text.h"
-#include "platform/write_all.h"
+#include "platform/host/hex_word.h"
+#include "platform/host/message_text.h"
+#include "platform/host/write_all.h"
 
 namespace desktop {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/real_mode.h"
+#include "platform/real_mode/real_mode.h"
 
 namespace launcher {
 

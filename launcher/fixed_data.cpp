@@ -1,7 +1,7 @@
 // Lays the launcher's records and texts out in its data segment.
 #include "launcher/fixed_data.h"
 
-#include "platform/desktop_contract.h"
+#include "platform/real_mode/desktop_contract.h"
 
 namespace launcher {
 namespace {

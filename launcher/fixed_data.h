@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/real_mode.h"
+#include "platform/real_mode/real_mode.h"
 
 namespace launcher {
 

@@ -13,10 +13,10 @@
 #include "desktop/desktop.h"
 #include "launcher/main_sequence.h"
 #include "launcher/terminal_console.h"
-#include "platform/keyboard.h"
-#include "platform/message_text.h"
-#include "platform/standard_streams.h"
-#include "platform/terminal_guard.h"
+#include "platform/host/message_text.h"
+#include "platform/host/standard_streams.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal_guard.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "launcher/fixed_data.h"
-#include "platform/desktop_contract.h"
-#include "platform/real_mode.h"
+#include "platform/real_mode/desktop_contract.h"
+#include "platform/real_mode/real_mode.h"
 
 namespace launcher {
 

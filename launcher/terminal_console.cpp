@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/cp437.h"
-#include "platform/terminal_guard.h"
-#include "platform/write_all.h"
+#include "platform/host/write_all.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/terminal_guard.h"
 
 namespace launcher {
 namespace {

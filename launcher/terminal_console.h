@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/text.h"
+#include "pager/base/text.h"
 
 namespace pager {
 

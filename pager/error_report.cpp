@@ -1,7 +1,7 @@
 // The error report's line, built from the one table of messages.
 #include "pager/error_report.h"
 
-#include "platform/hex_word.h"
+#include "platform/host/hex_word.h"
 
 namespace pager {
 

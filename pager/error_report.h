@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pager/errors.h"
+#include "pager/base/errors.h"
 
 namespace pager {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "pager/data_area.h"
-#include "pager/file_layer.h"
+#include "pager/lines/data_area.h"
+#include "pager/lines/file_layer.h"
 
 namespace pager {
 

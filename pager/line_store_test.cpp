@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pager/files_test_support.h"
+#include "pager/testing/files_test_support.h"
 
 namespace pager {
 namespace {

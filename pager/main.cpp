@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
-#include "pager/console.h"
+#include "pager/base/errors.h"
 #include "pager/error_report.h"
-#include "pager/errors.h"
 #include "pager/main_sequence.h"
-#include "platform/message_text.h"
-#include "platform/standard_streams.h"
+#include "pager/screen/console.h"
+#include "platform/host/message_text.h"
+#include "platform/host/standard_streams.h"
 
 namespace {
 

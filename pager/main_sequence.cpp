@@ -3,8 +3,8 @@
 // to the caller and ends the program through the error report.
 #include "pager/main_sequence.h"
 
-#include "pager/file_layer.h"
 #include "pager/line_store.h"
+#include "pager/lines/file_layer.h"
 #include "pager/page_view.h"
 
 namespace pager {

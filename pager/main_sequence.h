@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "pager/console.h"
+#include "pager/screen/console.h"
 
 namespace pager {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pager/files_test_support.h"
+#include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
 #include "tests/support/rows.h"
 

@@ -3,9 +3,9 @@
 // what single-precision values would give.
 #include "pager/page_view.h"
 
-#include "pager/text.h"
-#include "platform/palette.h"
-#include "platform/pc_keys.h"
+#include "pager/base/text.h"
+#include "platform/terminal/palette.h"
+#include "platform/terminal/pc_keys.h"
 
 namespace pager {
 namespace {

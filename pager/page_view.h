@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "pager/console.h"
 #include "pager/line_store.h"
+#include "pager/screen/console.h"
 
 namespace pager {
 

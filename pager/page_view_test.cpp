@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pager/file_layer.h"
-#include "pager/files_test_support.h"
 #include "pager/line_store.h"
+#include "pager/lines/file_layer.h"
+#include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
 #include "tests/support/rows.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "tests/e2e.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <utility>
 
-#include "pager/console.h"
-#include "pager/errors.h"
+#include "pager/base/errors.h"
+#include "pager/screen/console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/palette.h"
+#include "platform/terminal/palette.h"
 #include "tests/pty/expectations.h"
 #include "tests/pty/keys.h"
 #include "tests/pty/pty_driver.h"

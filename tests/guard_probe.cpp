@@ -22,8 +22,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal_guard.h"
-#include "platform/write_all.h"
+#include "platform/host/write_all.h"
+#include "platform/terminal/terminal_guard.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The scripted desktop of the launcher's unit tests.
 #include "launcher/testing/scripted_desktop.h"
 
-#include "platform/desktop_contract.h"
-#include "platform/hex_word.h"
+#include "platform/host/hex_word.h"
+#include "platform/real_mode/desktop_contract.h"
 
 namespace launcher::testing {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "launcher/console.h"
-#include "platform/desktop_contract.h"
-#include "platform/real_mode.h"
+#include "platform/real_mode/desktop_contract.h"
+#include "platform/real_mode/real_mode.h"
 
 namespace launcher::testing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pager/console.h"
-#include "pager/text.h"
+#include "pager/base/text.h"
+#include "pager/screen/console.h"
 
 namespace pager::testing {
 

@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/canonical_path.h"
-#include "pager/errors.h"
-#include "pager/host_files.h"
-#include "pager/host_names.h"
+#include "pager/base/errors.h"
+#include "pager/names/canonical_path.h"
+#include "pager/names/host_files.h"
+#include "pager/names/host_names.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/console.h"
-#include "pager/renderer.h"
-#include "pager/screen_model.h"
+#include "pager/screen/console.h"
+#include "pager/screen/renderer.h"
+#include "pager/screen/screen_model.h"
 #include "pager/testing/scripted_console.h"
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/palette.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/pty/control_bytes.h"
 #include "tests/pty/screen.h"

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/pc_keys.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/pc_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/terminfo_keys.h"
 

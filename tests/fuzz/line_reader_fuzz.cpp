@@ -34,12 +34,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/canonical_path.h"
-#include "pager/data_area.h"
-#include "pager/errors.h"
-#include "pager/file_layer.h"
-#include "pager/host_files.h"
+#include "pager/base/errors.h"
 #include "pager/line_store.h"
+#include "pager/lines/data_area.h"
+#include "pager/lines/file_layer.h"
+#include "pager/names/canonical_path.h"
+#include "pager/names/host_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

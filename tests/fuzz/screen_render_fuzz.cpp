@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pager/screen_model.h"
+#include "pager/screen/screen_model.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/render_check/render_check.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "tests/pty/control_bytes.h"
 
 namespace rendercheck {

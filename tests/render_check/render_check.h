@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/renderer.h"
-#include "pager/screen_model.h"
-#include "platform/palette.h"
+#include "pager/screen/renderer.h"
+#include "pager/screen/screen_model.h"
+#include "platform/terminal/palette.h"
 #include "tests/pty/screen.h"
 
 namespace rendercheck {

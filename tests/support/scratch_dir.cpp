@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/write_all.h"
+#include "platform/host/write_all.h"
 
 namespace testsupport {
 namespace {

@@ -1,0 +1,147 @@
+// The pager's console: the PC colour text screen and keyboard, as one object. Every screen
+// operation acts on the screen model (pager/screen_model.h); a renderer shows the model on the
+// terminal before the program waits for a key, before a beep, before the error report and at
+// the end. Keys come from the terminal through the PC key table, or, when standard input is
+// redirected, one byte per poll. Printed text goes to standard output instead of the screen
+// when standard output is not a terminal.
+//
+// Two ways to make one:
+//   Console::forProcess(argc, argv)  the real program: the terminal on standard input and
+//                                    output (or /dev/tty when output is redirected), the colour
+//                                    mode the terminal takes (platform/colour_mode.h), argv for
+//                                    the command tail.
+//   Console(ConsoleParts)            the model alone, with the keys and the output given: for
+//                                    tests (pager/testing/scripted_console.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pager/base/text.h"
+#include "pager/command_tail.h"
+#include "pager/screen/screen_model.h"
+#include "platform/terminal/keyboard.h"
+
+namespace pager {
+
+// Thrown by Console::endProgram(); main catches it and calls Console::finish().
+struct ProgramEnd {};
+
+// Where key texts come from: the terminal, redirected standard input, or a test's list.
+class KeyInput {
+  public:
+    struct Poll {
+        enum class Kind { kKey, kResized, kEnded };
+        Kind kind;
+        Text key;  // Kind::kKey: the key text, "" when none waits
+    };
+
+    virtual ~KeyInput() = default;
+    virtual Poll poll() = 0;
+    // Whether poll() itself may block, so that the screen must be shown before it.
+    virtual bool pollBlocks() const = 0;
+    // Blocks, without using the CPU, until a poll may give a key, the input ends or a signal
+    // (a resize) comes; the caller then polls again.
+    virtual void wait() = 0;
+    // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
+    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
+    // watched; the others return at once.
+    virtual platform::Keyboard::Watch watch(int /*fd*/) {
+        return platform::Keyboard::Watch::kReadable;
+    }
+};
+
+// Where the console's bytes go besides the screen model: standard output, and the bell.
+class ConsoleOutput {
+  public:
+    virtual ~ConsoleOutput() = default;
+    // Bytes for standard output: printed text and the error report when standard output is
+    // not the screen, and the bell when the screen is elsewhere.
+    virtual void write(std::string_view bytes) = 0;
+    // Byte 7, once the screen is shown: on the screen when standard output is the screen.
+    virtual void bell() = 0;
+};
+
+// A console on the model alone: no terminal, no raw mode, no renderer.
+struct ConsoleParts {
+    std::unique_ptr<KeyInput> keys;  // its end is the end of input, which ends the program
+    std::unique_ptr<ConsoleOutput> output;
+    std::vector<std::string> arguments;  // the program's arguments after its name
+    bool outputIsScreen = true;          // false: printed text goes to output->write()
+};
+
+class Renderer;
+struct ConsoleDevices;
+
+class Console {
+  public:
+    static Console forProcess(int argc, char** argv);
+    explicit Console(ConsoleParts parts);
+
+    Console(Console&&) noexcept;
+    Console& operator=(Console&&) noexcept;
+    ~Console();  // finishes, if finish() has not run
+
+    // Arguments are checked as the screen model says (ErrorNumber::kIllegalFunctionCall on a
+    // failed check).
+    void setTextWindow(int top, int bottom);
+    void setWholeScreenWindow();
+    void selectTextMode0();  // the screen already is the colour text screen: changes nothing
+    void setColours(int foreground, int background);
+    void moveCursor(int row, int column);
+    void clearTextWindow();
+    void clearWholeScreen();
+    void print(std::string_view text);      // no new line after it
+    void printLine(std::string_view text);  // a new line after it
+    void beep();
+    // Never waits at the terminal: the empty text when no key waits, one character, or byte 0
+    // and a PC scan code. With standard input redirected: its next byte, waiting for it; at
+    // its end the program ends (ProgramEnd).
+    Text pollKeyboard();
+    // Shows the screen, then blocks without using the CPU until a poll may give a key (or the
+    // input has ended, which the next poll reports). Returns at once when input is not a
+    // terminal.
+    void waitForKeyboard();
+    // Shows the screen as it stands, at once: the header while the file opens and loads, for
+    // a load that takes long enough to be seen.
+    void showScreen();
+    // While a file loads: blocks until `fd` can be read (-1: does not wait), taking in the
+    // keys typed meanwhile (they stay for the key loop, in order); true as soon as one of them
+    // is Esc. Returns at once when the keys do not come from a terminal.
+    bool escTypedWhileWaitingFor(int fd);
+    [[noreturn]] void endProgram();  // throws ProgramEnd
+    // The program's arguments joined by single blanks (at most 126 bytes), prepared: leading
+    // blanks skipped, ended at a carriage return or NUL, a-z upper-cased.
+    Text readCommandTail();
+
+    // The end of the program, after ProgramEnd (or on return): render, the terminal's cursor
+    // to the model's cursor and shown, colours reset, terminal modes restored. Safe to repeat.
+    void finish();
+    // The error report's ending: render, write `report` to standard output (on the screen:
+    // from the cursor, over what is there), then when standard input and output are both
+    // terminals CR LF + "Hit any key to return to system", a short pause, the type-ahead
+    // emptied, one key awaited without echo, CR LF; then finish().
+    void endWithErrorReport(std::string_view report);
+
+    const ScreenModel& screen() const { return model_; }
+
+  private:
+    Console();
+    void start();     // raw mode and the resize notice, at the first operation
+    void render();    // shows the model (after a resize: all of it)
+    void ringBell();  // shows the screen, then the bell
+
+    ScreenModel model_;
+    Text rawTail_;
+    bool outputIsScreen_ = true;
+    bool promptForKey_ = false;  // the error report's key prompt: stdin and stdout are terminals
+    bool started_ = false;
+    bool finished_ = false;
+    std::unique_ptr<KeyInput> keys_;
+    std::unique_ptr<ConsoleOutput> output_;
+    std::unique_ptr<ConsoleDevices> devices_;  // terminal, guard, renderer; none on the model alone
+};
+
+}  // namespace pager

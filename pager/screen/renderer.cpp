@@ -1,0 +1,429 @@
+// The renderer's updates and their one write.
+#include "pager/screen/renderer.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <string_view>
+
+#include "platform/host/write_all.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/small_terminal.h"
+#include "platform/terminal/terminal_sequences.h"
+
+namespace pager {
+namespace {
+
+// Sequences of the renderer's own (ECMA-48); the others are platform/terminal_sequences.h's.
+constexpr char kEraseCharacters = 'X';  // ECH n, 8.3.38: n cells from the cursor
+constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
+constexpr char kBellByte = 7;
+// Room made in an update's buffer at once: a whole screen of text in one colour takes less.
+constexpr std::size_t kUpdateReserve = 4096;
+
+using platform::appendCursorPosition;
+using platform::cursorPositionBytes;
+using platform::decimalDigits;
+using platform::kEraseDisplay;
+using platform::kEraseLine;
+using platform::kHideCursor;
+using platform::kSgrReset;
+using platform::kShowCursor;
+
+// ESC [ n final, the count left out where it is 1 (the sequences' default).
+void appendCounted(std::string& out, int count, char final) {
+    out += platform::kCsi;
+    if (count != 1) platform::appendDecimal(out, static_cast<unsigned>(count));
+    out += final;
+}
+
+std::size_t countedBytes(int count) {
+    const std::size_t bytes = platform::kCsi.size() + 1;
+    return count == 1 ? bytes : bytes + decimalDigits(static_cast<unsigned>(count));
+}
+
+// Whether CUF from column `from` (0: unknown, or waiting to wrap) to column `to` of the same
+// row takes fewer bytes than CUP there.
+bool forwardIsShorter(int row, int from, int to) {
+    return from != 0 && to > from && countedBytes(to - from) < cursorPositionBytes(row, to);
+}
+
+// The bytes of the shorter way from column `from` to column `to` in the same row: none, CUP,
+// or CUF.
+std::size_t moveBytes(int row, int from, int to) {
+    if (from == to) return 0;
+    return forwardIsShorter(row, from, to) ? countedBytes(to - from) : cursorPositionBytes(row, to);
+}
+
+constexpr std::string_view kNewLine = "\r\n";
+
+// 00h and 20h, which show as the same blank.
+constexpr bool isBlank(Cell cell) {
+    return cell.character == 0x00 || cell.character == kBlank;
+}
+
+bool tooSmall(TerminalSize size) {
+    return size.rows < kSmallestTerminal.rows || size.columns < kSmallestTerminal.columns;
+}
+
+// The row of the model that the terminal shows in `row`, when `leftOut` is left out (0: none).
+int modelRowAt(int row, int leftOut) {
+    return leftOut != 0 && row >= leftOut ? row + 1 : row;
+}
+
+// The model row left out on a terminal of this size; 0 when it shows every row.
+int leftOutFor(const ScreenModel& model, TerminalSize size, bool cursorShown) {
+    return size.rows < kScreenRows ? leftOutRow(model, cursorShown) : 0;
+}
+
+}  // namespace
+
+int leftOutRow(const ScreenModel& model, bool cursorShown) {
+    // The rows in the order they are tried: the two that the header and page views leave
+    // blank, then the others from the bottom up, since new text comes in at the bottom.
+    static constexpr std::array<int, kScreenRows> kOrder = {
+        25, 3, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 1};
+    const int cursorRow = cursorShown ? model.cursorRow() : 0;
+    for (const int row : kOrder) {
+        if (row != cursorRow && !model.holdsText(row)) return row;
+    }
+    return cursorRow == 1 ? 2 : 1;
+}
+
+std::vector<std::string> noticeLines(TerminalSize size) {
+    return platform::smallTerminalNotice(size.rows, size.columns, kSmallestTerminal.rows,
+                                         kSmallestTerminal.columns, "press Esc to leave");
+}
+
+std::string plainText(const ScreenModel& model) {
+    std::string out;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        if (!model.holdsText(row)) continue;
+        int end = kScreenColumns;
+        while (end > 0 &&
+               (!model.written(row, end) || platform::isBlankGlyph(model.cell(row, end).character)))
+            --end;
+        for (int column = 1; column <= end; ++column) {
+            out += model.written(row, column)
+                       ? platform::glyphUtf8(model.cell(row, column).character)
+                       : std::string_view(" ");
+        }
+        out += kNewLine;
+    }
+    return out;
+}
+
+Renderer::Renderer(int fd, platform::ColourMode mode) : fd_(fd), mode_(mode) {}
+
+void Renderer::invalidate() {
+    forgetCells();
+    // The terminal's colours and cursor may have been set by another (a shell, while the
+    // program was stopped): sent again.
+    attribute_.reset();
+    cursorHidden_ = false;
+    // A notice shown is drawn again, as for a terminal of another size.
+    if (notice_) notice_ = TerminalSize{};
+}
+
+void Renderer::forgetCells() {
+    for (auto& row : shownKnown_)
+        row.fill(false);
+    cursorRow_ = 0;
+}
+
+void Renderer::moveTo(std::string& out, int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    const int from = row == cursorRow_ ? cursorColumn_ : 0;
+    if (forwardIsShorter(row, from, column)) {
+        appendCounted(out, column - from, kCursorForward);
+    } else {
+        appendCursorPosition(out, row, column);
+    }
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+// Erases the whole terminal in its own colours; everything must be drawn again.
+void Renderer::eraseDisplay(std::string& out) {
+    out += kSgrReset;
+    out += kEraseDisplay;
+    attribute_.reset();
+    forgetCells();
+}
+
+// Before a changed cell further along the cursor's row: the unchanged cells in between are
+// written again, as the terminal shows them, where that takes fewer bytes than moving the
+// cursor. Each must be one the program wrote and the terminal shows, in the colours now set,
+// so that writing it changes nothing on the screen.
+void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow,
+                         int column) {
+    if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
+    const std::size_t limit = moveBytes(row, cursorColumn_, column);
+    std::size_t bytes = 0;
+    const auto& cells = shownCells_[row - 1];
+    const auto& known = shownKnown_[row - 1];
+    for (int c = cursorColumn_; c < column; ++c) {
+        const Cell shown = cells[c - 1];
+        if (!known[c - 1] || !model.written(modelRow, c) || shown != model.cell(modelRow, c) ||
+            shown.attribute != *attribute_) {
+            return;
+        }
+        bytes += platform::glyphUtf8(shown.character).size();
+        if (bytes >= limit) return;
+    }
+    for (int c = cursorColumn_; c < column; ++c)
+        out += platform::glyphUtf8(cells[c - 1].character);
+    cursorColumn_ = column;
+}
+
+void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
+    if (attribute_ == attribute) return;
+    // The terminal's state is unknown at first: reset it so that no bold or underline of an
+    // earlier program stays.
+    if (!attribute_) out += kSgrReset;
+    platform::appendSgr(out, attribute, mode_);
+    attribute_ = attribute;
+}
+
+// Draws the changed cell at `column` and the changed cells after it in the same attribute that
+// are no blanks (which an erase might draw); returns the last column drawn.
+int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
+                      const std::array<bool, kScreenColumns + 1>& changed) {
+    const Cell first = model.cell(modelRow, column);
+    moveTo(out, row, column);
+    setAttribute(out, first.attribute);
+    int last = column;
+    for (Cell cell = first;;) {
+        const std::string_view glyph = platform::glyphUtf8(cell.character);
+        if (glyph.size() == 1) {
+            out.push_back(glyph.front());  // most glyphs: no call
+        } else {
+            out += glyph;
+        }
+        show(row, last, cell);
+        if (last == kScreenColumns || !changed[last + 1]) break;
+        cell = model.cell(modelRow, last + 1);
+        if (cell.attribute != first.attribute || isBlank(cell)) break;
+        ++last;
+    }
+    // After column 80 the terminal waits to wrap: the next cell is placed explicitly.
+    cursorColumn_ = last < kScreenColumns ? last + 1 : 0;
+    if (cursorColumn_ == 0) cursorRow_ = 0;
+    return last;
+}
+
+// Whether a cell erased in the attribute's colours looks exactly like the cell: a blank (00h
+// and 20h show as one) whose attribute needs nothing that an erase leaves out. An erased cell
+// takes the colours set, but no rendition: not blink, and in monochrome not the bold and
+// reverse video that stand for the colours.
+bool Renderer::erasesAlike(Cell cell) const {
+    if (!isBlank(cell)) return false;
+    if (mode_ == platform::ColourMode::kMonochrome) {
+        const platform::CellColours colours = platform::splitAttribute(cell.attribute);
+        return colours.foreground < 8 && colours.background == 0 && !colours.blink;
+    }
+    return (cell.attribute & kBlinkBit) == 0;
+}
+
+// At a changed cell that an erase can draw: the blanks in its attribute from there on (cells
+// the program wrote, changed or not), ended by EL when they reach the end of the line or by
+// ECH, where that and the move to the next changed cell after them take fewer bytes than
+// writing the blanks. When the cursor stands before the cell in the same row with only such
+// blanks between, the erase begins at the cursor. Returns the last column it drew, or 0 when
+// it erased nothing.
+int Renderer::eraseBlanks(std::string& out, const ScreenModel& model, int row, int modelRow,
+                          int column, const std::array<bool, kScreenColumns + 1>& changed,
+                          bool eraseToLineEnd) {
+    const Cell blank = model.cell(modelRow, column);
+    if (!erasesAlike(blank)) return 0;
+    // A blank in the same attribute erases alike too.
+    const auto sameBlank = [&](int c) {
+        const Cell cell = model.cell(modelRow, c);
+        return model.written(modelRow, c) && isBlank(cell) && cell.attribute == blank.attribute;
+    };
+    bool fromCursor = row == cursorRow_ && cursorColumn_ != 0 && cursorColumn_ < column;
+    for (int c = cursorColumn_; fromCursor && c < column; ++c)
+        fromCursor = sameBlank(c);
+    const int start = fromCursor ? cursorColumn_ : column;
+    int end = column;  // the last of the blanks
+    int lastChanged = column;
+    while (end < kScreenColumns && sameBlank(end + 1)) {
+        ++end;
+        if (changed[end]) lastChanged = end;
+    }
+    int next = end + 1;  // the next changed cell after them, if any
+    while (next <= kScreenColumns && !changed[next])
+        ++next;
+    const bool toLineEnd = eraseToLineEnd && end == kScreenColumns;
+    // Writing goes from the cursor (or from the cell, where the cursor must move there in
+    // either case) over the blanks from the cell to the last changed one.
+    std::size_t erasing = toLineEnd ? kEraseLine.size() : countedBytes(lastChanged - start + 1);
+    std::size_t writing = static_cast<std::size_t>(lastChanged - column) + 1;
+    if (fromCursor) {
+        writing += std::min(moveBytes(row, cursorColumn_, column),
+                            static_cast<std::size_t>(column - cursorColumn_));
+    }
+    if (next <= kScreenColumns) {
+        erasing += moveBytes(row, start, next);
+        writing += moveBytes(row, lastChanged < kScreenColumns ? lastChanged + 1 : 0, next);
+    }
+    if (erasing >= writing) return 0;
+
+    if (!fromCursor) {
+        bridgeGap(out, model, row, modelRow, column);
+        moveTo(out, row, column);
+    }
+    setAttribute(out, blank.attribute);
+    const int last = toLineEnd ? kScreenColumns : lastChanged;
+    if (toLineEnd) {
+        out += kEraseLine;
+    } else {
+        appendCounted(out, lastChanged - start + 1, kEraseCharacters);
+    }
+    for (int c = start; c <= last; ++c)
+        show(row, c, model.cell(modelRow, c));
+    return last;  // the cursor stays where the erase began
+}
+
+// The changed cells of one row of the terminal, which shows row modelRow of the model.
+void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int modelRow,
+                       bool eraseToLineEnd) {
+    std::array<bool, kScreenColumns + 1> changed{};  // by column; [0] unused
+    const auto& cells = model.rowCells(modelRow);
+    const auto& written = model.rowWritten(modelRow);
+    const auto& shownCells = shownCells_[row - 1];
+    const auto& known = shownKnown_[row - 1];
+    // Without branches, and in bytes (the flags too: a negated bool is not something the
+    // compiler takes many of at a time), so that the loop goes 16 cells at a time.
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < kScreenColumns; ++i) {
+        const auto differs =
+            static_cast<std::uint8_t>((cells[i].character ^ shownCells[i].character) |
+                                      (cells[i].attribute ^ shownCells[i].attribute));
+        const auto isWritten = std::bit_cast<std::uint8_t>(written[i]);
+        const auto isKnown = std::bit_cast<std::uint8_t>(known[i]);
+        const auto cellChanged =
+            static_cast<std::uint8_t>(isWritten & ((isKnown ^ 1) | (differs != 0)));
+        changed[i + 1] = cellChanged != 0;
+        any |= cellChanged;
+    }
+    if (any == 0) return;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        if (!changed[column]) continue;
+        if (isBlank(model.cell(modelRow, column))) {
+            if (const int last =
+                    eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
+                column = last;
+                continue;
+            }
+        }
+        bridgeGap(out, model, row, modelRow, column);
+        column = drawRun(out, model, row, modelRow, column, changed);
+    }
+}
+
+void Renderer::showNotice(std::string& out, TerminalSize size) {
+    eraseDisplay(out);
+    int row = 1;
+    for (const std::string& line : noticeLines(size)) {
+        appendCursorPosition(out, row++, 1);
+        out += line;
+    }
+    cursorRow_ = 0;
+    notice_ = size;
+}
+
+std::string Renderer::update(const ScreenModel& model, TerminalSize size) {
+    return build(model, size, !model.cursorHidden());
+}
+
+// cursorShown: whether the model's cursor will be seen, so that its row must be on the
+// terminal.
+std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cursorShown) {
+    // Every render compares the whole model with what the terminal shows: a count of changes
+    // kept beside the cells could miss a change made after a render in the same operation (a
+    // beep inside a printed text renders halfway through it), and 2000 comparisons cost less
+    // than a microsecond.
+    std::string out;
+    out.reserve(kUpdateReserve);
+    if (model.cursorHidden() && !cursorHidden_) {
+        out += kHideCursor;
+        cursorHidden_ = true;
+    }
+    if (tooSmall(size)) {
+        if (notice_ != size) showNotice(out, size);
+    } else {
+        // The notice goes away, and the first whole-screen clear also erases what lies
+        // beyond the model on a larger terminal.
+        const bool firstClear = model.wholeScreenClears() > 0 && !outsideCleared_;
+        if (notice_ || firstClear) eraseDisplay(out);
+        notice_.reset();
+        if (model.wholeScreenClears() > 0) outsideCleared_ = true;
+        const int leftOut = leftOutFor(model, size, cursorShown);
+        const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
+        // EL would erase beyond the model on a wider terminal: ECH stands in for it there.
+        const bool eraseToLineEnd = size.columns == kScreenColumns;
+        for (int row = 1; row <= rows; ++row)
+            drawRow(out, model, row, modelRowAt(row, leftOut), eraseToLineEnd);
+    }
+    return out;
+}
+
+std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
+    std::string out = build(model, size, true);
+    endedAtNotice_ = notice_.has_value();
+    if (notice_) {
+        // The notice has done its work; the screen's text follows it plainly.
+        eraseDisplay(out);
+        appendCursorPosition(out, 1, 1);
+        notice_.reset();
+    } else {
+        const int leftOut = leftOutFor(model, size, true);
+        const int row =
+            leftOut != 0 && model.cursorRow() > leftOut ? model.cursorRow() - 1 : model.cursorRow();
+        const int column =
+            model.cursorColumn() > kScreenColumns ? kScreenColumns : model.cursorColumn();
+        appendCursorPosition(out, row, column);
+    }
+    out += kShowCursor;
+    out += kSgrReset;
+    cursorRow_ = 0;
+    cursorHidden_ = false;
+    attribute_.reset();
+    return out;
+}
+
+TerminalSize Renderer::terminalSize() const {
+    winsize ws{};
+    if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        return {ws.ws_row, ws.ws_col};
+    return {kScreenRows, kScreenColumns};
+}
+
+void Renderer::render(const ScreenModel& model) {
+    write(update(model, terminalSize()));
+}
+
+void Renderer::finish(const ScreenModel& model) {
+    write(ending(model, terminalSize()));
+}
+
+void Renderer::writeLastScreen(const ScreenModel& model) {
+    if (endedAtNotice_) write(plainText(model));
+}
+
+void Renderer::bell() {
+    write(std::string(1, kBellByte));
+}
+
+// One write per update.
+void Renderer::write(const std::string& bytes) {
+    if (failed_ || fd_ < 0) return;
+    // A terminal that takes no more has gone (hung up): there is no one to show anything to.
+    // The keyboard meets the same end and ends the program.
+    failed_ = platform::writeAll(fd_, bytes) != 0;
+}
+
+}  // namespace pager

@@ -1,0 +1,388 @@
+// The terminal keyboard reader: bytes from the descriptor (or fed by a test) into termkey, keys
+// out of termkey through the PC key table, a lone Esc told from a key sequence by its wait time.
+#include "platform/terminal/keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/terminal/pc_keys.h"
+
+namespace platform {
+namespace {
+
+// How many buffers of type-ahead discardTypeAhead() drops at most, so that a terminal that
+// never stops sending cannot hold it forever.
+constexpr int kMaxDiscardRounds = 64;
+
+// How many keys watch() holds for later polls at most; more typed ahead wait in the terminal.
+constexpr std::size_t kMaxDecodedKeys = 4096;
+
+constexpr char kEsc = '\x1b';
+// The key text of Esc.
+constexpr std::string_view kEscKeyText = "\x1b";
+static_assert(kEscKeyText[0] == kCharEsc);
+constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
+// The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
+// 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
+constexpr std::string_view kCursorKeyFinals = "ABCDEFHPQRSZ";
+constexpr std::size_t npos = std::string_view::npos;
+// The most digits a CSI parameter may have for termkey's long to hold it: 10^18 - 1 fits in 63
+// bits, 10^19 - 1 does not.
+constexpr std::size_t kMaxParameterDigits = 18;
+// The most parameters termkey's CSI parser keeps.
+constexpr std::size_t kMaxParameters = 16;
+
+// A termkey instance that only decodes bytes pushed into it.
+TermKey* newDecoder(const char* term) {
+    // UTF-8 is passed explicitly: termkey's own guess reads the locale variables in the wrong
+    // order. The other flags would only concern a descriptor, which this instance has not.
+    TermKey* tk = termkey_new_abstract(term != nullptr ? term : "", TERMKEY_FLAG_UTF8);
+    if (tk == nullptr) throw std::system_error(errno, std::generic_category(), "termkey");
+    // Only for termkey's own idea of it: the wait itself is timed here.
+    termkey_set_waittime(tk, static_cast<int>(Keyboard::kEscWaitTime.count()));
+    return tk;
+}
+
+// libtermkey 0.22 reads or writes outside its tables, and may crash, on three kinds of complete
+// CSI sequence:
+// - one with a cursor key's final byte whose command it has widened by a private marker
+//   (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
+//   B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
+//   has a handler of its own;
+// - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
+//   of 2 and "u" becomes a negative character code that indexes its table of control keys;
+//   termkey's parameters are parted by ";" alone;
+// - one with more parameters than its parser keeps (16): it then gives 17, one past its room.
+// No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
+// start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
+// not complete yet.
+std::size_t brokenSequenceLength(std::string_view bytes) {
+    std::size_t at = 0;
+    // Alt: termkey parses what follows an Esc as a key of its own.
+    while (at + 1 < bytes.size() && bytes[at] == kEsc &&
+           (bytes[at + 1] == kEsc || static_cast<unsigned char>(bytes[at + 1]) == kCsi8Bit)) {
+        ++at;
+    }
+    if (bytes.substr(at).starts_with("\x1b[")) {
+        at += 2;
+    } else if (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == kCsi8Bit) {
+        at += 1;
+    } else {
+        return 0;
+    }
+    char marker = 0;
+    if (at < bytes.size() && bytes[at] >= '<' && bytes[at] <= '?') marker = bytes[at++];
+    bool intermediate = false;
+    bool tooLarge = false;
+    std::size_t digits = 0;      // of the parameter being read, leading zeros left out
+    std::size_t parameters = 1;  // counted as termkey does: one more at each ";"
+    for (; at < bytes.size(); ++at) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        if (b >= 0x40 && b <= 0x7F) {
+            const bool cursorKey = kCursorKeyFinals.find(static_cast<char>(b)) != npos;
+            const bool positionReport = b == 'R' && marker == '?' && !intermediate;
+            const bool widened = cursorKey && (intermediate || marker != 0) && !positionReport;
+            return widened || tooLarge || parameters > kMaxParameters ? at + 1 : 0;
+        }
+        if (b >= 0x20 && b <= 0x2F) intermediate = true;
+        if (b >= '0' && b <= '9') {
+            if (digits > 0 || b != '0') ++digits;
+            tooLarge = tooLarge || digits > kMaxParameterDigits;
+        } else if (b == ';') {
+            digits = 0;  // the next parameter
+            ++parameters;
+        }
+        // termkey passes over any other byte in the parameters (":", a control, a marker), so
+        // the digits on both sides of it make one number.
+    }
+    return 0;
+}
+
+}  // namespace
+
+Keyboard::Keyboard(int fd, const char* term, Now now)
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd), now_(now) {
+    if (fd < 0) {
+        termkey_destroy(tk_);
+        throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
+    }
+}
+
+Keyboard::Keyboard(const char* term, Now now)
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), now_(now) {}
+
+Keyboard::~Keyboard() {
+    termkey_destroy(tk_);
+}
+
+void Keyboard::feed(std::string_view bytes) {
+    fed_.append(bytes);
+}
+
+void Keyboard::endInput() {
+    fedEnded_ = true;
+    if (fd_ >= 0) ended_ = true;
+}
+
+std::string Keyboard::poll() {
+    if (!takeIn()) return {};
+    std::string text = std::move(decoded_.front());
+    decoded_.pop_front();
+    return text;
+}
+
+Keyboard::Wait Keyboard::wait(int wakeFd) {
+    for (;;) {
+        if (takeIn()) return Wait::kKeyReady;
+        if (ended_) return Wait::kEnded;  // decode() forces out what is left once input ends
+        const int timeout = escPollTimeout();
+        // Nothing can arrive without a descriptor, and nothing more fits while termkey's
+        // buffer is full of an unfinished sequence: then only its wait time is left to pass.
+        // (A full buffer that is not one unfinished sequence holds a key for the next poll.)
+        const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_) > 0;
+        if (!canRead && timeout < 0) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
+        // poll(2) skips a negative descriptor.
+        pollfd descriptors[2] = {{canRead ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (::poll(descriptors, 2, timeout) < 0) {
+            if (errno == EINTR) return Wait::kInterrupted;
+            ended_ = true;
+        }
+        if (wakeFd >= 0 && descriptors[1].revents != 0) return Wait::kInterrupted;
+        // Readable, hung up or timed out: the next round reads, or forces the sequence out.
+    }
+}
+
+Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
+    for (;;) {
+        if (takeInAll()) return Watch::kEsc;
+        if (fd < 0) return Watch::kReadable;
+        const int timeout = escPollTimeout();
+        const bool canRead = fd_ >= 0 && !ended_ && decoded_.size() < kMaxDecodedKeys &&
+                             termkey_get_buffer_remaining(tk_) > 0;
+        pollfd descriptors[3] = {
+            {canRead ? fd_ : -1, POLLIN, 0}, {fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (::poll(descriptors, 3, timeout) < 0) {
+            // The read that follows tells what is wrong with `fd`.
+            return errno == EINTR ? Watch::kInterrupted : Watch::kReadable;
+        }
+        // Typed keys come first: where `fd` is the terminal itself, its bytes are keys.
+        if (descriptors[0].revents != 0) continue;
+        if (descriptors[1].revents != 0) return Watch::kReadable;
+        if (wakeFd >= 0 && descriptors[2].revents != 0) return Watch::kInterrupted;
+        // Timed out: the next round forces an unfinished sequence out.
+    }
+}
+
+std::optional<std::string> Keyboard::readKey(int wakeFd, const std::function<void()>& beforeWait) {
+    for (;;) {
+        std::string text = poll();
+        if (!text.empty()) return text;
+        if (beforeWait) beforeWait();
+        if (wait(wakeFd) == Wait::kEnded) return std::nullopt;
+    }
+}
+
+void Keyboard::discardTypeAhead() {
+    for (int round = 0; round < kMaxDiscardRounds; ++round) {
+        decoded_.clear();
+        TermKeyKey key{};
+        while (nextKey(key, true) == TERMKEY_RES_KEY) {
+        }
+        partialSince_.reset();
+        if (readBytes(termkey_get_buffer_remaining(tk_)) == 0) break;
+    }
+    decoded_.clear();
+    TermKeyKey key{};
+    while (nextKey(key, true) == TERMKEY_RES_KEY) {
+    }
+}
+
+bool Keyboard::inputEnded() {
+    return ended_ && !takeIn();
+}
+
+bool Keyboard::takeIn() {
+    if (!decoded_.empty()) return true;
+    while (!decode()) {
+        if (!readMore()) return false;
+    }
+    return true;
+}
+
+bool Keyboard::takeInAll() {
+    for (;;) {
+        while (decode()) {
+            if (decoded_.back() == kEscKeyText) return true;
+        }
+        if (decoded_.size() >= kMaxDecodedKeys || !readMore()) return false;
+    }
+}
+
+bool Keyboard::readMore() {
+    const bool endedBefore = ended_;
+    return readBytes(1) > 0 || ended_ != endedBefore;
+}
+
+std::size_t Keyboard::readBytes(std::size_t limit) {
+    // termkey takes no more than its buffer holds; the rest waits in the terminal.
+    limit = std::min(limit, termkey_get_buffer_remaining(tk_));
+    while (!ended_ && limit > 0) {
+        if (fd_ < 0) {
+            const std::size_t count = std::min(limit, fed_.size());
+            push(fed_.data(), count);
+            fed_.erase(0, count);
+            if (fed_.empty() && fedEnded_) ended_ = true;
+            return count;
+        }
+        pollfd descriptor{fd_, POLLIN, 0};
+        const int ready = ::poll(&descriptor, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            ended_ = true;
+            break;
+        }
+        if (ready == 0) break;
+        char buffer[256];
+        const ssize_t count = ::read(fd_, buffer, std::min(limit, sizeof buffer));
+        if (count > 0) {
+            push(buffer, static_cast<std::size_t>(count));
+            return static_cast<std::size_t>(count);
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // End of file, or EIO once the terminal has hung up: no byte will ever come.
+        ended_ = true;
+    }
+    return 0;
+}
+
+void Keyboard::push(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    termkey_push_bytes(tk_, bytes, count);  // fits: never more than the buffer's room
+    held_.append(bytes, count);
+    partialSince_.reset();  // new bytes: an unfinished sequence waits anew
+}
+
+TermKeyResult Keyboard::nextKey(TermKeyKey& key, bool force) {
+    dropBrokenSequences();
+    const TermKeyResult result =
+        force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
+    // An unknown CSI sequence leaves its bytes after "ESC [" in the buffer, for
+    // termkey_interpret_csi(); termkey skips them when it is next asked for a key.
+    // (The type is read as an integer: termkey leaves it unwritten for some malformed keys.)
+    std::underlying_type_t<TermKeyType> type = 0;
+    std::memcpy(&type, &key.type, sizeof type);
+    csiBodyPending_ = result == TERMKEY_RES_KEY && type == TERMKEY_TYPE_UNKNOWN_CSI;
+    return result;
+}
+
+void Keyboard::dropBrokenSequences() {
+    // termkey takes bytes from the front of its buffer only: what it holds is the end of what
+    // was pushed.
+    const std::size_t count = termkey_get_buffer_size(tk_) - termkey_get_buffer_remaining(tk_);
+    if (held_.size() > count) held_.erase(0, held_.size() - count);
+    if (csiBodyPending_) {
+        // The rest of the unknown sequence, up to its final byte, which termkey skips next.
+        const auto final = std::find_if(held_.begin(), held_.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7F;
+        });
+        held_.erase(held_.begin(), final == held_.end() ? final : final + 1);
+        csiBodyPending_ = false;
+    }
+    for (;;) {
+        const std::size_t length = brokenSequenceLength(held_);
+        if (length == 0 || terminfoKeyFirst(std::string_view(held_).substr(0, length - 1))) {
+            return;
+        }
+        // The sequence is no PC key; it goes as keys without a PC code go.
+        restartDecoder(length);
+    }
+}
+
+// termkey cannot drop bytes from its buffer: a new decoder gets the bytes after the first
+// `count` of those it holds.
+void Keyboard::restartDecoder(std::size_t count) {
+    std::string rest = held_.substr(count);
+    termkey_destroy(tk_);
+    tk_ = newDecoder(term_.c_str());
+    held_.clear();
+    push(rest.data(), rest.size());
+}
+
+// Whether termkey finds a whole key at the start of `prefix`, the bytes of a broken sequence
+// before its final byte: its terminfo entry's keys come before the CSI parser ("ESC [ 3 $" is
+// rxvt's Shift-Delete), and then the sequence never reaches the parser.
+bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
+    TermKey* probe = newDecoder(term_.c_str());
+    termkey_push_bytes(probe, prefix.data(), prefix.size());
+    TermKeyKey key{};
+    const bool found = termkey_getkey(probe, &key) == TERMKEY_RES_KEY;
+    termkey_destroy(probe);
+    return found;
+}
+
+// "ESC [ [" begins the Linux console's F1 to F5 ("ESC [ [ A" to "ESC [ [ E"), but termkey's CSI
+// parser takes it for a whole sequence of its own (its last byte is a final byte) before the
+// terminfo keys can see the rest. So with nothing after it yet, it counts as unfinished, like
+// any sequence whose rest is still on its way.
+bool Keyboard::holdsLinuxKeyIntroducer() {
+    dropBrokenSequences();  // leaves held_ as termkey holds it
+    std::string_view held = held_;
+    while (held.size() > 1 && held[0] == kEsc && held[1] == kEsc)
+        held.remove_prefix(1);  // Alt
+    return held == "\x1b[[";
+}
+
+bool Keyboard::decode() {
+    // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
+    // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
+    dropBrokenSequences();
+    if (held_.starts_with("\x1b\x1b")) {
+        restartDecoder(1);
+        decoded_.emplace_back(kEscKeyText);
+        return true;
+    }
+    TermKeyKey key{};
+    TermKeyResult result = holdsLinuxKeyIntroducer() ? TERMKEY_RES_AGAIN : nextKey(key, false);
+    if (result == TERMKEY_RES_AGAIN) {
+        // The bytes so far begin a longer sequence (a lone Esc begins them all). It stands as
+        // it is once its wait time has passed with nothing more, or when nothing more can come.
+        if (!partialSince_) partialSince_ = now_();
+        const auto left = escTimeLeft();
+        if (!ended_ && left && *left > Clock::duration::zero()) return false;
+        result = nextKey(key, true);
+    }
+    partialSince_.reset();
+    if (result != TERMKEY_RES_KEY) return false;
+    decoded_.push_back(pcKeyText(tk_, key));
+    return true;
+}
+
+std::optional<Keyboard::Clock::duration> Keyboard::escTimeLeft() const {
+    if (!partialSince_) return std::nullopt;
+    return std::max(Clock::duration::zero(), *partialSince_ + kEscWaitTime - now_());
+}
+
+int Keyboard::escPollTimeout() const {
+    const auto left = escTimeLeft();
+    return left ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*left).count())
+                : -1;
+}
+
+std::optional<std::uint8_t> KeyByteReader::readByte() {
+    if (!hasPending()) {
+        std::optional<std::string> key = keyboard_.readKey();
+        if (!key) return std::nullopt;
+        key_ = std::move(*key);
+        pending_ = 0;
+    }
+    return static_cast<std::uint8_t>(key_[pending_++]);
+}
+
+}  // namespace platform
