@@ -1,7 +1,6 @@
 // The stand-in desktop: its service interrupt, its modules, its run request and its trace.
 #include "desktop/desktop.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "desktop/program_runner.h"
 #include "platform/host/message_text.h"
 #include "platform/host/write_all.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace desktop {
 namespace {
@@ -55,14 +55,6 @@ std::optional<platform::Word> csrFunctionOf(platform::Word code, std::uint8_t ve
 void writeToTerminal(int fd, std::string_view bytes, const char* what) {
     if (const int error = platform::writeAll(fd, bytes))
         throw std::system_error(error, std::generic_category(), what);
-}
-
-// The terminal's size; the whole screen's when it does not say (no terminal).
-TerminalSize terminalSize(int fd) {
-    winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        return {ws.ws_row, ws.ws_col};
-    return {};
 }
 
 }  // namespace
@@ -110,7 +102,7 @@ void StandInDesktop::install(platform::Machine& m) {
 
 void StandInDesktop::flush() {
     if (terminal_.fd < 0) return;
-    std::string bytes = screen_.takeOutput(terminalSize(terminal_.fd));
+    std::string bytes = screen_.takeOutput(platform::terminalSize(terminal_.fd));
     if (bytes.empty()) return;
     writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
 }

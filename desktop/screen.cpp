@@ -16,8 +16,6 @@ using platform::appendCursorPosition;
 using platform::kHideCursor;
 using platform::kShowCursor;
 
-constexpr std::string_view kNewLine = "\r\n";
-
 // Erases the whole terminal, normal style first so that the erased cells take the terminal's
 // own colours.
 void appendEraseAll(std::string& out) {
@@ -191,7 +189,7 @@ std::string Screen::plainText() const {
         if (end == 0) continue;
         for (int column = left; column <= end; ++column)
             out += row[column - 1].drawn ? platform::glyphUtf8(row[column - 1].byte) : " ";
-        out += kNewLine;
+        out += platform::kCrLf;
     }
     return out;
 }

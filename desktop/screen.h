@@ -15,13 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/terminal_size.h"
+
 namespace desktop {
 
 // The desktop's screen units: one text row is 220 high, one column 8 wide.
 constexpr int kUnitsPerRow = 220;
 constexpr int kUnitsPerColumn = 8;
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
+using platform::kScreenColumns;
+using platform::kScreenRows;
+using platform::TerminalSize;
 
 // The terminal cell (row and column from 1) of a position in screen units.
 struct Cell {
@@ -31,13 +34,6 @@ struct Cell {
 constexpr Cell cellOf(std::uint16_t horizontal, std::uint16_t vertical) {
     return {vertical / kUnitsPerRow, 1 + horizontal / kUnitsPerColumn};
 }
-
-// A terminal's size in rows and columns.
-struct TerminalSize {
-    int rows = kScreenRows;
-    int columns = kScreenColumns;
-    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
 
 // The notice for a terminal of `size` that is smaller than `needed`, in lines that fit it.
 std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed);
@@ -61,7 +57,7 @@ class Screen {
     // The bytes built since the last call, for a terminal of `size`: the drawing when the
     // terminal holds every cell drawn (all of it again after a notice or invalidate()), else a
     // notice, once per size.
-    std::string takeOutput(TerminalSize size = {});
+    std::string takeOutput(TerminalSize size = platform::kScreenSize);
     // The terminal's contents are unknown (it was resized): the next output draws all again.
     void invalidate() { stale_ = true; }
     // The terminal goes to a program: the drawing is forgotten, and the bytes that erase a

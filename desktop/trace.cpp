@@ -2,7 +2,6 @@
 #include "desktop/trace.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -36,20 +35,16 @@ std::string moduleTraceLine(std::string_view caller, std::uint16_t code,
 }
 
 TraceFile::TraceFile(const std::filesystem::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0)
+    fd_ = platform::OwnedFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (fd_.get() < 0)
         throw std::system_error(errno, std::generic_category(),
                                 "cannot open the trace file " + path.string());
-}
-
-TraceFile::~TraceFile() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void TraceFile::append(std::string_view line) {
     std::string whole(line);
     whole += '\n';
-    if (const int error = platform::writeAll(fd_, whole)) {
+    if (const int error = platform::writeAll(fd_.get(), whole)) {
         throw std::system_error(error, std::generic_category(),
                                 "cannot write the trace file " + path_.string());
     }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/owned_fd.h"
+
 namespace desktop {
 
 // A text for a trace line: bytes 20h-7Eh as they are but the backslash (\\), every other byte
@@ -37,16 +39,13 @@ class TraceFile {
   public:
     // Opens (creating it if need be) for appending. Throws std::system_error naming the file.
     explicit TraceFile(const std::filesystem::path& path);
-    ~TraceFile();
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
 
     // Appends the line and a line feed in one write. Throws std::system_error when the write
     // fails.
     void append(std::string_view line);
 
   private:
-    int fd_ = -1;
+    platform::OwnedFd fd_;
     std::filesystem::path path_;
 };
 

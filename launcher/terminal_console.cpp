@@ -9,13 +9,14 @@
 #include "platform/host/write_all.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_sequences.h"
 
 namespace launcher {
 namespace {
 
 // Bytes the console output acts on as controls.
 enum ConsoleControl : Byte {
-    kBell = 0x07,
+    kBell = platform::kBellByte,
     kBackspace = 0x08,
     kLineFeed = 0x0A,
     kCarriageReturn = 0x0D,

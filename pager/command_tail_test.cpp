@@ -37,5 +37,12 @@ TEST(CommandTailTest, Preparation) {
         EXPECT_EQ(prepareCommandTail(c.raw), c.prepared) << c.raw;
 }
 
+// The tail as the program reads it from its arguments: joined, then prepared.
+TEST(CommandTailTest, ArgumentsAsTheProgramReadsThem) {
+    EXPECT_EQ(prepareCommandTail(commandTailFromArguments({"/x:", "readme.txt"})),
+              "/X: README.TXT");
+    EXPECT_EQ(prepareCommandTail(commandTailFromArguments({})), "");
+}
+
 }  // namespace
 }  // namespace pager

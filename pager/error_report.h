@@ -1,11 +1,12 @@
-// The error report's texts: the line that names the error, the module and the code location,
-// and the texts of its ending (the key prompt when the console is not redirected).
+// The error report: the line that names the error, the module and the code location, and its
+// ending on the console with its texts (the key prompt when the console is not redirected).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "pager/base/errors.h"
+#include "pager/screen/console.h"
 
 namespace pager {
 
@@ -27,5 +28,12 @@ constexpr std::string_view kReportAfterKey = "\r\n";
 // one), " in line 0 of module PAGER    at address SSSS:OOOO" (upper-case hex), CR LF.
 std::string errorReportText(int number, CodeLocation where);
 std::string errorReportText(const PagerError& error);
+
+// The error report's ending on the console: the screen shown, `report` written from the
+// cursor over what is there (to standard output when that is not the screen); then, when
+// standard input and output are both terminals, kReportKeyPrompt, a short pause, the
+// type-ahead emptied, one key awaited without echo, and kReportAfterKey; then the console's
+// finish().
+void endWithErrorReport(Console& console, std::string_view report);
 
 }  // namespace pager

@@ -4,8 +4,10 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "pager/base/errors.h"
+#include "pager/command_tail.h"
 #include "pager/error_report.h"
 #include "pager/main_sequence.h"
 #include "pager/screen/console.h"
@@ -18,14 +20,14 @@ namespace {
 // could not be set up.
 constexpr int kExitHostFailure = 1;
 
-int runOnConsole(int argc, char** argv) {
-    pager::Console console = pager::Console::forProcess(argc, argv);
+int runOnConsole(const pager::Text& commandTail) {
+    pager::Console console = pager::Console::forProcess();
     try {
-        pager::runPager(console);
+        pager::runPager(console, commandTail);
     } catch (const pager::ProgramEnd&) {
         // The normal end: the screen stays as the program left it.
     } catch (const pager::PagerError& error) {
-        console.endWithErrorReport(pager::errorReportText(error));
+        pager::endWithErrorReport(console, pager::errorReportText(error));
     }
     console.finish();
     return 0;
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     }
     // The console gives the terminal back as it ends, before the line is written.
     try {
-        return runOnConsole(argc, argv);
+        // The command line's tail is made of the arguments after the program's name.
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        return runOnConsole(pager::commandTailFromArguments(arguments));
     } catch (const std::exception& error) {
         platform::writeMessageLine(STDERR_FILENO, std::string("pager: ") + error.what());
     }

@@ -3,6 +3,7 @@
 // to the caller and ends the program through the error report.
 #include "pager/main_sequence.h"
 
+#include "pager/command_tail.h"
 #include "pager/line_store.h"
 #include "pager/lines/file_layer.h"
 #include "pager/page_view.h"
@@ -36,12 +37,12 @@ Text cutFileName(std::string_view tail) {
     return Text(raw.substr(0, dot + 1 + kExtensionLength));
 }
 
-void runPager(Console& console) {
+void runPager(Console& console, std::string_view commandTail) {
     LineStore store;  // lineCount, lineIndex = 0; the page view starts at page 1
 
     console.setWholeScreenWindow();
     console.selectTextMode0();
-    const Text tail = console.readCommandTail();
+    const Text tail = prepareCommandTail(commandTail);
     if (tail.empty()) {
         console.clearWholeScreen();
         console.endProgram();

@@ -11,8 +11,10 @@ namespace pager {
 // the rest is taken up to the first "." and the three characters after it.
 Text cutFileName(std::string_view tail);
 
-// Runs the pager on the console. Never returns normally: it ends by Console::endProgram
-// (ProgramEnd) or by a PagerError that the caller turns into the error report.
-[[noreturn]] void runPager(Console& console);
+// Runs the pager on the console with the command tail as the command line gives it
+// (commandTailFromArguments), which it prepares as it reads it (prepareCommandTail). Never
+// returns normally: it ends by Console::endProgram (ProgramEnd) or by a PagerError that the
+// caller turns into the error report.
+[[noreturn]] void runPager(Console& console, std::string_view commandTail);
 
 }  // namespace pager

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pager/command_tail.h"
 #include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
 #include "tests/support/rows.h"
@@ -19,7 +20,7 @@ using testsupport::trimmed;
 
 TEST(CutFileName, Cases) {
     struct Case {
-        const char* tail;  // as Console::readCommandTail gives it
+        const char* tail;  // prepared (prepareCommandTail)
         const char* fileName;
     };
     const Case cases[] = {
@@ -40,9 +41,9 @@ TEST(CutFileName, Cases) {
         EXPECT_EQ(cutFileName(c.tail), c.fileName) << c.tail;
 }
 
-ScriptedConsole runWith(std::vector<std::string> arguments) {
-    ScriptedConsole console({{}, std::move(arguments), true});
-    EXPECT_THROW(runPager(console), ProgramEnd);
+ScriptedConsole runWith(const std::vector<std::string>& arguments) {
+    ScriptedConsole console;
+    EXPECT_THROW(runPager(console, commandTailFromArguments(arguments)), ProgramEnd);
     return console;
 }
 

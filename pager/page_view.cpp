@@ -1,6 +1,8 @@
-// The page view. Page numbers and bounds are whole numbers well inside 16 bits (a table holds
-// at most 32767 entries), so they are kept as ints: every sum, product and comparison gives
-// what single-precision values would give.
+// The page view. Page numbers and line bounds are ints, and every value computed from them is
+// a whole number: a line count is at most 32767 (the table's upper bound is a 16-bit integer),
+// so a page number is at most 1561 and a bound (21 times a page number, that less 21, or the
+// line count less the remainder and one) at most 32781. An int holds each of these exactly, so
+// every sum, product and comparison here is exact.
 #include "pager/page_view.h"
 
 #include "pager/base/text.h"
@@ -19,8 +21,6 @@ constexpr std::string_view kKeyBar =
 static_assert(kKeyBar.size() == 79);
 constexpr std::string_view kViewing = " Viewing file:  ";
 constexpr std::string_view kEscHint = "Press [Esc] to Quit";
-
-constexpr unsigned char kEsc = 27;
 
 struct PageState {
     int currentPage = 1;
@@ -140,22 +140,27 @@ void showAndBrowse(Console& console, const LineStore& store) {
     for (;;) {
         const Text key = nextKey(console);
         if (textLength(key) == 1) {
-            if (textFirstCode(key) == kEsc) leave(console);
+            if (textFirstCode(key) == platform::kCharEsc) leave(console);
             console.beep();
             continue;
         }
-        // The first character of a two-character key text is not examined.
-        const Text code = textRight(key, 1);
-        if (code == textOfByte(platform::kScanPgDn)) {
-            nextPage(console, store, page);
-        } else if (code == textOfByte(platform::kScanPgUp)) {
-            previousPage(console, store, page);
-        } else if (code == textOfByte(platform::kScanHome)) {
-            firstPage(console, store, page);
-        } else if (code == textOfByte(platform::kScanEnd)) {
-            finalPage(console, store, page);
-        } else {
-            console.beep();
+        // A key text of two characters: the first is not examined, the second is the scan code.
+        switch (textFirstCode(textRight(key, 1))) {
+            case platform::kScanPgDn:
+                nextPage(console, store, page);
+                break;
+            case platform::kScanPgUp:
+                previousPage(console, store, page);
+                break;
+            case platform::kScanHome:
+                firstPage(console, store, page);
+                break;
+            case platform::kScanEnd:
+                finalPage(console, store, page);
+                break;
+            default:
+                console.beep();
+                break;
         }
     }
 }

@@ -46,7 +46,7 @@ class PageViewTest : public ::testing::Test {
     }
 
     ScriptedConsole runFile(std::vector<Text> keys) {
-        ScriptedConsole console({std::move(keys), {}, true});
+        ScriptedConsole console({std::move(keys), true});
         console.setWholeScreenWindow();
         console.clearWholeScreen();
         drawHeader(console, "T.TXT");
@@ -217,7 +217,7 @@ TEST(PageViewHeader, NameLengths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        ScriptedConsole console({{}, {}, true});
+        ScriptedConsole console({{}, true});
         console.setWholeScreenWindow();
         console.clearWholeScreen();
         drawHeader(console, name(c.length));
@@ -233,7 +233,7 @@ TEST(PageViewHeader, NameLengths) {
 }
 
 TEST(PageViewHeader, Colours) {
-    ScriptedConsole console({{}, {}, true});
+    ScriptedConsole console({{}, true});
     drawHeader(console, "README.TXT");
     const ScreenModel& screen = console.screen();
     for (int column = 1; column <= 79; ++column)

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "pager/base/errors.h"
+#include "pager/error_report.h"
 #include "pager/screen/console.h"
 
 namespace {
@@ -109,7 +110,7 @@ void report(Console& console) {
     console.clearWholeScreen();
     console.printLine("READY");
     nextKey(console);
-    console.endWithErrorReport(kReport);
+    pager::endWithErrorReport(console, kReport);
 }
 
 void print(Console& console) {
@@ -135,13 +136,13 @@ void run(Console& console, std::string_view what, std::string_view option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Console console = Console::forProcess(argc, argv);
+    Console console = Console::forProcess();
     try {
         run(console, argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "");
     } catch (const pager::ProgramEnd&) {
         // the normal end
     } catch (const pager::PagerError& error) {
-        console.endWithErrorReport(error.what());
+        pager::endWithErrorReport(console, error.what());
         return 0;
     }
     console.finish();

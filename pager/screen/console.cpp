@@ -7,26 +7,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 #include <utility>
 
-#include "pager/error_report.h"
 #include "pager/screen/renderer.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/write_all.h"
 #include "platform/terminal/colour_mode.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_sequences.h"
 
 namespace pager {
 
 // The process's terminal: the descriptors the console opened, its raw mode and the renderer.
+// The members are destroyed in the reverse of their order here: the keyboard first, then the
+// guard, which restores the terminal before the descriptor it is on closes.
 struct ConsoleDevices {
-    int keyboardFd = -1;  // standard input when it is a terminal, else -1
-    int screenFd = -1;    // standard output, or an owned /dev/tty, or -1: the model alone
-    bool ownsScreenFd = false;
+    int keyboardFd = -1;    // standard input when it is a terminal, else -1
+    platform::OwnedFd tty;  // /dev/tty, opened when standard output is not a terminal
+    int screenFd = -1;      // standard output, or tty, or -1: the model alone
     bool screenIsStandardOutput = false;
     std::unique_ptr<platform::TerminalGuard> guard;
     std::unique_ptr<Renderer> renderer;
@@ -43,20 +44,10 @@ struct ConsoleDevices {
         return *keyboardReader;
     }
     std::unique_ptr<platform::Keyboard> keyboardReader;  // none until keyboard() is first called
-
-    ~ConsoleDevices() {
-        keyboardReader.reset();
-        guard.reset();  // restores before the descriptors close
-        if (ownsScreenFd) ::close(screenFd);
-    }
 };
 
 namespace {
 
-constexpr char kBellByte = 7;
-constexpr std::string_view kNewLine = "\r\n";
-// The report's pause before its key wait, so that a key still held down is not taken.
-constexpr auto kReportPause = std::chrono::milliseconds(500);
 constexpr std::size_t kStreamChunk = 512;
 
 // Waits until fd is readable or the terminal is resized; true when fd is readable (or at its
@@ -120,22 +111,33 @@ class TerminalKeys final : public KeyInput {
     bool pollBlocks() const override { return devices_.keyboardReader == nullptr; }
     // Whatever ended the wait (a key, a resize, the end), the next poll tells.
     void wait() override { devices_.keyboard().wait(platform::TerminalGuard::resizeFd()); }
-    platform::Keyboard::Watch watch(int fd) override {
+    Watch watch(int fd) override {
         const int resizeFd = platform::TerminalGuard::resizeFd();
         if (devices_.keyboardReader == nullptr) {
             // The keyboard is set up (which takes a moment) only once something is typed.
             pollfd fds[3] = {
                 {fd, POLLIN, 0}, {devices_.keyboardFd, POLLIN, 0}, {resizeFd, POLLIN, 0}};
             if (::poll(fds, 3, fd < 0 ? 0 : -1) < 0) {
-                return errno == EINTR ? platform::Keyboard::Watch::kInterrupted
-                                      : platform::Keyboard::Watch::kReadable;
+                return errno == EINTR ? Watch::kInterrupted : Watch::kReadable;
             }
             if (fds[1].revents == 0) {
-                return fd < 0 || fds[0].revents != 0 ? platform::Keyboard::Watch::kReadable
-                                                     : platform::Keyboard::Watch::kInterrupted;
+                return fd < 0 || fds[0].revents != 0 ? Watch::kReadable : Watch::kInterrupted;
             }
         }
-        return devices_.keyboard().watch(fd, resizeFd);
+        switch (devices_.keyboard().watch(fd, resizeFd)) {
+            case platform::Keyboard::Watch::kReadable:
+                return Watch::kReadable;
+            case platform::Keyboard::Watch::kEsc:
+                return Watch::kEsc;
+            case platform::Keyboard::Watch::kInterrupted:
+                break;
+        }
+        return Watch::kInterrupted;
+    }
+    void discardTypeAhead() override { devices_.keyboard().discardTypeAhead(); }
+    // Any key, or the end of input: either ends the wait.
+    void awaitKey(const std::function<void()>& redraw) override {
+        devices_.keyboard().readKey(platform::TerminalGuard::resizeFd(), redraw);
     }
 
   private:
@@ -157,7 +159,7 @@ class ProcessOutput final : public ConsoleOutput {
         if (devices_.screenIsStandardOutput) {
             devices_.renderer->bell();
         } else {
-            write(std::string_view(&kBellByte, 1));
+            write(std::string_view(&platform::kBellByte, 1));
         }
     }
 
@@ -180,17 +182,12 @@ Console::~Console() {
     if (keys_ != nullptr) finish();
 }
 
-Console Console::forProcess(int argc, char** argv) {
+Console Console::forProcess() {
     Console console;
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-    console.rawTail_ = commandTailFromArguments(arguments);
-
     const bool inputIsTerminal = isTerminal(STDIN_FILENO);
     const bool outputIsTerminal = isTerminal(STDOUT_FILENO);
     console.outputIsScreen_ = outputIsTerminal;
-    console.promptForKey_ = inputIsTerminal && outputIsTerminal;
+    console.interactive_ = inputIsTerminal && outputIsTerminal;
 
     auto devices = std::make_unique<ConsoleDevices>();
     if (outputIsTerminal) {
@@ -198,8 +195,8 @@ Console Console::forProcess(int argc, char** argv) {
         devices->screenIsStandardOutput = true;
     } else {
         // Clearing, colours and the cursor still act on the controlling terminal, if any.
-        devices->screenFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        devices->ownsScreenFd = devices->screenFd >= 0;
+        devices->tty = platform::OwnedFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+        devices->screenFd = devices->tty.get();
     }
     // The keyboard does its own reads (termkey only decodes), so standard input serves as it
     // was opened.
@@ -222,8 +219,7 @@ Console Console::forProcess(int argc, char** argv) {
 }
 
 Console::Console(ConsoleParts parts)
-    : rawTail_(commandTailFromArguments(parts.arguments)),
-      outputIsScreen_(parts.outputIsScreen),
+    : outputIsScreen_(parts.outputIsScreen),
       keys_(std::move(parts.keys)),
       output_(std::move(parts.output)) {}
 
@@ -234,27 +230,43 @@ void Console::start() {
     started_ = true;
 }
 
+ScreenModel& Console::model() {
+    start();
+    return model_;
+}
+
+KeyInput& Console::keys() {
+    start();
+    return *keys_;
+}
+
+ConsoleOutput& Console::output() {
+    start();
+    return *output_;
+}
+
 void Console::render() {
+    const ScreenModel& shown = model();
     if (devices_ == nullptr || devices_->renderer == nullptr) return;
     if (platform::TerminalGuard::takeResize()) devices_->renderer->invalidate();
-    devices_->renderer->render(model_);
+    devices_->renderer->render(shown);
 }
 
 // The bell is byte 7 on standard output, after the screen is shown.
 void Console::ringBell() {
     render();
-    output_->bell();
+    output().bell();
 }
 
 void Console::setTextWindow(int top, int bottom) {
-    start();
+    ScreenModel& screen = model();
     if (!outputIsScreen_) {
         // Printing does not reach the screen, and the window stays as it is; the arguments
         // are still checked.
         checkTextWindow(top, bottom);
         return;
     }
-    model_.setTextWindow(top, bottom);
+    screen.setTextWindow(top, bottom);
 }
 
 void Console::setWholeScreenWindow() {
@@ -262,58 +274,51 @@ void Console::setWholeScreenWindow() {
 }
 
 void Console::selectTextMode0() {
-    start();
+    model();  // changes nothing, but is an operation: the first one starts the console
 }
 
 void Console::setColours(int foreground, int background) {
-    start();
-    model_.setColours(foreground, background);
+    model().setColours(foreground, background);
 }
 
 void Console::moveCursor(int row, int column) {
-    start();
-    model_.moveCursor(row, column);
+    model().moveCursor(row, column);
 }
 
 void Console::clearTextWindow() {
-    start();
-    model_.clearTextWindow();
+    model().clearTextWindow();
 }
 
 void Console::clearWholeScreen() {
-    start();
-    model_.clearWholeScreen();
+    model().clearWholeScreen();
 }
 
 void Console::print(std::string_view text) {
-    start();
     if (outputIsScreen_) {
-        model_.print(text, false, [this] { ringBell(); });
+        model().print(text, false, [this] { ringBell(); });
     } else {
-        output_->write(text);
+        output().write(text);
     }
 }
 
 void Console::printLine(std::string_view text) {
-    start();
     if (outputIsScreen_) {
-        model_.print(text, true, [this] { ringBell(); });
+        model().print(text, true, [this] { ringBell(); });
     } else {
-        output_->write(text);
-        output_->write(kNewLine);
+        output().write(text);
+        output().write(platform::kCrLf);
     }
 }
 
 void Console::beep() {
-    start();
     ringBell();
 }
 
 Text Console::pollKeyboard() {
-    start();
+    KeyInput& input = keys();
     for (;;) {
-        if (keys_->pollBlocks()) render();
-        Poll polled = keys_->poll();
+        if (input.pollBlocks()) render();
+        Poll polled = input.poll();
         switch (polled.kind) {
             case Poll::Kind::kEnded:
                 endProgram();
@@ -328,20 +333,19 @@ Text Console::pollKeyboard() {
 }
 
 void Console::waitForKeyboard() {
-    start();
     render();
-    keys_->wait();
+    keys().wait();
 }
 
 bool Console::escTypedWhileWaitingFor(int fd) {
-    start();
+    KeyInput& input = keys();
     for (;;) {
-        switch (keys_->watch(fd)) {
-            case platform::Keyboard::Watch::kReadable:
+        switch (input.watch(fd)) {
+            case KeyInput::Watch::kReadable:
                 return false;
-            case platform::Keyboard::Watch::kEsc:
+            case KeyInput::Watch::kEsc:
                 return true;
-            case platform::Keyboard::Watch::kInterrupted:
+            case KeyInput::Watch::kInterrupted:
                 render();  // after a resize, the screen again
                 break;
         }
@@ -349,7 +353,6 @@ bool Console::escTypedWhileWaitingFor(int fd) {
 }
 
 void Console::showScreen() {
-    start();
     render();
 }
 
@@ -357,9 +360,22 @@ void Console::endProgram() {
     throw ProgramEnd{};
 }
 
-Text Console::readCommandTail() {
-    start();
-    return prepareCommandTail(rawTail_);
+// On the screen the text goes through the model as console output from the cursor, so that it
+// is drawn like everything else and a resize keeps it.
+void Console::writeTeletype(std::string_view text) {
+    if (outputIsScreen_) {
+        model().writeTeletype(text);
+    } else {
+        output().write(text);
+    }
+}
+
+void Console::discardTypeAhead() {
+    keys().discardTypeAhead();
+}
+
+void Console::awaitAnyKey() {
+    keys().awaitKey([this] { render(); });
 }
 
 void Console::finish() {
@@ -373,29 +389,6 @@ void Console::finish() {
     devices_->guard.reset();
     // A terminal too small for the screen showed a notice: the text comes now, as lines.
     if (started_ && devices_->renderer != nullptr) devices_->renderer->writeLastScreen(model_);
-}
-
-// On the screen the report goes through the model as console output from the cursor, so that
-// it is drawn like everything else and a resize keeps it.
-void Console::endWithErrorReport(std::string_view report) {
-    start();
-    render();
-    if (outputIsScreen_) {
-        model_.writeTeletype(report);
-    } else {
-        output_->write(report);
-    }
-    if (promptForKey_) {
-        model_.writeTeletype(kReportKeyPrompt);
-        render();
-        std::this_thread::sleep_for(kReportPause);
-        devices_->keyboard().discardTypeAhead();
-        // Any key, or the end of input; the screen is drawn again meanwhile whenever it must be
-        // (after a resize, or when the program is continued after a stop).
-        devices_->keyboard().readKey(platform::TerminalGuard::resizeFd(), [this] { render(); });
-        model_.writeTeletype(kReportAfterKey);
-    }
-    finish();
 }
 
 }  // namespace pager

@@ -1,28 +1,24 @@
 // The pager's console: the PC colour text screen and keyboard, as one object. Every screen
-// operation acts on the screen model (pager/screen_model.h); a renderer shows the model on the
-// terminal before the program waits for a key, before a beep, before the error report and at
-// the end. Keys come from the terminal through the PC key table, or, when standard input is
-// redirected, one byte per poll. Printed text goes to standard output instead of the screen
-// when standard output is not a terminal.
+// operation acts on the screen model (pager/screen/screen_model.h); a renderer shows the model
+// on the terminal before the program waits for a key, before a beep and at the end. Keys come
+// from the terminal through the PC key table, or, when standard input is redirected, one byte
+// per poll. Printed text goes to standard output instead of the screen when standard output is
+// not a terminal. The first operation puts the terminal into raw mode, which lasts to the end.
 //
 // Two ways to make one:
-//   Console::forProcess(argc, argv)  the real program: the terminal on standard input and
-//                                    output (or /dev/tty when output is redirected), the colour
-//                                    mode the terminal takes (platform/colour_mode.h), argv for
-//                                    the command tail.
-//   Console(ConsoleParts)            the model alone, with the keys and the output given: for
-//                                    tests (pager/testing/scripted_console.h).
+//   Console::forProcess()    the real program: the terminal on standard input and output (or
+//                            /dev/tty when output is redirected), the colour mode the terminal
+//                            takes (platform/terminal/colour_mode.h).
+//   Console(ConsoleParts)    the model alone, with the keys and the output given: for tests
+//                            (pager/testing/scripted_console.h).
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "pager/base/text.h"
-#include "pager/command_tail.h"
 #include "pager/screen/screen_model.h"
-#include "platform/terminal/keyboard.h"
 
 namespace pager {
 
@@ -38,6 +34,13 @@ class KeyInput {
         Text key;  // Kind::kKey: the key text, "" when none waits
     };
 
+    // What a watch ended with.
+    enum class Watch {
+        kReadable,     // `fd` can be read (or has failed: its read tells)
+        kEsc,          // an Esc was typed
+        kInterrupted,  // a signal (a resize) came
+    };
+
     virtual ~KeyInput() = default;
     virtual Poll poll() = 0;
     // Whether poll() itself may block, so that the screen must be shown before it.
@@ -47,10 +50,13 @@ class KeyInput {
     virtual void wait() = 0;
     // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
     // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
-    // watched; the others return at once.
-    virtual platform::Keyboard::Watch watch(int /*fd*/) {
-        return platform::Keyboard::Watch::kReadable;
-    }
+    // watched, emptied and awaited; the others return at once.
+    virtual Watch watch(int /*fd*/) { return Watch::kReadable; }
+    // Drops every key typed so far.
+    virtual void discardTypeAhead() {}
+    // Blocks until a key is typed (or the input ends), taking it; `redraw` runs whenever the
+    // screen must be shown again meanwhile.
+    virtual void awaitKey(const std::function<void()>& /*redraw*/) {}
 };
 
 // Where the console's bytes go besides the screen model: standard output, and the bell.
@@ -68,8 +74,7 @@ class ConsoleOutput {
 struct ConsoleParts {
     std::unique_ptr<KeyInput> keys;  // its end is the end of input, which ends the program
     std::unique_ptr<ConsoleOutput> output;
-    std::vector<std::string> arguments;  // the program's arguments after its name
-    bool outputIsScreen = true;          // false: printed text goes to output->write()
+    bool outputIsScreen = true;  // false: printed text goes to output->write()
 };
 
 class Renderer;
@@ -77,7 +82,7 @@ struct ConsoleDevices;
 
 class Console {
   public:
-    static Console forProcess(int argc, char** argv);
+    static Console forProcess();
     explicit Console(ConsoleParts parts);
 
     Console(Console&&) noexcept;
@@ -112,31 +117,40 @@ class Console {
     // is Esc. Returns at once when the keys do not come from a terminal.
     bool escTypedWhileWaitingFor(int fd);
     [[noreturn]] void endProgram();  // throws ProgramEnd
-    // The program's arguments joined by single blanks (at most 126 bytes), prepared: leading
-    // blanks skipped, ended at a carriage return or NUL, a-z upper-cased.
-    Text readCommandTail();
+
+    // What the error report's ending uses (pager/error_report.h).
+    // Standard input and output are both terminals (never so on the model alone).
+    bool isInteractive() const { return interactive_; }
+    // Console output of `text` from the cursor, over what is there (ScreenModel::writeTeletype);
+    // to standard output when that is not the screen.
+    void writeTeletype(std::string_view text);
+    // Drops the keys typed so far (only the terminal's keyboard has any).
+    void discardTypeAhead();
+    // Waits for one key, without echo, or the end of input; the screen is drawn again
+    // meanwhile whenever it must be (after a resize, or a continue after a stop).
+    void awaitAnyKey();
 
     // The end of the program, after ProgramEnd (or on return): render, the terminal's cursor
     // to the model's cursor and shown, colours reset, terminal modes restored. Safe to repeat.
     void finish();
-    // The error report's ending: render, write `report` to standard output (on the screen:
-    // from the cursor, over what is there), then when standard input and output are both
-    // terminals CR LF + "Hit any key to return to system", a short pause, the type-ahead
-    // emptied, one key awaited without echo, CR LF; then finish().
-    void endWithErrorReport(std::string_view report);
 
     const ScreenModel& screen() const { return model_; }
 
   private:
     Console();
-    void start();     // raw mode and the resize notice, at the first operation
+    // The parts the operations act on. Every operation reaches them through these, so the
+    // first call of any is the console's first operation, which starts it: start() puts the
+    // terminal into raw mode, once.
+    ScreenModel& model();
+    KeyInput& keys();
+    ConsoleOutput& output();
+    void start();
     void render();    // shows the model (after a resize: all of it)
     void ringBell();  // shows the screen, then the bell
 
     ScreenModel model_;
-    Text rawTail_;
     bool outputIsScreen_ = true;
-    bool promptForKey_ = false;  // the error report's key prompt: stdin and stdout are terminals
+    bool interactive_ = false;
     bool started_ = false;
     bool finished_ = false;
     std::unique_ptr<KeyInput> keys_;

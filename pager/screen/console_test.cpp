@@ -1,5 +1,5 @@
 // The console object on the model alone: scripted keys and their end, beeps, redirected
-// standard output, the error report, the command tail.
+// standard output, teletype output.
 #include "pager/screen/console.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ using Kind = ConsoleEvent::Kind;
 const Text kPgDn("\0Q", 2);
 
 TEST(ConsoleTest, ScriptedKeysComeOutInOrderAndTheirEndEndsTheProgram) {
-    ScriptedConsole console({{"a", "", kPgDn, "\x1b"}, {}, true});
+    ScriptedConsole console({{"a", "", kPgDn, "\x1b"}, true});
     EXPECT_EQ(console.pollKeyboard(), "a");
     EXPECT_EQ(console.pollKeyboard(), "");  // no key waiting
     console.waitForKeyboard();
@@ -30,7 +30,7 @@ TEST(ConsoleTest, ScriptedKeysComeOutInOrderAndTheirEndEndsTheProgram) {
 }
 
 TEST(ConsoleTest, BeepsAndPrintedBellsAreRecordedInOrder) {
-    ScriptedConsole console({{"x"}, {}, true});
+    ScriptedConsole console({{"x"}, true});
     console.setWholeScreenWindow();
     console.beep();
     console.pollKeyboard();
@@ -44,7 +44,7 @@ TEST(ConsoleTest, BeepsAndPrintedBellsAreRecordedInOrder) {
 }
 
 TEST(ConsoleTest, OutputThatIsNotTheScreenGetsThePrintedTextWithCrLf) {
-    ScriptedConsole console({{}, {}, false});
+    ScriptedConsole console({{}, false});
     console.setTextWindow(4, 25);  // changes nothing
     EXPECT_EQ(console.screen().windowBottom(), 24);
     EXPECT_THROW(console.setTextWindow(0, 3), PagerError);  // still checked
@@ -70,33 +70,6 @@ TEST(ConsoleTest, SelectTextMode0ChangesNothing) {
     EXPECT_EQ(console.screen(), before);
     EXPECT_EQ(console.screen().cursorRow(), 7);
     EXPECT_EQ(console.screen().cursorColumn(), 9);
-}
-
-TEST(ConsoleTest, ErrorReportIsWrittenFromTheCursorOverTheScreen) {
-    ScriptedConsole console;
-    console.setTextWindow(4, 25);
-    console.setColours(15, 1);
-    console.clearTextWindow();
-    console.printLine("line");
-    const std::string line =
-        "Out of string space in line 0 of module PAGER    at address 1234:0042";
-    console.endWithErrorReport("\r\n" + line + "\r\n");
-    // On the screen the report goes through the model, not past it to standard output.
-    EXPECT_EQ(console.standardOutput(), "");
-    EXPECT_EQ(console.screen().rowText(4).substr(0, 5), "line ");
-    EXPECT_EQ(console.screen().rowText(5), std::string(80, ' '));
-    EXPECT_EQ(console.screen().rowText(6), line + std::string(80 - line.size(), ' '));
-    EXPECT_EQ(console.screen().cell(6, 1).attribute, 0x1F);
-    EXPECT_EQ(console.screen().cursorRow(), 7);
-    EXPECT_EQ(console.screen().cursorColumn(), 1);
-    console.finish();  // again: harmless
-}
-
-TEST(ConsoleTest, CommandTailIsPreparedAtEveryRead) {
-    ScriptedConsole console({{}, {"/x:", "readme.txt"}, true});
-    EXPECT_EQ(console.readCommandTail(), "/X: README.TXT");
-    EXPECT_EQ(console.readCommandTail(), "/X: README.TXT");
-    EXPECT_EQ(ScriptedConsole().readCommandTail(), "");
 }
 
 TEST(ConsoleTest, EndProgramThrowsProgramEnd) {

@@ -1,9 +1,6 @@
 // The renderer's updates and their one write.
 #include "pager/screen/renderer.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <string_view>
@@ -19,7 +16,6 @@ namespace {
 // Sequences of the renderer's own (ECMA-48); the others are platform/terminal_sequences.h's.
 constexpr char kEraseCharacters = 'X';  // ECH n, 8.3.38: n cells from the cursor
 constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
-constexpr char kBellByte = 7;
 // Room made in an update's buffer at once: a whole screen of text in one colour takes less.
 constexpr std::size_t kUpdateReserve = 4096;
 
@@ -56,8 +52,6 @@ std::size_t moveBytes(int row, int from, int to) {
     if (from == to) return 0;
     return forwardIsShorter(row, from, to) ? countedBytes(to - from) : cursorPositionBytes(row, to);
 }
-
-constexpr std::string_view kNewLine = "\r\n";
 
 // 00h and 20h, which show as the same blank.
 constexpr bool isBlank(Cell cell) {
@@ -110,7 +104,7 @@ std::string plainText(const ScreenModel& model) {
                        ? platform::glyphUtf8(model.cell(row, column).character)
                        : std::string_view(" ");
         }
-        out += kNewLine;
+        out += platform::kCrLf;
     }
     return out;
 }
@@ -395,19 +389,12 @@ std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
     return out;
 }
 
-TerminalSize Renderer::terminalSize() const {
-    winsize ws{};
-    if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        return {ws.ws_row, ws.ws_col};
-    return {kScreenRows, kScreenColumns};
-}
-
 void Renderer::render(const ScreenModel& model) {
-    write(update(model, terminalSize()));
+    write(update(model, platform::terminalSize(fd_)));
 }
 
 void Renderer::finish(const ScreenModel& model) {
-    write(ending(model, terminalSize()));
+    write(ending(model, platform::terminalSize(fd_)));
 }
 
 void Renderer::writeLastScreen(const ScreenModel& model) {
@@ -415,7 +402,7 @@ void Renderer::writeLastScreen(const ScreenModel& model) {
 }
 
 void Renderer::bell() {
-    write(std::string(1, kBellByte));
+    write(std::string(1, platform::kBellByte));
 }
 
 // One write per update.

@@ -23,14 +23,11 @@
 
 #include "pager/screen/screen_model.h"
 #include "platform/terminal/palette.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace pager {
 
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
+using platform::TerminalSize;
 
 // The smallest terminal that shows the screen: 24 rows, one of them left out, of 80 columns.
 constexpr TerminalSize kSmallestTerminal{kScreenRows - 1, kScreenColumns};
@@ -65,7 +62,6 @@ class Renderer {
     void invalidate();
 
     // --- Writing to the terminal ---
-    TerminalSize terminalSize() const;  // 80x25 when the terminal does not say
     void render(const ScreenModel& model);
     void finish(const ScreenModel& model);
     // After finish() at a notice, once the terminal is restored: the model's plainText().

@@ -10,16 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/terminal_sequences.h"
+#include "platform/terminal/terminal_size.h"
+
 namespace pager {
 
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
+using platform::kScreenColumns;
+using platform::kScreenRows;
 // The cursor's column after a character was written in column 80: past the end of the row.
 constexpr int kColumnPastEnd = 81;
 
 // Bytes that act on the cursor and the window when printed, instead of being written.
 enum ControlByte : std::uint8_t {
-    kControlBell = 7,
+    kControlBell = platform::kBellByte,
     kControlTab = 9,
     kControlLineFeed = 10,
     kControlHome = 11,      // cursor to the window's top row, column 1

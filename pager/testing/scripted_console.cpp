@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/terminal/terminal_sequences.h"
+
 namespace pager::testing {
 namespace {
 
@@ -36,7 +38,7 @@ class RecordedOutput final : public ConsoleOutput {
     void bell() override {
         ++record_.beeps;
         record_.events.push_back({ConsoleEvent::Kind::kBeep, {}});
-        record_.standardOutput += '\a';
+        record_.standardOutput += platform::kBellByte;
     }
 
   private:
@@ -45,8 +47,7 @@ class RecordedOutput final : public ConsoleOutput {
 
 ConsoleParts partsFor(ScriptedConsoleSetup setup, ConsoleRecord& record) {
     return {std::make_unique<ScriptedKeys>(std::move(setup.keys), record),
-            std::make_unique<RecordedOutput>(record), std::move(setup.arguments),
-            setup.outputIsScreen};
+            std::make_unique<RecordedOutput>(record), setup.outputIsScreen};
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ struct ScriptedConsoleSetup {
     // One key text per poll, in order. An empty text is a poll that finds no key waiting. A
     // poll after the last one meets the end of input and ends the program (ProgramEnd).
     std::vector<Text> keys;
-    // The program's arguments after its name, for the command tail.
-    std::vector<std::string> arguments;
     // False: standard output is not the screen, so printed text goes to standardOutput().
     bool outputIsScreen = true;
 };

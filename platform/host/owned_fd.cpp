@@ -13,9 +13,9 @@ OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
     return *this;
 }
 
-// Closing a descriptor that was only read from loses nothing if it fails, and this runs where
-// there is no one left to tell (an error already on its way, or the end of the program); the
-// file layer's close reports its own failures.
+// A failed close here is not reported: this runs where there is no one left to tell (an error
+// already on its way, or the end of the program). An owner whose close can lose data (a file
+// written to) closes by release() first and reports that close's failure itself.
 OwnedFd::~OwnedFd() {
     if (fd_ >= 0) ::close(fd_);
 }

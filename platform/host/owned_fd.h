@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// An owned host file descriptor, closed when destroyed.
+// An owned host file descriptor, closed when destroyed or replaced; -1 when it holds none.
 class OwnedFd {
   public:
     OwnedFd() = default;

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/terminal/pc_keys.h"
+#include "platform/terminal/terminal_sequences.h"
 
 namespace platform {
 namespace {
@@ -23,10 +24,8 @@ constexpr int kMaxDiscardRounds = 64;
 // How many keys watch() holds for later polls at most; more typed ahead wait in the terminal.
 constexpr std::size_t kMaxDecodedKeys = 4096;
 
-constexpr char kEsc = '\x1b';
 // The key text of Esc.
-constexpr std::string_view kEscKeyText = "\x1b";
-static_assert(kEscKeyText[0] == kCharEsc);
+constexpr std::string_view kEscKeyText{&kEscByte, 1};
 constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
 // The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
 // 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
@@ -39,13 +38,13 @@ constexpr std::size_t kMaxParameterDigits = 18;
 constexpr std::size_t kMaxParameters = 16;
 
 // A termkey instance that only decodes bytes pushed into it.
-TermKey* newDecoder(const char* term) {
+Keyboard::Decoder newDecoder(const char* term) {
     // UTF-8 is passed explicitly: termkey's own guess reads the locale variables in the wrong
     // order. The other flags would only concern a descriptor, which this instance has not.
-    TermKey* tk = termkey_new_abstract(term != nullptr ? term : "", TERMKEY_FLAG_UTF8);
+    Keyboard::Decoder tk(termkey_new_abstract(term != nullptr ? term : "", TERMKEY_FLAG_UTF8));
     if (tk == nullptr) throw std::system_error(errno, std::generic_category(), "termkey");
     // Only for termkey's own idea of it: the wait itself is timed here.
-    termkey_set_waittime(tk, static_cast<int>(Keyboard::kEscWaitTime.count()));
+    termkey_set_waittime(tk.get(), static_cast<int>(Keyboard::kEscWaitTime.count()));
     return tk;
 }
 
@@ -65,8 +64,8 @@ TermKey* newDecoder(const char* term) {
 std::size_t brokenSequenceLength(std::string_view bytes) {
     std::size_t at = 0;
     // Alt: termkey parses what follows an Esc as a key of its own.
-    while (at + 1 < bytes.size() && bytes[at] == kEsc &&
-           (bytes[at + 1] == kEsc || static_cast<unsigned char>(bytes[at + 1]) == kCsi8Bit)) {
+    while (at + 1 < bytes.size() && bytes[at] == kEscByte &&
+           (bytes[at + 1] == kEscByte || static_cast<unsigned char>(bytes[at + 1]) == kCsi8Bit)) {
         ++at;
     }
     if (bytes.substr(at).starts_with("\x1b[")) {
@@ -108,18 +107,11 @@ std::size_t brokenSequenceLength(std::string_view bytes) {
 
 Keyboard::Keyboard(int fd, const char* term, Now now)
     : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd), now_(now) {
-    if (fd < 0) {
-        termkey_destroy(tk_);
-        throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
-    }
+    if (fd < 0) throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
 }
 
 Keyboard::Keyboard(const char* term, Now now)
     : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), now_(now) {}
-
-Keyboard::~Keyboard() {
-    termkey_destroy(tk_);
-}
 
 void Keyboard::feed(std::string_view bytes) {
     fed_.append(bytes);
@@ -145,7 +137,7 @@ Keyboard::Wait Keyboard::wait(int wakeFd) {
         // Nothing can arrive without a descriptor, and nothing more fits while termkey's
         // buffer is full of an unfinished sequence: then only its wait time is left to pass.
         // (A full buffer that is not one unfinished sequence holds a key for the next poll.)
-        const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_) > 0;
+        const bool canRead = fd_ >= 0 && termkey_get_buffer_remaining(tk_.get()) > 0;
         if (!canRead && timeout < 0) return fd_ < 0 ? Wait::kEnded : Wait::kKeyReady;
         // poll(2) skips a negative descriptor.
         pollfd descriptors[2] = {{canRead ? fd_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -164,7 +156,7 @@ Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
         if (fd < 0) return Watch::kReadable;
         const int timeout = escPollTimeout();
         const bool canRead = fd_ >= 0 && !ended_ && decoded_.size() < kMaxDecodedKeys &&
-                             termkey_get_buffer_remaining(tk_) > 0;
+                             termkey_get_buffer_remaining(tk_.get()) > 0;
         pollfd descriptors[3] = {
             {canRead ? fd_ : -1, POLLIN, 0}, {fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (::poll(descriptors, 3, timeout) < 0) {
@@ -195,7 +187,7 @@ void Keyboard::discardTypeAhead() {
         while (nextKey(key, true) == TERMKEY_RES_KEY) {
         }
         partialSince_.reset();
-        if (readBytes(termkey_get_buffer_remaining(tk_)) == 0) break;
+        if (readBytes(termkey_get_buffer_remaining(tk_.get())) == 0) break;
     }
     decoded_.clear();
     TermKeyKey key{};
@@ -231,7 +223,7 @@ bool Keyboard::readMore() {
 
 std::size_t Keyboard::readBytes(std::size_t limit) {
     // termkey takes no more than its buffer holds; the rest waits in the terminal.
-    limit = std::min(limit, termkey_get_buffer_remaining(tk_));
+    limit = std::min(limit, termkey_get_buffer_remaining(tk_.get()));
     while (!ended_ && limit > 0) {
         if (fd_ < 0) {
             const std::size_t count = std::min(limit, fed_.size());
@@ -264,7 +256,7 @@ std::size_t Keyboard::readBytes(std::size_t limit) {
 
 void Keyboard::push(const char* bytes, std::size_t count) {
     if (count == 0) return;
-    termkey_push_bytes(tk_, bytes, count);  // fits: never more than the buffer's room
+    termkey_push_bytes(tk_.get(), bytes, count);  // fits: never more than the buffer's room
     held_.append(bytes, count);
     partialSince_.reset();  // new bytes: an unfinished sequence waits anew
 }
@@ -272,7 +264,7 @@ void Keyboard::push(const char* bytes, std::size_t count) {
 TermKeyResult Keyboard::nextKey(TermKeyKey& key, bool force) {
     dropBrokenSequences();
     const TermKeyResult result =
-        force ? termkey_getkey_force(tk_, &key) : termkey_getkey(tk_, &key);
+        force ? termkey_getkey_force(tk_.get(), &key) : termkey_getkey(tk_.get(), &key);
     // An unknown CSI sequence leaves its bytes after "ESC [" in the buffer, for
     // termkey_interpret_csi(); termkey skips them when it is next asked for a key.
     // (The type is read as an integer: termkey leaves it unwritten for some malformed keys.)
@@ -285,7 +277,8 @@ TermKeyResult Keyboard::nextKey(TermKeyKey& key, bool force) {
 void Keyboard::dropBrokenSequences() {
     // termkey takes bytes from the front of its buffer only: what it holds is the end of what
     // was pushed.
-    const std::size_t count = termkey_get_buffer_size(tk_) - termkey_get_buffer_remaining(tk_);
+    const std::size_t count =
+        termkey_get_buffer_size(tk_.get()) - termkey_get_buffer_remaining(tk_.get());
     if (held_.size() > count) held_.erase(0, held_.size() - count);
     if (csiBodyPending_) {
         // The rest of the unknown sequence, up to its final byte, which termkey skips next.
@@ -309,7 +302,6 @@ void Keyboard::dropBrokenSequences() {
 // `count` of those it holds.
 void Keyboard::restartDecoder(std::size_t count) {
     std::string rest = held_.substr(count);
-    termkey_destroy(tk_);
     tk_ = newDecoder(term_.c_str());
     held_.clear();
     push(rest.data(), rest.size());
@@ -319,12 +311,10 @@ void Keyboard::restartDecoder(std::size_t count) {
 // before its final byte: its terminfo entry's keys come before the CSI parser ("ESC [ 3 $" is
 // rxvt's Shift-Delete), and then the sequence never reaches the parser.
 bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
-    TermKey* probe = newDecoder(term_.c_str());
-    termkey_push_bytes(probe, prefix.data(), prefix.size());
+    const Decoder probe = newDecoder(term_.c_str());
+    termkey_push_bytes(probe.get(), prefix.data(), prefix.size());
     TermKeyKey key{};
-    const bool found = termkey_getkey(probe, &key) == TERMKEY_RES_KEY;
-    termkey_destroy(probe);
-    return found;
+    return termkey_getkey(probe.get(), &key) == TERMKEY_RES_KEY;
 }
 
 // "ESC [ [" begins the Linux console's F1 to F5 ("ESC [ [ A" to "ESC [ [ E"), but termkey's CSI
@@ -334,7 +324,7 @@ bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
 bool Keyboard::holdsLinuxKeyIntroducer() {
     dropBrokenSequences();  // leaves held_ as termkey holds it
     std::string_view held = held_;
-    while (held.size() > 1 && held[0] == kEsc && held[1] == kEsc)
+    while (held.size() > 1 && held[0] == kEscByte && held[1] == kEscByte)
         held.remove_prefix(1);  // Alt
     return held == "\x1b[[";
 }
@@ -360,7 +350,7 @@ bool Keyboard::decode() {
     }
     partialSince_.reset();
     if (result != TERMKEY_RES_KEY) return false;
-    decoded_.push_back(pcKeyText(tk_, key));
+    decoded_.push_back(pcKeyText(tk_.get(), key));
     return true;
 }
 

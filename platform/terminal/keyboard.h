@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class Keyboard {
     // session), where 100 ms still covers the gap of several bytes; and Esc still answers well
     // within the 0.1 s that a person perceives as immediate.
     static constexpr std::chrono::milliseconds kEscWaitTime{100};
+
+    // A termkey instance, destroyed with its owner.
+    struct DestroyDecoder {
+        void operator()(TermKey* tk) const { termkey_destroy(tk); }
+    };
+    using Decoder = std::unique_ptr<TermKey, DestroyDecoder>;
 
     // What a wait ended with.
     enum class Wait {
@@ -47,7 +54,6 @@ class Keyboard {
     Keyboard(int fd, const char* term, Now now = &Clock::now);
     // No descriptor: the bytes come from feed() only, for tests.
     explicit Keyboard(const char* term, Now now = &Clock::now);
-    ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
@@ -120,7 +126,7 @@ class Keyboard {
     int escPollTimeout() const;
 
     std::string term_;  // the terminfo entry's name, for a new decoder
-    TermKey* tk_ = nullptr;
+    Decoder tk_;
     std::string held_;             // the bytes termkey's buffer holds, in order
     bool csiBodyPending_ = false;  // held_ starts with the rest of an unknown CSI sequence
     int fd_ = -1;

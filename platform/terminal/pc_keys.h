@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/terminal/terminal_sequences.h"
+
 namespace platform {
 
 // Character codes of the keys that have one but no printable glyph of their own.
@@ -16,8 +18,8 @@ enum PcCharCode : std::uint8_t {
     kCharBackspace = 8,
     kCharTab = 9,
     kCharEnter = 13,
-    kCharEsc = 27,
-    kCharCtrlA = 1,  // Ctrl-A .. Ctrl-Z give 1 .. 26
+    kCharEsc = kEscByte,  // 27: the ESC byte
+    kCharCtrlA = 1,       // Ctrl-A .. Ctrl-Z give 1 .. 26
     kCharCtrlBackslash = 28,
     kCharCtrlRightBracket = 29,
     kCharCtrlCaret = 30,       // Ctrl-6 on the PC's keyboard

@@ -1,5 +1,6 @@
-// The terminal sequences both programs write (ECMA-48, fifth edition; DECTCEM as xterm
-// documents it), and the one way of writing their decimal parameters and a cursor position.
+// The control bytes and terminal sequences both programs write (ECMA-48, fifth edition; DECTCEM
+// as xterm documents it), and the one way of writing their decimal parameters and a cursor
+// position.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,13 @@
 #include <string_view>
 
 namespace platform {
+
+// The control bytes (ASCII) the programs write, and read from the terminal.
+constexpr char kBellByte = '\a';   // BEL: the bell
+constexpr char kEscByte = '\x1b';  // ESC: the Esc key, and the start of every sequence
+// A line's end: output processing is off in raw mode, so a line feed alone does not return the
+// carriage.
+constexpr std::string_view kCrLf = "\r\n";
 
 //         name                 sequence          what it does (ECMA-48 section)
 constexpr std::string_view kCsi = "\x1b[";             // Control Sequence Introducer, 5.4
