@@ -66,7 +66,7 @@ Word issueRunProgram(Machine& m, Word programAt, Word parametersAt) {
 }
 
 Word callModuleFunction(Machine& m, FarAddress entry, Word code,
-                        std::initializer_list<CallArgument> arguments) {
+                        std::span<const CallArgument> arguments) {
     Registers& r = m.regs();
     Word savedBp = r.bp;
     // The last argument is pushed first, so that the first lies at the lowest address.

@@ -5,7 +5,6 @@
 // tests' scripted desktop answer through the frames.
 #pragma once
 
-#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -43,7 +42,7 @@ Word issueRunProgram(Machine& m, Word programAt, Word parametersAt);
 // (the first at the lowest address) and DS on the data segment. Gives the answer in AX; SP and
 // BP are as they were.
 Word callModuleFunction(Machine& m, FarAddress entry, Word code,
-                        std::initializer_list<CallArgument> arguments = {});
+                        std::span<const CallArgument> arguments = {});
 
 // A request of the service interrupt as the desktop receives it. The request is taken as it
 // came, so that it stays known once the answer is in AX; each other part is read when asked

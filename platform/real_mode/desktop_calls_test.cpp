@@ -151,9 +151,8 @@ TEST_F(DesktopCallsTest, AFarCallsArgumentsLieAsWordsAtSsBp) {
         code = call.code();  // still the code, after the answer
     });
     m.regs().ds = 0x3000;
-    EXPECT_EQ(callModuleFunction(m, kEntry, 0x2049,
-                                 {byteArgument(1), wordArgument(2640), textArgument(kText)}),
-              0x0777);
+    const CallArgument arguments[] = {byteArgument(1), wordArgument(2640), textArgument(kText)};
+    EXPECT_EQ(callModuleFunction(m, kEntry, 0x2049, arguments), 0x0777);
     EXPECT_EQ(code, 0x2049);
     EXPECT_EQ(words, (std::vector<Word>{0xEE01, 2640, kText}));
     EXPECT_EQ(style, 1);
