@@ -15,6 +15,7 @@
 #include "desktop/program_runner.h"
 #include "platform/host/message_text.h"
 #include "platform/host/write_all.h"
+#include "platform/real_mode/desktop_calls.h"
 #include "platform/terminal/terminal_size.h"
 
 namespace desktop {
@@ -119,20 +120,18 @@ void StandInDesktop::writeLastScreen() {
 }
 
 void StandInDesktop::service(platform::Machine& m) {
-    platform::Registers& r = m.regs();
-    platform::Word request = r.ax;
+    platform::ServiceRequestFrame request(m);
     std::string argument;
     platform::Word answer = platform::kAnswerFailed;
-    switch (request) {
+    switch (request.request()) {
         case platform::kBindModule: {
-            platform::DataSegment& es = m.segment(r.es);
-            std::string name = es.text(r.dx);
+            std::string name = request.moduleName();
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it == modules_.end()) {
                 answer = platform::kAnswerNotThere;
             } else {
-                es.setFarAddress(r.bx, it->second.entry);
+                request.setRecordEntry(it->second.entry);
                 it->second.bound = true;
                 answer = platform::kAnswerThere;
             }
@@ -140,13 +139,13 @@ void StandInDesktop::service(platform::Machine& m) {
         }
         case platform::kProbeModule: {
             // Asks whether the module is there; the record is left as it is.
-            std::string name = m.segment(r.es).text(r.dx);
+            std::string name = request.moduleName();
             argument = traceText(name);
             answer = modules_.contains(name) ? platform::kAnswerThere : platform::kAnswerNotThere;
             break;
         }
         case platform::kReleaseModule: {
-            std::string name = m.segment(r.es).text(r.dx);
+            std::string name = request.moduleName();
             argument = traceText(name);
             auto it = modules_.find(name);
             if (it != modules_.end() && it->second.bound) {
@@ -156,7 +155,7 @@ void StandInDesktop::service(platform::Machine& m) {
             break;
         }
         case platform::kFindFile: {
-            std::string name = m.segment(r.es).text(r.di);
+            std::string name = request.fileName();
             argument = traceText(name);
             answer = findDosFile(name, settings_.workingDirectory, settings_.driveA)
                          ? platform::kAnswerThere
@@ -164,13 +163,8 @@ void StandInDesktop::service(platform::Machine& m) {
             break;
         }
         case platform::kRunProgram: {
-            // SS:BP: the far pointer to the program name, then the one to the parameter text.
-            platform::DataSegment& ss = m.segment(r.ss);
-            platform::FarAddress programAt = ss.farAddress(r.bp);
-            platform::FarAddress parametersAt =
-                ss.farAddress(static_cast<platform::Word>(r.bp + 4));
-            std::string program = m.segment(programAt.segment).text(programAt.offset);
-            std::string parameters = m.segment(parametersAt.segment).text(parametersAt.offset);
+            std::string program = request.program();
+            std::string parameters = request.parameters();
             argument = traceText(program) + " " + traceText(parameters);
             answer = runProgram(program, parameters);
             break;
@@ -178,18 +172,15 @@ void StandInDesktop::service(platform::Machine& m) {
         default:
             break;
     }
-    m.regs().ax = answer;
-    trace(serviceTraceLine(request, argument, answer));
+    request.answer(answer);
+    trace(serviceTraceLine(request.request(), argument, answer));
 }
 
 void StandInDesktop::csrFunction(platform::Machine& m) {
-    platform::Registers& r = m.regs();
-    platform::Word code = r.ax;
+    platform::ModuleCallFrame call(m);
     std::vector<std::string> arguments;
     platform::Word answer = platform::kAnswerDone;
-    std::optional<platform::Word> function = csrFunctionOf(code, settings_.version);
-    platform::DataSegment& ss = m.segment(r.ss);
-    auto argumentWord = [&](int i) { return ss.word(static_cast<platform::Word>(r.bp + 2 * i)); };
+    std::optional<platform::Word> function = csrFunctionOf(call.code(), settings_.version);
     if (!modules_.find(platform::kDmcsr)->second.bound || !function) {
         // Released, or a code this version does not know: nothing is done.
         answer = platform::kAnswerFailed;
@@ -209,21 +200,20 @@ void StandInDesktop::csrFunction(platform::Machine& m) {
                 screen_.clear();
                 break;
             case platform::kCsrSetStyle: {
-                // An 8-bit argument: the low byte of its word alone.
-                auto style = static_cast<platform::Byte>(argumentWord(0) & 0xFF);
+                platform::Byte style = call.byte(0);
                 arguments = {std::to_string(style)};
                 screen_.setStyle(style);
                 break;
             }
             case platform::kCsrSetPosition: {
-                platform::Word horizontal = argumentWord(0);
-                platform::Word vertical = argumentWord(1);
+                platform::Word horizontal = call.word(0);
+                platform::Word vertical = call.word(1);
                 arguments = {std::to_string(horizontal), std::to_string(vertical)};
                 screen_.setPosition(horizontal, vertical);
                 break;
             }
             case platform::kCsrDrawText: {
-                std::string text = m.segment(r.ds).text(argumentWord(0));
+                std::string text = call.text(0);
                 arguments = {traceText(text)};
                 screen_.drawText(text);
                 break;
@@ -242,15 +232,15 @@ void StandInDesktop::csrFunction(platform::Machine& m) {
                 break;
         }
     }
-    m.regs().ax = answer;
-    trace(moduleTraceLine("CSR", code, arguments, answer));
+    call.answer(answer);
+    trace(moduleTraceLine("CSR", call.code(), arguments, answer));
 }
 
 void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) {
     // The launcher uses no function of these modules; none is provided.
-    platform::Word code = m.regs().ax;
-    m.regs().ax = platform::kAnswerFailed;
-    trace(moduleTraceLine(name, code, {}, platform::kAnswerFailed));
+    platform::ModuleCallFrame call(m);
+    call.answer(platform::kAnswerFailed);
+    trace(moduleTraceLine(name, call.code(), {}, platform::kAnswerFailed));
 }
 
 platform::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {

@@ -1,7 +1,8 @@
 // The stand-in desktop the launcher runs on. It answers the service interrupt E0h (binding,
 // probing and releasing modules, finding files, running programs) and the functions of its
 // DMCSR module, reading and writing the caller's records and texts in place in the real-mode
-// form, draws on the terminal, and traces every request. Its behaviour comes from its Settings.
+// form (through the frames of platform/real_mode/desktop_calls.h), draws on the terminal, and
+// traces every request. Its behaviour comes from its Settings.
 #pragma once
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/real_mode/desktop_calls.h"
 #include "tests/support/scratch_dir.h"
 
 namespace desktop {
@@ -65,6 +66,7 @@ class DesktopTest : public ::testing::Test {
     std::string screenBytes() { return drain(screenPipe[0]); }
     std::string errors() { return drain(errorPipe[0]); }
 
+    // A request the desktop does not know, with only its code set.
     Word service(Word ax) {
         m.regs().ax = ax;
         m.regs().es = kData;
@@ -74,9 +76,9 @@ class DesktopTest : public ::testing::Test {
     Word bind(const std::string& module, Word request = platform::kBindModule) {
         m.data().setBytes(kRecord, std::array<platform::Byte, 4>{0xCD, 0xAB, 0xBA, 0xDC});
         m.data().setText(kRecord + 4, module);
-        m.regs().bx = kRecord;
-        m.regs().dx = kRecord + 4;
-        return service(request);
+        return request == platform::kProbeModule
+                   ? platform::issueProbeModule(m, kRecord, kRecord + 4)
+                   : platform::issueBindModule(m, kRecord, kRecord + 4);
     }
     // The entry that the binding of a module writes into its record.
     platform::FarAddress entryOf(const std::string& module) {
@@ -85,33 +87,23 @@ class DesktopTest : public ::testing::Test {
     }
     Word release(const std::string& module) {
         m.data().setText(kName, module);
-        m.regs().dx = kName;
-        return service(platform::kReleaseModule);
+        return platform::issueReleaseModule(m, kName);
     }
     Word find(const std::string& name) {
         m.data().setText(kName, name);
-        m.regs().di = kName;
-        return service(platform::kFindFile);
+        return platform::issueFindFile(m, kName);
     }
     Word run(const std::string& program, const std::string& parameters) {
         m.data().setText(kProgram, program);
         m.data().setText(kParameters, parameters);
-        for (Word w : {kData, kParameters, kData, kProgram})
-            m.push(w);
-        m.regs().bp = m.regs().sp;
-        Word answer = service(platform::kRunProgram);
-        m.regs().sp = static_cast<Word>(m.regs().sp + 8);
-        return answer;
+        return platform::issueRunProgram(m, kProgram, kParameters);
     }
     // A DMCSR function through the entry its binding wrote, the words at SS:BP.
     Word csr(Word code, std::initializer_list<Word> words = {}) {
-        for (auto it = std::rbegin(words); it != std::rend(words); ++it)
-            m.push(*it);
-        m.regs().bp = m.regs().sp;
-        m.regs().ax = code;
-        m.farCall(dmcsrEntry);
-        m.regs().sp = static_cast<Word>(m.regs().sp + 2 * words.size());
-        return m.regs().ax;
+        std::vector<platform::CallArgument> arguments;
+        for (Word w : words)
+            arguments.push_back(platform::wordArgument(w));
+        return platform::callModuleFunction(m, dmcsrEntry, code, arguments);
     }
     void bindDmcsr() {
         ASSERT_NE(bind("DMCSR"), 0);

@@ -1,23 +1,11 @@
-// The desktop service layer in the real-mode form: requests of the service interrupt with their
-// registers, far calls with their stack arguments, and the version mapping as one table.
+// The desktop service layer in the real-mode form: the records' requests, far calls through the
+// records, and the version mapping as one table.
 #include "launcher/services.h"
 
 #include <cstdint>
-#include <iterator>
 
 namespace launcher {
 namespace {
-
-// Issues one request of the service interrupt with the registers set by `setUp`.
-template <typename SetUp>
-Word serviceRequest(Services& s, Word request, SetUp setUp) {
-    platform::Registers& r = s.machine.regs();
-    r.es = r.ds;  // every pointer passed is an offset in the launcher's own data segment
-    r.ax = request;
-    setUp(r);
-    s.machine.interrupt(platform::kServiceInterrupt);
-    return s.machine.regs().ax;
-}
 
 // What the mapping does with a code in one column of its table.
 enum class Rule : std::uint8_t { kUnchanged, kLow12Bits, kRefuseMinus1, kRefuseMinus2 };
@@ -43,6 +31,14 @@ Rule ruleFor(const ClassRow& row, Word code) {
     return row.above2144;
 }
 
+// Where a record keeps its entry and its name.
+Word entryOf(Word record) {
+    return static_cast<Word>(record + kRecordEntryOffset);
+}
+Word nameOf(Word record) {
+    return static_cast<Word>(record + kRecordName);
+}
+
 }  // namespace
 
 Services::Services(platform::Machine& m) : machine(m), data(layOutFixedData(m.data())) {
@@ -50,50 +46,31 @@ Services::Services(platform::Machine& m) : machine(m), data(layOutFixedData(m.da
 }
 
 platform::FarAddress recordEntry(const Services& s, Word record) {
-    return s.machine.data().farAddress(record);
+    return s.machine.data().farAddress(entryOf(record));
 }
 
 void setRecordEntry(Services& s, Word record, platform::FarAddress entry) {
-    s.machine.data().setFarAddress(record, entry);
+    s.machine.data().setFarAddress(entryOf(record), entry);
 }
 
 Word bindModule(Services& s, Word record) {
-    return serviceRequest(s, platform::kBindModule, [record](platform::Registers& r) {
-        r.bx = record;
-        r.dx = static_cast<Word>(record + kRecordName);
-    });
+    return platform::issueBindModule(s.machine, entryOf(record), nameOf(record));
 }
 
 Word probeModule(Services& s, Word record) {
-    return serviceRequest(s, platform::kProbeModule, [record](platform::Registers& r) {
-        r.bx = record;
-        r.dx = static_cast<Word>(record + kRecordName);
-    });
+    return platform::issueProbeModule(s.machine, entryOf(record), nameOf(record));
 }
 
 Word releaseModule(Services& s, Word record) {
-    return serviceRequest(s, platform::kReleaseModule, [record](platform::Registers& r) {
-        r.dx = static_cast<Word>(record + kRecordName);
-    });
+    return platform::issueReleaseModule(s.machine, nameOf(record));
 }
 
 Word findFile(Services& s, Word name) {
-    return serviceRequest(s, platform::kFindFile, [name](platform::Registers& r) { r.di = name; });
+    return platform::issueFindFile(s.machine, name);
 }
 
 Word runProgram(Services& s, Word program, Word parameters) {
-    platform::Machine& m = s.machine;
-    Word savedBp = m.regs().bp;
-    // Two far pointers at SS:BP: the program name's, then the parameter text's.
-    m.push(m.regs().ds);
-    m.push(parameters);
-    m.push(m.regs().ds);
-    m.push(program);
-    Word answer =
-        serviceRequest(s, platform::kRunProgram, [](platform::Registers& r) { r.bp = r.sp; });
-    m.regs().sp = static_cast<Word>(m.regs().sp + 8);
-    m.regs().bp = savedBp;
-    return answer;
+    return platform::issueRunProgram(s.machine, program, parameters);
 }
 
 Word versionClassOf(Byte version) {
@@ -124,26 +101,7 @@ MappedCode mapCode(Word versionClass, Word code) {
 
 Word callThroughRecord(Services& s, Word record, Word code,
                        std::initializer_list<CallArgument> arguments) {
-    platform::Machine& m = s.machine;
-    platform::Registers& r = m.regs();
-    Word savedBp = r.bp;
-    // The last argument is pushed first, so that the first lies at the lowest address.
-    for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it) {
-        if (it->lowByteOnly) {
-            r.sp = static_cast<Word>(r.sp - 2);
-            m.segment(r.ss).setByte(r.sp, static_cast<Byte>(it->value));
-        } else {
-            m.push(it->value);
-        }
-    }
-    r.bp = r.sp;
-    r.ds = s.machine.data().number();
-    r.ax = code;
-    m.farCall(recordEntry(s, record));
-    Word answer = m.regs().ax;
-    m.regs().sp = static_cast<Word>(m.regs().sp + 2 * arguments.size());
-    m.regs().bp = savedBp;
-    return answer;
+    return platform::callModuleFunction(s.machine, recordEntry(s, record), code, arguments);
 }
 
 Word queryVersion(Services& s) {
@@ -158,7 +116,7 @@ Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> argumen
 }
 
 void unboundEntry(platform::Machine& m) {
-    m.regs().ax = platform::kAnswerFailed;
+    platform::ModuleCallFrame(m).answer(platform::kAnswerFailed);
 }
 
 Word bindDmcsr(Services& s) {

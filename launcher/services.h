@@ -1,12 +1,14 @@
 // The launcher's desktop service layer: the module records, the desktop's service interrupt E0h
 // (bind, probe and release a module, find a file, run a program), the binding of DMCSR with its
 // version query and the version class it sets, the mapping of DMCSR function codes by version
-// class, and the far call of a DMCSR function with its arguments on the stack.
+// class, and the far call of a DMCSR function through its record. The registers and the stack
+// of each call are put by platform/real_mode/desktop_calls.h.
 #pragma once
 
 #include <initializer_list>
 
 #include "launcher/fixed_data.h"
+#include "platform/real_mode/desktop_calls.h"
 #include "platform/real_mode/desktop_contract.h"
 #include "platform/real_mode/real_mode.h"
 
@@ -33,27 +35,18 @@ struct Services {
     Word versionClass = kOldClass;  // set when DMCSR is bound
 };
 
-// One argument word of a far call: a 16-bit value, a text by its offset, or an 8-bit value that
-// goes in the low byte of its word (the high byte carries nothing).
-struct CallArgument {
-    Word value;
-    bool lowByteOnly;
-};
-constexpr CallArgument wordArgument(Word value) {
-    return {value, false};
-}
-constexpr CallArgument textArgument(Word offset) {
-    return {offset, false};
-}
-constexpr CallArgument byteArgument(Byte value) {
-    return {value, true};
-}
+// The arguments of a far call, as the register form passes them.
+using platform::byteArgument;
+using platform::CallArgument;
+using platform::textArgument;
+using platform::wordArgument;
 
 // The far entry a record holds, and putting one into it.
 platform::FarAddress recordEntry(const Services& s, Word record);
 void setRecordEntry(Services& s, Word record, platform::FarAddress entry);
 
-// The service interrupt's requests. Each sets ES to DS first and reads back AX only.
+// The service interrupt's requests, for a record or a text laid out in the data segment. Each
+// gives the desktop's answer.
 Word bindModule(Services& s, Word record);
 Word probeModule(Services& s, Word record);
 Word releaseModule(Services& s, Word record);

@@ -1,6 +1,8 @@
 // The real launcher on the stand-in desktop, end to end: run in a pseudo-terminal with the
 // desktop's settings, its prompt read back from the screen cell by cell, keys typed at it, its
-// trace compared line for line, its exit and the terminal's modes checked on every way out.
+// trace compared line for line, its exit and the terminal's modes checked on every way out;
+// and under faults: its engine missing or failing, its drive-A directory missing, its standard
+// streams closed, hostile names in its messages, its terminal closed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,6 +72,45 @@ Lines joined(std::initializer_list<Lines> parts) {
     return out;
 }
 
+void writeEngine(const fs::path& path, const std::string& script = kTestEngine,
+                 bool executable = true) {
+    std::ofstream(path, std::ios::binary) << script;
+    ::chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+// The whole file; empty when there is none.
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The file's lines, without their line feeds.
+Lines fileLines(const fs::path& path) {
+    Lines lines;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every file and directory under `root`, with its kind, size and modification time.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path& p = it->path();
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) continue;
+        entries[fs::relative(p, root).string()] =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return entries;
+}
+
 // A working directory, a drive-A directory and a trace file of the test's own.
 class LauncherE2eTest : public ::testing::Test {
   protected:
@@ -82,12 +124,6 @@ class LauncherE2eTest : public ::testing::Test {
     fs::path tracePath() const { return root_ / "trace"; }
     fs::path markPath() const { return root_ / "mark"; }
 
-    static void writeEngine(const fs::path& path, const std::string& script = kTestEngine,
-                            bool executable = true) {
-        std::ofstream(path, std::ios::binary) << script;
-        ::chmod(path.c_str(), executable ? 0755 : 0644);
-    }
-
     Options options() const {
         Options o = programOptions("launcher", {}, workDir().string());
         o.setEnv("DESKTOP_DRIVE_A", driveA().string());
@@ -96,19 +132,7 @@ class LauncherE2eTest : public ::testing::Test {
         return o;
     }
 
-    static std::string readFile(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Lines trace() const {
-        Lines lines;
-        std::istringstream in(readFile(tracePath()));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    Lines trace() const { return fileLines(tracePath()); }
     int traceCount(const std::string& line) const {
         Lines t = trace();
         return static_cast<int>(std::count(t.begin(), t.end(), line));
@@ -474,6 +498,178 @@ TEST_F(LauncherE2eTest, ThirteenOtherModulesStillFit) {
               joined({startLines(),
                       {"E0 0604 ENGINE.PDM -> 0001", "CSR 206A -> 0000", "E0 0204 ENGINE  -> 0000"},
                       stopLines()}));
+}
+
+// The launcher under faults: its engine missing or failing, its drive-A directory missing, its
+// standard streams closed, names from outside in its messages, its terminal closed. Each run
+// ends as the launcher is meant to end, writes nothing into the directories it was given, and
+// leaves the terminal in its modes as they were.
+class LauncherFaultsE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(dir_.c_str(), 0755);  // also for a program run as another user
+        fs::create_directories(work());
+    }
+    fs::path work() const { return dir_ / "work"; }
+    fs::path driveA() const { return dir_ / "floppy"; }
+    fs::path trace() const { return dir_ / "trace"; }
+
+    Options launcherOptions() const {
+        Options o = programOptions("launcher", {}, work().string());
+        o.setEnv("DESKTOP_DRIVE_A", driveA().string());
+        o.setEnv("DESKTOP_TRACE", trace().string());
+        return o;
+    }
+    int traceCount(const std::string& line) const {
+        Lines t = fileLines(trace());
+        return static_cast<int>(std::count(t.begin(), t.end(), line));
+    }
+    // Everything but the desktop's trace.
+    std::map<std::string, std::string> written() const {
+        auto entries = snapshot(dir_);
+        entries.erase("trace");
+        return entries;
+    }
+
+    ScratchDir scratch_{"faultse2e"};
+    const fs::path dir_ = scratch_.path();
+};
+
+// No engine anywhere and no drive-A directory: the prompt comes back after every key; once
+// the directory holds the engine, the next key runs it.
+TEST_F(LauncherFaultsE2eTest, DriveADirectoryMissingUntilTheEngineComes) {
+    Session s(launcherOptions());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.send("a");
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 206A -> 0000") == 3; }))
+        << s.screen().dump();
+    EXPECT_EQ(traceCount("E0 0604 A:ENGINE.PDM -> 0000"), 2);
+    fs::create_directories(driveA());
+    writeEngine(driveA() / "ENGINE.PDM", "#!/bin/sh\necho ENGINE RAN\n");
+    const auto before = written();
+    s.send("b");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN")) << s.screen().dump();
+    EXPECT_EQ(written(), before);
+}
+
+// An engine that cannot be run, ends with an error or by a signal, or leaves the terminal in
+// other modes: the launcher stops its services and ends with 0, with the terminal's modes as
+// they were.
+TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
+    struct Case {
+        const char* script;
+        bool executable;
+        const char* runAnswer;  // the desktop's answer to the run request
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\necho NEVER\n", false, "FFFF"},
+        {"#!/bin/sh\necho FAILING\nexit 7\n", true, "0000"},
+        {"#!/bin/sh\nkill -KILL $$\n", true, "0000"},
+        {"#!/bin/sh\nstty raw -echo\nexit 0\n", true, "0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        writeEngine(work() / "ENGINE.PDM", c.script, c.executable);
+        fs::remove(trace());
+        const auto before = written();
+        Options o = launcherOptions();
+        o.stderrToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(traceCount(std::string("E0 0204 ENGINE  -> ") + c.runAnswer), 1);
+        EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);  // the services were stopped
+        EXPECT_EQ(written(), before);
+    }
+}
+
+// Each standard stream the launcher starts with closed is /dev/null for the launcher and for
+// the engine it runs, which inherits it: the engine writes down what its streams are.
+TEST_F(LauncherFaultsE2eTest, ClosedStandardStreamsAreDevNullForTheEngineToo) {
+    const fs::path streams = dir_ / "streams";
+    writeEngine(work() / "ENGINE.PDM",
+                "#!/bin/sh\n"
+                "a=$(readlink /proc/$$/fd/0); b=$(readlink /proc/$$/fd/1); "
+                "c=$(readlink /proc/$$/fd/2)\n"
+                "printf '%s\\n' \"$a\" \"$b\" \"$c\" > \"$STREAMS\"\n");
+    for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+        fs::remove(streams);
+        fs::remove(trace());
+        Options o = launcherOptions();
+        o.setEnv("STREAMS", streams.string());
+        o.closedStreams = {closed};
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(traceCount("E0 0204 ENGINE  -> 0000"), 1);
+        std::ifstream in(streams);
+        for (int fd = 0; fd <= 2; ++fd) {
+            std::string target;
+            std::getline(in, target);
+            if (fd == closed) {
+                EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
+            } else {
+                EXPECT_TRUE(target.starts_with("/dev/pts/")) << fd << ": " << target;
+            }
+        }
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "\r\n"), std::vector<std::string>{});
+    }
+}
+
+// Names and setting values from outside, full of control bytes and bytes that are no UTF-8,
+// reach the terminal in the launcher's messages on standard error escaped, never as they are:
+// a working directory named like a title string with an engine that cannot be run, a version
+// that is no number, a trace file in a directory that is not there.
+TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
+    const std::string hostile = "w\x1b]0;PWNED\x07\xff\xc3\xa9";
+    const std::string shown = "w\\x1B]0;PWNED\\x07\\xFF\xc3\xa9";  // valid UTF-8 stays
+    const fs::path hostileDir = dir_ / hostile;
+    fs::create_directories(hostileDir);
+    writeEngine(hostileDir / "ENGINE.PDM", "#!/bin/sh\n", false);
+    struct Case {
+        const char* what;
+        std::string variable;
+        std::string value;
+        ExitStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"working directory", "", "", ExitStatus::code(0),
+         "desktop: cannot run " + (dir_ / shown).string() + "/ENGINE.PDM: Permission denied"},
+        {"version", "DESKTOP_VERSION", "\x1b]0;X\x07", ExitStatus::code(1),
+         "desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
+        {"trace file", "DESKTOP_TRACE", (dir_ / hostile / "none" / "trace").string(),
+         ExitStatus::code(1),
+         "launcher: cannot open the trace file " + (dir_ / shown / "none" / "trace").string() +
+             ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o = launcherOptions();
+        o.cwd = hostileDir.string();
+        if (!c.variable.empty()) o.setEnv(c.variable, c.value);
+        o.rows = 25;
+        o.cols = 200;  // the message on one row
+        Session s(o);
+        expectEnded(s, c.status);
+        EXPECT_TRUE(s.screen().contains(c.message)) << s.screen().dump();
+        EXPECT_EQ(ptytest::unexpectedControls(s.output(), "\r\n"), std::vector<std::string>{});
+        EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+    }
+}
+
+// The terminal goes away while the launcher waits at its prompt: it ends.
+TEST_F(LauncherFaultsE2eTest, TerminalClosedAtThePrompt) {
+    Session s(launcherOptions());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    const auto before = written();
+    s.closeMaster();
+    ASSERT_TRUE(s.waitForExit());
+    const std::optional<ExitStatus> status = s.exitStatus();
+    EXPECT_TRUE(status == ExitStatus::bySignal(SIGHUP) || status == ExitStatus::code(1)) << status;
+    EXPECT_EQ(written(), before);
 }
 
 }  // namespace

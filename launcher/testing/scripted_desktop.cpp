@@ -2,6 +2,7 @@
 #include "launcher/testing/scripted_desktop.h"
 
 #include "platform/host/hex_word.h"
+#include "platform/real_mode/desktop_calls.h"
 #include "platform/real_mode/desktop_contract.h"
 
 namespace launcher::testing {
@@ -10,6 +11,12 @@ namespace {
 // Whether a code, in either form, is the given DMCSR function.
 bool isFunction(platform::Word code, platform::CsrFunction function) {
     return platform::shortCsrCode(code) == platform::shortCsrCode(function);
+}
+
+// The four bytes of the entry in the record that a binding or a probe passes.
+std::vector<platform::Byte> entryBytes(const platform::ServiceRequestFrame& request) {
+    std::span<const platform::Byte> bytes = request.recordEntryBytes();
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -58,48 +65,47 @@ void ScriptedDesktop::noteKeyWait() {
 }
 
 void ScriptedDesktop::service(platform::Machine& m) {
+    platform::ServiceRequestFrame request(m);
     RecordedRequest r;
     r.registers = m.regs();
-    platform::Registers& regs = m.regs();
-    platform::DataSegment& es = m.segment(regs.es);
     platform::Word answer = platform::kAnswerFailed;
-    switch (regs.ax) {
-        case platform::kBindModule:
-        case platform::kProbeModule: {
-            auto bytes = es.bytes(regs.bx, 4);
-            r.entry.assign(bytes.begin(), bytes.end());
-            r.name = es.text(regs.dx);
-            bool there = modules.contains(r.name);
-            if (regs.ax == platform::kBindModule) {
-                answer = there ? bindAnswer : platform::kAnswerNotThere;
-                if (there) {
-                    platform::FarAddress entry = r.name == platform::kDmcsr   ? kDmcsrEntry
-                                                 : r.name == platform::kDmguf ? kDmgufEntry
-                                                                              : kPrgufEntry;
-                    es.setFarAddress(regs.bx, entry);
-                    std::string module = r.name;
-                    m.setFarEntry(
-                        entry, [this, module](platform::Machine& mm) { moduleCall(mm, module); });
-                }
-            } else {
-                answer = there ? platform::kAnswerThere : platform::kAnswerNotThere;
+    switch (request.request()) {
+        case platform::kBindModule: {
+            r.entry = entryBytes(request);
+            r.name = request.moduleName();
+            if (!modules.contains(r.name)) {
+                answer = platform::kAnswerNotThere;
+                break;
             }
+            platform::FarAddress entry = r.name == platform::kDmcsr   ? kDmcsrEntry
+                                         : r.name == platform::kDmguf ? kDmgufEntry
+                                                                      : kPrgufEntry;
+            request.setRecordEntry(entry);
+            m.setFarEntry(
+                entry, [this, module = r.name](platform::Machine& mm) { moduleCall(mm, module); });
+            answer = bindAnswer;
             break;
         }
+        case platform::kProbeModule:
+            r.entry = entryBytes(request);
+            r.name = request.moduleName();
+            answer = modules.contains(r.name) ? platform::kAnswerThere : platform::kAnswerNotThere;
+            break;
         case platform::kReleaseModule:
-            r.name = es.text(regs.dx);
+            r.name = request.moduleName();
             answer = platform::kAnswerDone;
             break;
         case platform::kFindFile:
-            r.name = es.text(regs.di);
+            r.name = request.fileName();
             answer = findFileAnswer(r.name);
             break;
         case platform::kRunProgram: {
-            platform::DataSegment& ss = m.segment(regs.ss);
-            for (int i = 0; i < 4; ++i)
-                r.words.push_back(ss.word(static_cast<platform::Word>(regs.bp + 2 * i)));
-            r.name = m.segment(r.words[1]).text(r.words[0]);
-            r.parameters = m.segment(r.words[3]).text(r.words[2]);
+            platform::FarAddress programAt = request.programAt();
+            platform::FarAddress parametersAt = request.parametersAt();
+            r.words = {programAt.offset, programAt.segment, parametersAt.offset,
+                       parametersAt.segment};
+            r.name = request.program();
+            r.parameters = request.parameters();
             answer = runAnswer;
             break;
         }
@@ -107,31 +113,30 @@ void ScriptedDesktop::service(platform::Machine& m) {
             break;
     }
     r.answer = answer;
-    regs.ax = answer;
+    request.answer(answer);
     log.push_back(r);
 }
 
 void ScriptedDesktop::moduleCall(platform::Machine& m, const std::string& module) {
+    platform::ModuleCallFrame call(m);
     RecordedRequest r;
     r.kind = RecordedRequest::Kind::kModuleCall;
     r.module = module;
     r.registers = m.regs();
-    platform::Registers& regs = m.regs();
-    platform::DataSegment& ss = m.segment(regs.ss);
-    for (int i = 0; i < platform::csrArgumentWords(regs.ax); ++i)
-        r.words.push_back(ss.word(static_cast<platform::Word>(regs.bp + 2 * i)));
-    if (isFunction(regs.ax, platform::kCsrDrawText)) r.text = m.segment(regs.ds).text(r.words[0]);
+    for (int i = 0; i < platform::csrArgumentWords(call.code()); ++i)
+        r.words.push_back(call.word(i));
+    if (isFunction(call.code(), platform::kCsrDrawText)) r.text = call.text(0);
     platform::Word answer = 0;  // DMGUF's functions are not used: any call answers 0
     if (module == platform::kDmcsr) {
-        if (regs.ax == platform::shortCsrCode(platform::kCsrQueryVersion))
+        if (call.code() == platform::shortCsrCode(platform::kCsrQueryVersion))
             answer = static_cast<platform::Word>(0x5A00 | versionByte);
-        else if (isFunction(regs.ax, platform::kCsrStartUp))
+        else if (isFunction(call.code(), platform::kCsrStartUp))
             answer = startUpAnswer;
         else
             answer = functionAnswer;
     }
     r.answer = answer;
-    regs.ax = answer;
+    call.answer(answer);
     log.push_back(r);
 }
 

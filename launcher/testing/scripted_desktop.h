@@ -1,7 +1,8 @@
 // A scripted desktop for the launcher's unit tests: it answers the service interrupt and the
 // modules' far entries as each test chooses, and records every request with its registers and
-// the bytes it pointed at, in the order the requests came. A scripted console beside it hands
-// out chosen keys and records their place among the requests.
+// the bytes it pointed at, in the order the requests came. It reads the requests through the
+// frames of platform/real_mode/desktop_calls.h, as the stand-in desktop does. A scripted console
+// beside it hands out chosen keys and records their place among the requests.
 #pragma once
 
 #include <deque>

@@ -1,7 +1,8 @@
 // The contract between the launcher and the desktop it runs on: the desktop's service interrupt
 // and its requests, the modules by name, the functions of the DMCSR module, the version byte,
 // and what each answer means. The launcher issues these (launcher/services.h); the stand-in
-// desktop (desktop/desktop.h) and the launcher tests' scripted desktop answer them.
+// desktop (desktop/desktop.h) and the launcher tests' scripted desktop answer them. Their
+// registers and stack arguments are put and read back in one place, desktop_calls.h.
 //
 // A request of the service interrupt has its code in AX and near pointers in the caller's data
 // segment (ES = DS); the desktop answers in AX. A DMCSR function is a far call to the entry that
