@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
-#include "tests/support/rows.h"
+#include "pager/testing/test_directory.h"
+#include "tests/support/trimmed.h"
 
 namespace pager {
 namespace {
