@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pager/testing/files_test_support.h"
+#include "pager/testing/test_directory.h"
 
 namespace pager {
 namespace {

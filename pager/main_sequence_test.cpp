@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "pager/command_tail.h"
-#include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
-#include "tests/support/rows.h"
+#include "pager/testing/test_directory.h"
+#include "tests/support/trimmed.h"
 
 namespace pager {
 namespace {

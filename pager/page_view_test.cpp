@@ -10,9 +10,9 @@
 
 #include "pager/line_store.h"
 #include "pager/lines/file_layer.h"
-#include "pager/testing/files_test_support.h"
 #include "pager/testing/scripted_console.h"
-#include "tests/support/rows.h"
+#include "pager/testing/test_directory.h"
+#include "tests/support/trimmed.h"
 
 namespace pager {
 namespace {

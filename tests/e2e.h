@@ -1,6 +1,6 @@
 // What every end-to-end test uses: the pseudo-terminal driver, its keys and expectations, the
-// scratch directory, the rows' trimming and the PC colours, with the names the tests use them
-// by. Only the end-to-end tests' own files include it (its using-declarations are global).
+// scratch directory, the held FIFO, the rows' trimming and the PC colours, with the names the tests
+// use them by. Only the end-to-end tests' own files include it (its using-declarations are global).
 #pragma once
 
 #include <filesystem>
@@ -9,9 +9,10 @@
 #include "tests/pty/expectations.h"
 #include "tests/pty/keys.h"
 #include "tests/pty/pty_driver.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/process_stat.h"
-#include "tests/support/rows.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/trimmed.h"
 
 namespace fs = std::filesystem;
 namespace keys = ptytest::keys;

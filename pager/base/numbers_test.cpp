@@ -9,7 +9,7 @@
 
 #include "pager/base/errors.h"
 #include "pager/line_store.h"
-#include "pager/testing/files_test_support.h"
+#include "pager/testing/error_of.h"
 
 namespace pager {
 namespace {

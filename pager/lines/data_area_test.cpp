@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pager/testing/files_test_support.h"
+#include "pager/testing/error_of.h"
 
 namespace pager {
 namespace {

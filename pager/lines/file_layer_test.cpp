@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pager/testing/files_test_support.h"
+#include "pager/testing/error_of.h"
+#include "pager/testing/test_directory.h"
 
 namespace pager {
 namespace {

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "pager/testing/files_test_support.h"
+#include "pager/testing/error_of.h"
+#include "pager/testing/test_directory.h"
+#include "pager/testing/unprivileged_rerun.h"
 
 namespace pager {
 namespace {

@@ -2,7 +2,7 @@
 // words, NUL-terminated texts at offsets), the register set, an interrupt vector and far entries
 // (offset, segment) that resolve to host routines registered under them. A program written for
 // this form keeps its records, texts and stack in the segment and reaches other code only by
-// INT n and CALL FAR, as it did on the PC.
+// INT n and CALL FAR.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,8 @@ struct FarAddress {
 };
 
 // A fault of the program running in the form: a far call or an interrupt where nothing is
-// registered, or an access to a segment the machine does not have. On the PC these would jump
-// into whatever lay there; here they stop the program.
+// registered, or an access to a segment the machine does not have. It stops the program: no
+// code runs in place of what is missing.
 class MachineFault : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

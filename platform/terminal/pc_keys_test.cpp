@@ -215,15 +215,19 @@ const SequenceCase kSequences[] = {
 
 TEST(PcKeys, TerminalSequences) {
     std::string missing;  // terminfo entries this machine lacks: their rows are left out
+    int termRowsRun = 0;  // rows of a named terminal that ran
     for (const SequenceCase& c : kSequences) {
         if (!terminfoExists(c.term)) {
             if (missing.find(c.term) == std::string::npos) missing += std::string(c.term) + " ";
             continue;
         }
+        if (*c.term != '\0') ++termRowsRun;
         EXPECT_EQ(decode(c.term, c.bytes), c.expected)
             << "TERM=" << c.term << " bytes " << printable(c.bytes);
     }
     if (!missing.empty()) RecordProperty("terminfo_missing", missing);
+    // Only the rows without an entry ran: no terminal's own sequences were checked.
+    if (termRowsRun == 0) GTEST_SKIP() << "no terminfo entry of these terminals: " << missing;
 }
 
 // Keys that no sequence above produces, looked up by type, code and modifiers directly.

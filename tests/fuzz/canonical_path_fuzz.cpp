@@ -31,7 +31,9 @@
 #include "pager/names/canonical_path.h"
 #include "pager/names/host_files.h"
 #include "pager/names/host_names.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_findings.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -519,7 +521,8 @@ void checkHostFile(const pager::CanonicalPath& path, const fs::path& workingDire
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::enterScratchDirectory("pgpath");
+    // The run's working directory, removed when the process ends normally.
+    static const testsupport::ScratchWorkingDir scratch("pgpath", testsupport::fastScratchRoot());
     fixture();
     return 0;
 }

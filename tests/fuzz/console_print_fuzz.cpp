@@ -24,7 +24,8 @@
 #include "pager/testing/scripted_console.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/palette.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_findings.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/pty/control_bytes.h"
 #include "tests/pty/screen.h"
 

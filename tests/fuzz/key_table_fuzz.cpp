@@ -29,7 +29,8 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/pc_keys.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_findings.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/terminfo_keys.h"
 
 namespace {

@@ -40,7 +40,9 @@
 #include "pager/lines/file_layer.h"
 #include "pager/names/canonical_path.h"
 #include "pager/names/host_files.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_findings.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -287,7 +289,8 @@ void makeFile(std::string_view contents, bool isDevice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::enterScratchDirectory("pglines");
+    // The run's working directory, removed when the process ends normally.
+    static const testsupport::ScratchWorkingDir scratch("pglines", testsupport::fastScratchRoot());
     return 0;
 }
 

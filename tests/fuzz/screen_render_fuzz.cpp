@@ -14,7 +14,8 @@
 #include <string>
 
 #include "pager/screen/screen_model.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_findings.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/render_check/render_check.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "tests/support/process_stat.h"
-#include "tests/support/rows.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/trimmed.h"
 
 namespace ptytest {
 namespace {

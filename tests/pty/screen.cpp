@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/support/rows.h"
+#include "tests/support/trimmed.h"
 
 namespace ptytest {
 namespace {

@@ -1,18 +1,14 @@
-// The tests' scratch directory and held FIFO.
+// The tests' scratch directory.
 #include "tests/support/scratch_dir.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-
-#include "platform/host/write_all.h"
 
 namespace testsupport {
 namespace {
@@ -71,27 +67,17 @@ void ScratchDir::makeDirectory(const fs::path& relative) const {
     fs::create_directories(path_ / relative);
 }
 
-HeldFifo::HeldFifo(const fs::path& path, std::string_view first) {
-    if (::mkfifo(path.c_str(), 0644) != 0) {
-        throw std::system_error(errno, std::generic_category(), "mkfifo " + path.string());
-    }
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
-    write(first);
+ScratchWorkingDir::ScratchWorkingDir(std::string_view prefix, const fs::path& under)
+    : ScratchDir(prefix, under), previous_(fs::current_path()) {
+    fs::current_path(path());
 }
 
-HeldFifo::~HeldFifo() {
-    close();
+ScratchWorkingDir::~ScratchWorkingDir() {
+    fs::current_path(previous_);
 }
 
-void HeldFifo::write(std::string_view bytes) {
-    if (const int error = platform::writeAll(fd_, bytes))
-        throw std::system_error(error, std::generic_category(), "write to a FIFO");
-}
-
-void HeldFifo::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+fs::path fastScratchRoot() {
+    return fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
 }
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
-// A scratch directory of a test's own, and a FIFO that makes a reader wait: shared by the unit
-// tests, the end-to-end tests, the fuzz targets and the screen pictures.
+// A scratch directory of a test's own, also as the working directory: shared by the unit tests,
+// the end-to-end tests, the fuzz targets, the benchmark and the screen pictures.
 #pragma once
 
 #include <filesystem>
@@ -32,22 +32,19 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
-// A FIFO that the test holds open for writing, for a program whose reads are to wait: held
-// read-write, so that neither side's open waits for the other. The reader sees the end once
-// the FIFO is closed here (at the latest when the object goes).
-class HeldFifo {
+// A scratch directory that is the working directory while the object lives; the working
+// directory before it comes back at the end.
+class ScratchWorkingDir : public ScratchDir {
   public:
-    // Makes the FIFO at `path` and writes `first` into it.
-    HeldFifo(const std::filesystem::path& path, std::string_view first);
-    ~HeldFifo();
-    HeldFifo(const HeldFifo&) = delete;
-    HeldFifo& operator=(const HeldFifo&) = delete;
-
-    void write(std::string_view bytes);
-    void close();
+    explicit ScratchWorkingDir(std::string_view prefix,
+                               const std::filesystem::path& under = "/tmp");
+    ~ScratchWorkingDir();
 
   private:
-    int fd_ = -1;
+    std::filesystem::path previous_;
 };
+
+// Where a scratch directory is fastest: /dev/shm (in memory) where the host has it, else /tmp.
+std::filesystem::path fastScratchRoot();
 
 }  // namespace testsupport

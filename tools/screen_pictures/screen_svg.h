@@ -15,8 +15,8 @@ inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
 
 // The whole screen as one SVG document whose title (its accessible name) is `title`. A cell
-// in the terminal's default colours is drawn light grey on black, as on the PC; bold text is
-// drawn bold, a reversed cell with its colours swapped, a visible cursor as the PC's
+// in the terminal's default colours is drawn light grey on black, the PC's default colours; bold
+// text is drawn bold, a reversed cell with its colours swapped, a visible cursor as the PC's
 // underline cursor.
 std::string screenSvg(const ptytest::Screen& screen, std::string_view title);
 

@@ -1,4 +1,4 @@
-// Rows of a screen as the tests compare them.
+// Text without its trailing blanks, as the tests compare screen rows.
 #pragma once
 
 #include <string>
