@@ -4,7 +4,6 @@
 # read-only and bound at start-up (relro, now). The optimisation and debug flags stay the build
 # type's. Sanitizer and fuzz builds keep their own instrumentation alone.
 option(HARDENING "Optimised builds: add the hardening flags of dpkg-buildflags" ON)
-set(HARDENED OFF)  # whether this build has them (the package test then checks for them)
 
 if(HARDENING AND NOT SANITIZE AND NOT FUZZ
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
@@ -28,6 +27,5 @@ if(HARDENING AND NOT SANITIZE AND NOT FUZZ
   endforeach()
   string(APPEND CMAKE_CXX_FLAGS " ${hardening_CPPFLAGS} ${hardening_CXXFLAGS}")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " ${hardening_LDFLAGS}")
-  set(HARDENED ON)
   message(STATUS "Hardening flags: ${hardening_CPPFLAGS} ${hardening_CXXFLAGS} ${hardening_LDFLAGS}")
 endif()

@@ -1,9 +1,9 @@
 # Helpers for what `cmake --install` (and so the Debian package) puts under the prefix.
 
 # install_command(TARGET COMMAND)
-# Installs the program TARGET as bin/COMMAND. A renamed copy is not stripped by `--strip` (or
-# CPack) as targets are, so it is done here, as Debian's own tools do it: the symbols go, and
-# with them the .comment and .note sections (the compiler's version strings).
+# Installs the program TARGET as bin/COMMAND. A renamed copy is not stripped by `--strip` as
+# targets are, so it is done here, as Debian's own tools do it: the symbols go, and with them
+# the .comment and .note sections (the compiler's version strings).
 function(install_command target command)
   install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${command})
   install(CODE "

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Checks what an install gives, in one of two ways:
+# Checks what an install gives, in one of three ways:
 #
-#   check_install.sh prefix  CMAKE CPACK BUILD_DIR PREFIX  PAGER_COMMAND LAUNCHER_COMMAND \
-#                            hardened|plain
+#   check_install.sh prefix       CMAKE BUILD_DIR PREFIX  PAGER_COMMAND LAUNCHER_COMMAND
 #       `cmake --install` into a fresh PREFIX, then checks the tree there. The installed
 #       programs are then run from PREFIX by install_e2e_tests.
-#   check_install.sh package CMAKE CPACK BUILD_DIR OUT_DIR PAGER_COMMAND LAUNCHER_COMMAND \
-#                            hardened|plain
-#       CPack builds the Debian package into a fresh OUT_DIR; checks its control fields (the
+#   check_install.sh package      CMAKE BUILD_DIR OUT_DIR PAGER_COMMAND LAUNCHER_COMMAND
+#       dpkg-buildpackage builds the source and binary packages from a copy of the source tree
+#       in a fresh OUT_DIR/first; checks the .changes, the package's control fields (the
 #       dependencies are runtime libraries only), its file list, the tree it unpacks to, and
-#       what lintian says of it (no error, no warning; in a build with the hardening flags,
-#       "hardened", no note of missing hardening either).
+#       what lintian says of them all (no error, no warning, no note of missing hardening).
+#   check_install.sh reproducible CMAKE BUILD_DIR OUT_DIR PAGER_COMMAND LAUNCHER_COMMAND
+#       Builds the packages once more, from another copy in OUT_DIR/second, with another time
+#       zone, locale and umask, and checks that every .deb is byte for byte the one of
+#       OUT_DIR/first (which the package check built).
 #
 # The tree must hold exactly the two commands (under names of their own, so that no `pager`
 # shadows the system's and no `launcher` another program's), their manual pages, which man
@@ -18,7 +20,7 @@
 # the examples. Prints what is wrong and fails; silent when all is well.
 set -euo pipefail
 
-mode=$1 cmake=$2 cpack=$3 build=$4 out=$5 pager=$6 launcher=$7 hardening=$8
+mode=$1 cmake=$2 build=$3 out=$4 pager=$5 launcher=$6
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 doc=share/doc/quillex
 failures=0
@@ -103,6 +105,34 @@ check_copyright() {
         fail "$file: the licence text differs from LICENSE"
 }
 
+# build_packages DIR TZ LOCALE UMASK
+# Copies the source tree, the files git lists (tracked, and new ones it does not ignore), to
+# DIR/quillex-VERSION, and builds the source and binary packages there with dpkg-buildpackage,
+# which writes them to DIR, in the time zone, locale and umask given. The checkout itself is
+# left as it is: no build directory, nothing written beside it.
+build_packages() {
+    local dir=$1 zone=$2 locale=$3 mask=$4
+    local tree=$dir/quillex-$(project_version)
+    git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+        { fail "$source_dir is not a git checkout: the package is built from the files git lists"; exit 1; }
+    mkdir -p "$tree"
+    (
+        umask "$mask"
+        cd "$source_dir"
+        # A file deleted but not yet removed from git's index is left out.
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do
+                if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
+            done | xargs -0 cp --parents -d -t "$tree"
+        cd "$tree"
+        TZ=$zone LC_ALL=$locale dpkg-buildpackage -us -uc -Jauto >"$dir/build.log" 2>&1
+    ) || {
+        [ -f "$dir/build.log" ] && tail -n 50 "$dir/build.log" >&2
+        fail "dpkg-buildpackage failed in $tree (the whole log: $dir/build.log)"
+        exit 1
+    }
+}
+
 case "$mode" in
     prefix)
         rm -rf "$out"
@@ -111,20 +141,20 @@ case "$mode" in
         ;;
     package)
         rm -rf "$out"
-        mkdir -p "$out"
-        "$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
-            cat "$out/cpack.log" >&2
-            fail "cpack failed"
-            exit 1
-        }
-        debs=("$out"/*.deb)
-        [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "not one .deb in $out"; exit 1; }
-        deb=${debs[0]}
+        build_packages "$out/first" UTC0 C.UTF-8 022
+        changes=$out/first/quillex_$(project_version)_$(dpkg --print-architecture).changes
+        [ -f "$changes" ] || { fail "no $changes"; exit 1; }
+        # The .changes names the whole upload: the source package and the binary package.
+        for kind in '\.dsc' '\.tar\.xz' '_[a-z0-9]+\.buildinfo' '_[a-z0-9]+\.deb'; do
+            grep -Eq " quillex_[^ ]+${kind}$" "$changes" || fail "$changes names no quillex*${kind}"
+        done
+        deb=${changes%.changes}.deb
 
         [ "$(dpkg-deb -f "$deb" Package)" = quillex ] || fail "the package is not named quillex"
         depends=$(dpkg-deb -f "$deb" Depends)
-        # Found by dpkg-shlibdeps in the programs: the C and C++ runtimes and libtermkey.
-        for library in libc6 libstdc++6 libgcc-s1 libtermkey1; do
+        # Found by dpkg-shlibdeps in the programs: the C and C++ runtimes, libtermkey and
+        # libunibilium.
+        for library in libc6 libstdc++6 libgcc-s1 libtermkey1 libunibilium4; do
             grep -Eq "(^|, )${library//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
         done
         # Nothing that only building or testing needs.
@@ -146,27 +176,45 @@ case "$mode" in
                 fail "usr/bin/$program is not stripped in the package"
         done
 
-        # Debian's own check, with its pedantic tags: no error and no warning.
-        command -v lintian >/dev/null || { fail "lintian is missing: run scripts/setup"; exit 1; }
+        # Debian's own check of the whole upload, with its pedantic tags: no error and no
+        # warning.
+        command -v lintian >/dev/null || { fail "lintian is missing: run scripts/setup --package"; exit 1; }
         # (As root lintian says that it had rather not run as root: that line is left out.)
-        report=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 |
+        report=$(lintian --pedantic --display-info --display-experimental "$changes" 2>&1 |
             grep -v '^running with root privileges is not recommended!$' || true)
         # Its notes count too where they name what the build takes care of: a section the
-        # install strips, the overrides (each must still match a tag), and in a hardened build
-        # the hardening flags. All but the fortified functions: lintian sees those only where a
-        # program calls one that glibc can check at run time, which whether the pager does
-        # changes with its code (a buffer whose size the compiler proves, or cannot know, needs
-        # or gets no check), so it is a guess about the flag that the build's flags settle.
+        # install strips, the overrides (each must still match a tag), and the hardening flags
+        # that debian/rules asks for. All but the fortified functions: lintian sees those only
+        # where a program calls one that glibc can check at run time, which whether the pager
+        # does changes with its code (a buffer whose size the compiler proves, or cannot know,
+        # needs or gets no check), so it is a guess about the flag that the build's flags settle.
         bad='^[EW]: |binary-has-unneeded-section|unused-override|mismatched-override'
-        [ "$hardening" = hardened ] && bad+='|hardening-no-(bindnow|relro|pie|stackprotector)'
+        bad+='|hardening-no-(bindnow|relro|pie|stackprotector)'
         if grep -Eq "$bad" <<<"$report"; then
-            fail "lintian reports errors or warnings on $deb:"
+            fail "lintian reports errors or warnings on $changes:"
             printf '%s\n' "$report" >&2
         fi
         ;;
+    reproducible)
+        debs=("$out"/first/*.deb)
+        [ -f "${debs[0]}" ] || { fail "no .deb in $out/first: the package check builds them"; exit 1; }
+        rm -rf "$out/second"
+        # Fourteen hours east of the first build's zone, another locale, another umask.
+        build_packages "$out/second" XYZ-14 C 002
+        for deb in "${debs[@]}"; do
+            again=$out/second/${deb##*/}
+            [ -f "$again" ] || { fail "the second build made no ${deb##*/}"; continue; }
+            cmp -s "$deb" "$again" && continue
+            fail "${deb##*/} differs between two builds of one tree:"
+            diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") >&2 || true
+            diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$again" md5sums) >&2 || true
+        done
+        [ "$(ls "$out/second"/*.deb | wc -l)" -eq ${#debs[@]} ] ||
+            fail "the two builds made different sets of .deb files"
+        ;;
     *)
-        echo "usage: check_install.sh prefix|package CMAKE CPACK BUILD_DIR DIR PAGER_COMMAND" \
-            "LAUNCHER_COMMAND hardened|plain" >&2
+        echo "usage: check_install.sh prefix|package|reproducible CMAKE BUILD_DIR DIR" \
+            "PAGER_COMMAND LAUNCHER_COMMAND" >&2
         exit 2
         ;;
 esac
