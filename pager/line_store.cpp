@@ -26,15 +26,15 @@ void countLines(FileLayer& files, LineStore& store) {
         store.lineCount = count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(count);
     };
-    while (!files.endOfFile(kLoadChannel)) {
+    while (!files.endOfFile(kFileChannel)) {
         ++count;
         keepCount();  // before the read, which may fail
-        files.readLine(kLoadChannel, store.scratch);
+        files.readLine(kFileChannel, store.scratch);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        count += files.readBufferedLines(kLoadChannel, store.scratch);
+        count += files.readBufferedLines(kFileChannel, store.scratch);
         keepCount();
     }
-    files.close(kLoadChannel);
+    files.close(kFileChannel);
     // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which
     // that value could not even have reached) is far outside 16 bits all the same:
     // ErrorNumber::kOverflow.
@@ -42,16 +42,16 @@ void countLines(FileLayer& files, LineStore& store) {
 }
 
 void fillLines(FileLayer& files, LineStore& store) {
-    files.openForReading(kLoadChannel, store.fileName.view());
-    while (!files.endOfFile(kLoadChannel)) {
+    files.openForReading(kFileChannel, store.fileName.view());
+    while (!files.endOfFile(kFileChannel)) {
         // A file that grew since the first pass: the lines beyond lineCount are dropped, never
         // read, and the table is all the load keeps. One that shrank leaves the last entries
         // empty.
         if (store.lineIndex == store.lineCount) break;
         ++store.lineIndex;
-        files.readLine(kLoadChannel, store.lineTable, store.lineIndex);
+        files.readLine(kFileChannel, store.lineTable, store.lineIndex);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        store.lineIndex += files.readBufferedLines(kLoadChannel, store.lineTable,
+        store.lineIndex += files.readBufferedLines(kFileChannel, store.lineTable,
                                                    store.lineIndex + 1, store.lineCount);
     }
     const PageCounts counts = pageCountsFor(store.lineCount);

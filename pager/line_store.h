@@ -10,7 +10,8 @@
 namespace pager {
 
 constexpr int kLinesPerPage = 21;  // lines on a page
-constexpr int kLoadChannel = 1;
+// The file's channel: the main sequence's first open and both passes of the load use it.
+constexpr int kFileChannel = 1;
 
 // The counters are whole numbers far below 2^24 in any load that can complete, so they are
 // kept as ints: every sum, quotient, remainder and comparison gives what single-precision

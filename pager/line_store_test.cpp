@@ -25,7 +25,7 @@ class LineStoreTest : public ::testing::Test {
     // Writes the file and loads it as the main sequence does: open, then the load.
     void load(std::string_view contents) {
         dir.write("t.txt", contents);
-        files.openForReading(kLoadChannel, kName);
+        files.openForReading(kFileChannel, kName);
         loadLines(files, kName, store);
     }
     ErrorNumber loadError(std::string_view contents) {
@@ -56,7 +56,7 @@ TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
         FileLayer layer;
         LineStore loaded;
         dir.write("t.txt", repeated("line\r\n", c.lines));
-        layer.openForReading(kLoadChannel, kName);
+        layer.openForReading(kFileChannel, kName);
         loadLines(layer, kName, loaded);
         EXPECT_EQ(loaded.lineCount, c.lines);
         EXPECT_EQ(loaded.lineIndex, c.lines);
@@ -64,8 +64,8 @@ TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
         EXPECT_EQ(loaded.pageRemainder, c.pageRemainder) << c.lines;
         EXPECT_EQ(loaded.lineTable.upperBound(), c.lines);
         EXPECT_EQ(loaded.entry(0), "");
-        EXPECT_TRUE(layer.isOpen(kLoadChannel));  // open again, at the file's end
-        EXPECT_TRUE(layer.endOfFile(kLoadChannel));
+        EXPECT_TRUE(layer.isOpen(kFileChannel));  // open again, at the file's end
+        EXPECT_TRUE(layer.endOfFile(kFileChannel));
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
     EXPECT_EQ(loadError(std::string(40000, 'z')), ErrorNumber::kOutOfStringSpace);
     EXPECT_EQ(store.lineCount, 1);
     EXPECT_EQ(store.lineTable.upperBound(), -1);  // no table was made
-    EXPECT_TRUE(files.isOpen(kLoadChannel));
+    EXPECT_TRUE(files.isOpen(kFileChannel));
 }
 
 // Running out of room in the first pass and in the second are two steps of the load: the
@@ -118,7 +118,7 @@ TEST_F(LineStoreTest, TheTwoPassesRunningOutOfRoomNameTheirOwnSteps) {
         FileLayer layer;
         LineStore loaded;
         dir.write("t.txt", contents);
-        layer.openForReading(kLoadChannel, kName);
+        layer.openForReading(kFileChannel, kName);
         try {
             loadLines(layer, kName, loaded);
         } catch (const PagerError& error) {
@@ -149,7 +149,7 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
         FileLayer layer;
         LineStore loaded;
         dir.write("t.txt", repeated("\r\n", c.emptyLines));
-        layer.openForReading(kLoadChannel, kName);
+        layer.openForReading(kFileChannel, kName);
         try {
             loadLines(layer, kName, loaded);
             ADD_FAILURE() << c.emptyLines << " lines loaded";
@@ -158,13 +158,13 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
         }
         EXPECT_EQ(loaded.lineCount, c.emptyLines);  // the whole first pass ran
         EXPECT_EQ(loaded.lineIndex, 0);
-        EXPECT_FALSE(layer.isOpen(kLoadChannel));  // closed before the table
+        EXPECT_FALSE(layer.isOpen(kFileChannel));  // closed before the table
     }
 }
 
 TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
     dir.write("t.txt", "a\r\n");
-    files.openForReading(kLoadChannel, kName);
+    files.openForReading(kFileChannel, kName);
     store.fileName = files.storeText(kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
@@ -173,7 +173,7 @@ TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
 
 TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
     dir.write("t.txt", "a\r\nb\r\n");
-    files.openForReading(kLoadChannel, kName);
+    files.openForReading(kFileChannel, kName);
     store.fileName = files.storeText(kName);
     countLines(files, store);
     const std::size_t before = files.dataArea()->used();
@@ -191,7 +191,7 @@ TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
 
 TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     dir.write("t.txt", "a\r\nb\r\nc\r\n");
-    files.openForReading(kLoadChannel, kName);
+    files.openForReading(kFileChannel, kName);
     store.fileName = files.storeText(kName);
     countLines(files, store);
     dir.write("t.txt", "X\r\n");
@@ -212,14 +212,14 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
                                  std::size_t areaSize) {
     dir.write("t.txt", bytes);
     FileLayer plain(std::make_shared<DataArea>(areaSize));
-    plain.openForReading(kLoadChannel, kName);
+    plain.openForReading(kFileChannel, kName);
     StoredText plainScratch;
     int plainCount = 0;
     ErrorNumber plainError{};
     try {
-        while (!plain.endOfFile(kLoadChannel)) {
+        while (!plain.endOfFile(kFileChannel)) {
             ++plainCount;
-            plain.readLine(kLoadChannel, plainScratch);
+            plain.readLine(kFileChannel, plainScratch);
         }
     } catch (const PagerError& error) {
         plainError = error.number();
@@ -229,15 +229,15 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
         SCOPED_TRACE("block scan " + std::to_string(static_cast<int>(scan)));
         FileLayer bulk(std::make_shared<DataArea>(areaSize));
         bulk.useBlockScan(scan);
-        bulk.openForReading(kLoadChannel, kName);
+        bulk.openForReading(kFileChannel, kName);
         LineStore counted;
         ErrorNumber bulkError{};
         try {
-            while (!bulk.endOfFile(kLoadChannel)) {
+            while (!bulk.endOfFile(kFileChannel)) {
                 ++counted.lineCount;
-                bulk.readLine(kLoadChannel, counted.scratch);
+                bulk.readLine(kFileChannel, counted.scratch);
                 counted.lineCount +=
-                    static_cast<int>(bulk.readBufferedLines(kLoadChannel, counted.scratch));
+                    static_cast<int>(bulk.readBufferedLines(kFileChannel, counted.scratch));
             }
         } catch (const PagerError& error) {
             bulkError = error.number();
@@ -372,21 +372,21 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
             LineStore loaded;
             Outcome o;
             try {
-                layer.openForReading(kLoadChannel, kName);
+                layer.openForReading(kFileChannel, kName);
                 if (bulk) {
                     loadLines(layer, kName, loaded);
                 } else {
                     // Line by line: the first pass's count, then every line read on its own.
                     loaded.fileName = layer.storeText(kName);
-                    while (!layer.endOfFile(kLoadChannel)) {
+                    while (!layer.endOfFile(kFileChannel)) {
                         ++loaded.lineCount;
-                        layer.readLine(kLoadChannel, loaded.scratch);
+                        layer.readLine(kFileChannel, loaded.scratch);
                     }
-                    layer.close(kLoadChannel);
+                    layer.close(kFileChannel);
                     loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
-                    layer.openForReading(kLoadChannel, kName);
-                    while (!layer.endOfFile(kLoadChannel) && loaded.lineIndex < loaded.lineCount)
-                        layer.readLine(kLoadChannel, loaded.lineTable, ++loaded.lineIndex);
+                    layer.openForReading(kFileChannel, kName);
+                    while (!layer.endOfFile(kFileChannel) && loaded.lineIndex < loaded.lineCount)
+                        layer.readLine(kFileChannel, loaded.lineTable, ++loaded.lineIndex);
                 }
             } catch (const PagerError& error) {
                 o.error = error;

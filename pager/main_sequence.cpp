@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t kSkippedTailCharacters = 4;
 constexpr std::size_t kExtensionLength = 3;
-constexpr int kFileChannel = 1;
 
 constexpr std::string_view kNotFound = " NOT FOUND!";
 constexpr std::string_view kCheckName = "Make sure you have file name correct.";
