@@ -110,29 +110,53 @@ TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
     EXPECT_TRUE(files.isOpen(kFileChannel));
 }
 
-// Running out of room in the first pass and in the second are two steps of the load: the
-// report's address names each at its own line of pager/line_store.cpp, not the file layer's
-// raise that both passes reach.
-TEST_F(LineStoreTest, TheTwoPassesRunningOutOfRoomNameTheirOwnSteps) {
-    const auto whereItFails = [this](const std::string& contents) {
+// Each failing step of the load names itself in the report's address: running out of room in
+// the first pass and in the second are two steps, though both come from the same reading; the
+// table's limits are its creation; a file gone before the second open is that open.
+TEST_F(LineStoreTest, EachFailingStepOfTheLoadNamesItself) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        ErrorNumber number;
+        Step step;
+    };
+    const Case cases[] = {
+        {"a line too long for two copies", std::string(40000, 'z'), ErrorNumber::kOutOfStringSpace,
+         Step::kFirstPassRead},
+        {"too many lines for the room", repeated(std::string(60, 'x') + "\r\n", 1000),
+         ErrorNumber::kOutOfStringSpace, Step::kSecondPassRead},
+        {"a table of 32768 entries", repeated("\r\n", 32768), ErrorNumber::kOverflow,
+         Step::kTableCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FileLayer layer;
         LineStore loaded;
-        dir.write("t.txt", contents);
+        dir.write("t.txt", c.contents);
         layer.openForReading(kFileChannel, kName);
         try {
             loadLines(layer, kName, loaded);
+            ADD_FAILURE() << "the load succeeded";
         } catch (const PagerError& error) {
-            EXPECT_EQ(error.number(), ErrorNumber::kOutOfStringSpace);
-            return error.where();
+            EXPECT_EQ(error.number(), c.number);
+            EXPECT_EQ(error.step(), c.step);
+            EXPECT_EQ(error.where(), addressOf(c.step));
         }
-        ADD_FAILURE() << "the load succeeded";
-        return CodeLocation{};
-    };
-    const CodeLocation first = whereItFails(std::string(40000, 'z'));
-    const CodeLocation second = whereItFails(repeated(std::string(60, 'x') + "\r\n", 1000));
-    EXPECT_EQ(first.segment, sourceFileId("line_store.cpp"));
-    EXPECT_EQ(second.segment, sourceFileId("line_store.cpp"));
-    EXPECT_NE(first.offset, second.offset);
+    }
+    EXPECT_NE(addressOf(Step::kFirstPassRead), addressOf(Step::kSecondPassRead));
+
+    dir.write("t.txt", "a\r\n");
+    files.openForReading(kFileChannel, kName);
+    store.fileName = files.storeText(kName);
+    countLines(files, store);
+    std::filesystem::remove(dir.path() / "t.txt");
+    try {
+        fillLines(files, store);
+        ADD_FAILURE() << "the second open succeeded";
+    } catch (const PagerError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::kFileNotFound);
+        EXPECT_EQ(error.step(), Step::kSecondOpen);
+    }
 }
 
 TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
@@ -401,8 +425,8 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
         EXPECT_EQ(bulk.entries, plain.entries);
         EXPECT_EQ(bulk.used, plain.used);
         ASSERT_EQ(bulk.error.has_value(), plain.error.has_value());
-        // (Where each names is its caller's step: the line store's load here, this test's loop
-        // there; the error report's tests check the steps.)
+        // (The step each names is the load's here and none there; the load's own test checks
+        // the steps.)
         if (plain.error) {
             EXPECT_EQ(bulk.error->number(), plain.error->number());
         }

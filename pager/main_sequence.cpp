@@ -61,6 +61,7 @@ void runPager(Console& console) {
         if (console.escTypedWhileWaitingFor(fd)) leave(console);
     });
     try {
+        const StepUnderWay open(Step::kFirstOpen);
         files.openForReading(kFileChannel, fileName);
     } catch (const PagerError&) {
         // Whatever the error was, the user is told the same: the name is not right.

@@ -6,24 +6,22 @@
 
 namespace pager {
 
-Room Room::take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                std::source_location where) {
+Room Room::take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull) {
     Room room;
     if (bytes == 0) return room;
-    if (bytes > area->freeRoom()) raiseError(whenFull, where);
+    if (bytes > area->freeRoom()) raiseError(whenFull);
     area->used_ += bytes;
     room.area_ = area;
     room.bytes_ = bytes;
     return room;
 }
 
-void Room::retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                  std::source_location where) {
+void Room::retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull) {
     if (area_ != area || bytes == 0) {
-        *this = take(area, bytes, whenFull, where);
+        *this = take(area, bytes, whenFull);
         return;
     }
-    if (bytes > area->freeRoom()) raiseError(whenFull, where);  // the old room still held
+    if (bytes > area->freeRoom()) raiseError(whenFull);  // the old room still held
     area->used_ = area->used_ + bytes - bytes_;
     bytes_ = bytes;
 }
@@ -86,10 +84,10 @@ void DataArea::giveBytes(char* bytes, std::size_t capacity) noexcept {
 // A table of 900 lines holds 900 of them: they stay small.
 static_assert(sizeof(TextBytes) <= 16);
 
-void TextBytes::replace(DataArea& area, std::string_view bytes, std::source_location where) {
-    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall, where);
+void TextBytes::replace(DataArea& area, std::string_view bytes) {
+    if (bytes.size() > kTextMaxLength) raiseError(ErrorNumber::kIllegalFunctionCall);
     const std::size_t newRoom = textRoom(bytes.size());
-    if (newRoom > area.freeRoom()) raiseError(ErrorNumber::kOutOfStringSpace, where);
+    if (newRoom > area.freeRoom()) raiseError(ErrorNumber::kOutOfStringSpace);
     area.used_ = area.used_ + newRoom - room();  // the old room was still held
     size_ = 0;
     if (bytes.empty()) {
@@ -144,24 +142,22 @@ void StoredText::giveBack() noexcept {
     area_.reset();
 }
 
-StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                             std::source_location where) {
+StoredText StoredText::store(const std::shared_ptr<DataArea>& area, std::string_view bytes) {
     StoredText text;
-    text.replace(area, bytes, where);
+    text.replace(area, bytes);
     return text;
 }
 
-void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                         std::source_location where) {
+void StoredText::replace(const std::shared_ptr<DataArea>& area, std::string_view bytes) {
     if (area_ && area_ != area) {
         // A text of another area: the new value is made in this one, then the old one goes back
         // to its own.
         TextBytes fresh;
-        fresh.replace(*area, bytes, where);
+        fresh.replace(*area, bytes);
         text_.release(*area_);
         text_ = fresh;
     } else {
-        text_.replace(*area, bytes, where);
+        text_.replace(*area, bytes);
     }
     if (text_.empty()) {
         area_.reset();

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,9 +100,9 @@ class Room {
   public:
     Room() = default;  // no room
     // Takes `bytes` from the area. A request that fits in the free room is never refused;
-    // one that does not fit takes nothing and raises `whenFull` at `where`.
-    static Room take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                     std::source_location where = std::source_location::current());
+    // one that does not fit takes nothing and raises `whenFull`.
+    static Room take(const std::shared_ptr<DataArea>& area, std::size_t bytes,
+                     ErrorNumber whenFull);
 
     Room(Room&& other) noexcept;
     Room& operator=(Room&& other) noexcept;
@@ -116,8 +115,7 @@ class Room {
     // Takes `bytes` anew from the area and then gives back what this room held, as assigning
     // take(area, bytes, ...) would; when it already holds room of that area, only the count
     // changes (no second share of the area is made and dropped).
-    void retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                std::source_location where = std::source_location::current());
+    void retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull);
 
   private:
     void giveBack() noexcept;
@@ -140,7 +138,7 @@ class TextBytes {
     friend class LineTable;
 
     // StoredText::replace within `area`, which keeps this text's room and bytes.
-    void replace(DataArea& area, std::string_view bytes, std::source_location where);
+    void replace(DataArea& area, std::string_view bytes);
     // Gives the room and the bytes back to `area`; the empty text after it.
     void release(DataArea& area) noexcept;
     void releaseBytes(DataArea& area) noexcept;
@@ -164,14 +162,12 @@ class StoredText {
 
     // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::kIllegalFunctionCall,
     // no room ErrorNumber::kOutOfStringSpace.
-    static StoredText store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                            std::source_location where = std::source_location::current());
+    static StoredText store(const std::shared_ptr<DataArea>& area, std::string_view bytes);
 
     // Replaces the value by `bytes`, as assigning store(area, bytes) would: the new room is
     // taken before the old value's is given back (either error leaves the value as it was),
     // but the old value's memory is used again where it is large enough.
-    void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                 std::source_location where = std::source_location::current());
+    void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes);
 
     std::string_view view() const { return text_.view(); }
     std::size_t size() const { return text_.size(); }

@@ -34,25 +34,25 @@ bool FileLayer::isOpen(int number) const {
     return validChannel(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
 }
 
-const FileChannel& FileLayer::channel(int number, Where where) const {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+const FileChannel& FileLayer::channel(int number) const {
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-FileChannel& FileLayer::openChannel(int number, std::source_location where) {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+FileChannel& FileLayer::openChannel(int number) {
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-void FileLayer::openForReading(int number, std::string_view name, Where where) {
+void FileLayer::openForReading(int number, std::string_view name) {
     // A channel already open is not one this open can use.
     if (name.empty() || !validChannel(number) || isOpen(number)) {
-        raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+        raiseError(ErrorNumber::kBadFileNameOrNumber);
     }
-    CanonicalPath path = forCaller(where, [&] { return canonicalPath(name, hostDrives()); });
-    OpenedHostFile file = forCaller(where, [&] { return openHostFile(path); });
+    CanonicalPath path = canonicalPath(name, hostDrives());
+    OpenedHostFile file = openHostFile(path);
     // No room for the record: the host file closes again with `file`.
-    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory, where);
+    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory);
 
     auto channel = std::make_unique<FileChannel>();
     channel->number = static_cast<std::uint8_t>(number);
@@ -141,12 +141,12 @@ bool FileLayer::atEnd(FileChannel& channel) {
     return false;
 }
 
-bool FileLayer::endOfFile(int number, Where where) {
-    FileChannel& channel = openChannel(number, where);
-    return forCaller(where, [&] { return atEnd(channel); });
+bool FileLayer::endOfFile(int number) {
+    FileChannel& channel = openChannel(number);
+    return atEnd(channel);
 }
 
-void FileLayer::close(int number, Where where) {
+void FileLayer::close(int number) {
     if (!isOpen(number)) return;
     // The record goes back whatever the host says.
     std::unique_ptr<FileChannel> channel = std::move(channels_[static_cast<std::size_t>(number)]);
@@ -156,16 +156,16 @@ void FileLayer::close(int number, Where where) {
     // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
     // file.
     if (::close(fd) != 0 && errno != EINTR) {
-        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice), where);
+        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice));
     }
 }
 
-LineTable FileLayer::createLineTable(float upperBound, Where where) {
-    return LineTable::create(area_, upperBound, where);
+LineTable FileLayer::createLineTable(float upperBound) {
+    return LineTable::create(area_, upperBound);
 }
 
-StoredText FileLayer::storeText(std::string_view bytes, Where where) {
-    return StoredText::store(area_, std::string(bytes), where);
+StoredText FileLayer::storeText(std::string_view bytes) {
+    return StoredText::store(area_, std::string(bytes));
 }
 
 }  // namespace pager

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -49,15 +48,10 @@ struct FileChannel {
     Room room;         // the record's room in the data area
 };
 
-// Owns the data area and the channels 1..255. Closing is automatic when it is destroyed.
-//
-// Every operation that can fail raises its PagerError at `where`, its caller's location: the
-// error report's address names the step of the program that failed (the load's first and
-// second pass read lines alike, and must not report the same place).
+// Owns the data area and the channels 1..255. Closing is automatic when it is destroyed. Every
+// operation that can fail raises its PagerError for the step under way (StepUnderWay).
 class FileLayer {
   public:
-    using Where = std::source_location;
-
     // A fresh data area of 60,768 bytes, every channel closed.
     FileLayer();
     explicit FileLayer(std::shared_ptr<DataArea> area);
@@ -69,36 +63,35 @@ class FileLayer {
     // ErrorNumber::kBadFileNameOrNumber; then the name rules (kBadFileName, kDeviceUnavailable),
     // the host's answer (kPathNotFound, kPathFileAccessError, kFileNotFound, ...) and the
     // channel's room (kOutOfMemory).
-    void openForReading(int channel, std::string_view name, Where where = Where::current());
+    void openForReading(int channel, std::string_view name);
     // True at the file's end and at the first 1Ah of a disk file. A channel not open:
     // ErrorNumber::kBadFileNameOrNumber.
-    bool endOfFile(int channel, Where where = Where::current());
+    bool endOfFile(int channel);
     // Reads the next line into target, whose old value gives its room back. Raises, as
     // ErrorNumber: a channel not open kBadFileNameOrNumber, at its end kInputPastEndOfFile, a line
     // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
     // host-error table's number.
-    void readLine(int channel, StoredText& target, Where where = Where::current());
+    void readLine(int channel, StoredText& target);
     // The same into entry `index` of `table` (outside the table: ErrorNumber::
     // kSubscriptOutOfRange, before anything is read).
-    void readLine(int channel, LineTable& table, int index, Where where = Where::current());
+    void readLine(int channel, LineTable& table, int index);
     // Reads on, as readLine into `target` would one line after another, the lines that stand
     // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
     // with the byte after it there. Returns how many; it stops before any other line (and
     // where the room could run short), which readLine then reads. For the first pass, where
     // only the count and the last line's room matter: the lines go by without a copy each.
-    std::int64_t readBufferedLines(int channel, StoredText& target, Where where = Where::current());
+    std::int64_t readBufferedLines(int channel, StoredText& target);
     // The second pass's form: reads on into the entries first..last of `table`, as readLine
     // into each would, the lines that stand whole in what the host has given (as above), and
     // stops before any other line and before a line whose text the free room cannot take
     // (readLine then raises where the room runs out). Returns how many entries it filled.
-    int readBufferedLines(int channel, LineTable& table, int first, int last,
-                          Where where = Where::current());
+    int readBufferedLines(int channel, LineTable& table, int first, int last);
     // The way readBufferedLines finds the blocks it can count whole: the fastest this machine
     // has, unless a test asks for another one (of blockScansHere()).
     void useBlockScan(BlockScan scan) { blockScan_ = scan; }
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
-    void close(int channel, Where where = Where::current());
+    void close(int channel);
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
     // no data yet, with its descriptor to wait until it can be read. It may end the program by
@@ -107,19 +100,19 @@ class FileLayer {
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
     // The line table (LineTable::create: kOverflow, kSubscriptOutOfRange, kOutOfMemory).
-    LineTable createLineTable(float upperBound, Where where = Where::current());
+    LineTable createLineTable(float upperBound);
     // Keeps a text in the data area (StoredText::store: kIllegalFunctionCall, kOutOfStringSpace).
-    StoredText storeText(std::string_view bytes, Where where = Where::current());
+    StoredText storeText(std::string_view bytes);
 
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
     // The open channel's record (ErrorNumber::kBadFileNameOrNumber when not open); for
     // inspection.
-    const FileChannel& channel(int number, Where where = Where::current()) const;
+    const FileChannel& channel(int number) const;
 
   private:
     enum class Fetch : std::uint8_t { kByte, kEnd };
-    FileChannel& openChannel(int number, Where where);
+    FileChannel& openChannel(int number);
     void readNextLine(int channel, StoredText& target);
     std::int64_t readLinesInBuffer(int channel, StoredText& target);
     int readLinesInBuffer(int channel, LineTable& table, int first, int last);

@@ -183,33 +183,42 @@ TEST_F(FileLayerTest, ChannelNumbersAndNames) {
     EXPECT_EQ(files.dataArea()->used(), 0u);
 }
 
-// Each operation raises at its caller's line, wherever inside the layer the failure was found
-// (the name rules, the host's open, the read, the data area): the report names the step.
-TEST_F(FileLayerTest, AnErrorNamesTheCallersLine) {
+// Each operation raises for the step under way, wherever inside the layer the failure was
+// found (the name rules, the host's open, the read, the data area): the report names the step.
+TEST_F(FileLayerTest, AnErrorNamesTheStepUnderWay) {
     dir.write("t.txt", "");
     files.openForReading(2, "t.txt");
     StoredText line;
     const struct {
-        int line;
-        std::function<void()> step;
+        Step step;
+        std::function<void()> call;
     } cases[] = {
-        {__LINE__, [&] { files.openForReading(1, "a*.txt"); }},
-        {__LINE__, [&] { files.openForReading(1, "none.txt"); }},
-        {__LINE__, [&] { files.openForReading(2, "t.txt"); }},
-        {__LINE__, [&] { files.endOfFile(3); }},
-        {__LINE__, [&] { files.readLine(2, line); }},
-        {__LINE__, [&] { files.readBufferedLines(4, line); }},
-        {__LINE__, [&] { files.channel(5); }},
-        {__LINE__, [&] { files.storeText(std::string(40000, 'x')); }},
+        {Step::kFirstOpen, [&] { files.openForReading(1, "a*.txt"); }},
+        {Step::kSecondOpen, [&] { files.openForReading(1, "none.txt"); }},
+        {Step::kFirstOpen, [&] { files.openForReading(2, "t.txt"); }},
+        {Step::kFirstPassEndTest, [&] { files.endOfFile(3); }},
+        {Step::kSecondPassRead, [&] { files.readLine(2, line); }},
+        {Step::kFirstPassRead, [&] { files.readBufferedLines(4, line); }},
+        {Step::kSecondPassEndTest, [&] { files.channel(5); }},
+        {Step::kNameStore, [&] { files.storeText(std::string(40000, 'x')); }},
     };
     for (const auto& c : cases) {
+        const int step = static_cast<int>(c.step);
         try {
-            c.step();
-            ADD_FAILURE() << "line " << c.line << ": no error";
+            const StepUnderWay underWay(c.step);
+            c.call();
+            ADD_FAILURE() << "step " << step << ": no error";
         } catch (const PagerError& error) {
-            EXPECT_EQ(error.where().segment, sourceFileId("file_layer_test.cpp")) << c.line;
-            EXPECT_EQ(error.where().offset, c.line);
+            EXPECT_EQ(error.step(), c.step) << step;
+            EXPECT_EQ(error.where(), addressOf(c.step)) << step;
         }
+    }
+    // Outside every step, the same errors name none.
+    EXPECT_EQ(errorOf([&] { files.endOfFile(3); }), ErrorNumber::kBadFileNameOrNumber);
+    try {
+        files.endOfFile(3);
+    } catch (const PagerError& error) {
+        EXPECT_EQ(error.step(), Step::kUnnamed);
     }
 }
 

@@ -79,21 +79,19 @@ bool FileLayer::keepPlainRun(FileChannel& channel, StoredText& line) {
     return at != start;
 }
 
-void FileLayer::readLine(int number, StoredText& target, Where where) {
-    forCaller(where, [&] { readNextLine(number, target); });
+void FileLayer::readLine(int number, StoredText& target) {
+    readNextLine(number, target);
 }
 
-void FileLayer::readLine(int number, LineTable& table, int index, Where where) {
-    table.checkIndex(index, where);
-    forCaller(where, [&] {
-        StoredText line;
-        readNextLine(number, line);
-        table.take(index, std::move(line));
-    });
+void FileLayer::readLine(int number, LineTable& table, int index) {
+    table.checkIndex(index);
+    StoredText line;
+    readNextLine(number, line);
+    table.take(index, std::move(line));
 }
 
 void FileLayer::readNextLine(int number, StoredText& target) {
-    FileChannel& channel = openChannel(number, std::source_location::current());
+    FileChannel& channel = openChannel(number);
     if (atEnd(channel)) raiseError(ErrorNumber::kInputPastEndOfFile);
     unsigned char byte = 0;
 
@@ -145,12 +143,12 @@ void FileLayer::readNextLine(int number, StoredText& target) {
     target = std::move(line);
 }
 
-std::int64_t FileLayer::readBufferedLines(int number, StoredText& target, Where where) {
-    return forCaller(where, [&] { return readLinesInBuffer(number, target); });
+std::int64_t FileLayer::readBufferedLines(int number, StoredText& target) {
+    return readLinesInBuffer(number, target);
 }
 
 std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
-    FileChannel& channel = openChannel(number, std::source_location::current());
+    FileChannel& channel = openChannel(number);
     // Each line's new text is made before the old one gives its room back: with room for two
     // of the longest such texts, no line here can run short of it.
     if (area_->freeRoom() + target.room() < 2 * textRoom(kPieceSize)) return 0;
@@ -207,12 +205,12 @@ std::int64_t FileLayer::readLinesInBuffer(int number, StoredText& target) {
     return count;
 }
 
-int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last, Where where) {
-    return forCaller(where, [&] { return readLinesInBuffer(number, table, first, last); });
+int FileLayer::readBufferedLines(int number, LineTable& table, int first, int last) {
+    return readLinesInBuffer(number, table, first, last);
 }
 
 int FileLayer::readLinesInBuffer(int number, LineTable& table, int first, int last) {
-    FileChannel& channel = openChannel(number, std::source_location::current());
+    FileChannel& channel = openChannel(number);
     if (!channel.moreData || channel.readAhead == nullptr) return 0;
     const unsigned char* const data = channel.readAhead.get();
     const std::size_t fill = channel.readAheadFill;
