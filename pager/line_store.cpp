@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace pager {
 
@@ -12,6 +15,33 @@ std::string_view LineStore::entry(int index) const {
 
 namespace {
 
+// The pieces of a line, each joined to the line so far as a new text.
+class LineJoiner {
+  public:
+    explicit LineJoiner(const std::shared_ptr<DataArea>& area) : area_(area) {}
+    void join(std::string_view piece) {
+        if (line_.empty()) {
+            line_ = StoredText::store(area_, piece);
+            return;
+        }
+        joined_.assign(line_.view());
+        joined_.append(piece);
+        line_ = StoredText::store(area_, joined_);
+    }
+    StoredText take() { return std::move(line_); }
+
+  private:
+    const std::shared_ptr<DataArea>& area_;
+    StoredText line_;
+    std::string joined_;
+};
+
+StoredText readJoinedLine(FileLayer& files) {
+    LineJoiner joiner(files.dataArea());
+    files.readLine(kFileChannel, [&joiner](std::string_view piece) { joiner.join(piece); });
+    return joiner.take();
+}
+
 // The end-of-file test on the file's channel, as the step `step`.
 bool endOfFile(FileLayer& files, Step step) {
     const StepUnderWay test(step);
@@ -19,6 +49,39 @@ bool endOfFile(FileLayer& files, Step step) {
 }
 
 }  // namespace
+
+void readLineInto(FileLayer& files, StoredText& target) {
+    target = readJoinedLine(files);
+}
+
+void readLineInto(FileLayer& files, LineTable& table, int index) {
+    table.checkIndex(index);
+    table.take(index, readJoinedLine(files));
+}
+
+std::int64_t readWholeLinesInto(FileLayer& files, StoredText& target) {
+    const std::shared_ptr<DataArea>& area = files.dataArea();
+    // Each line's new text is made before the old one gives its room back: with room for two
+    // of the longest such texts, no line here can run short of it.
+    if (area->freeRoom() + target.room() < 2 * textRoom(kPieceSize)) return 0;
+    const FileLayer::WholeLines read = files.readWholeLines(kFileChannel);
+    if (read.count == 0) return 0;
+    target = StoredText();
+    target.replace(area, read.last);
+    return read.count;
+}
+
+int readWholeLinesInto(FileLayer& files, LineTable& table, int first, int last) {
+    const std::shared_ptr<DataArea>& area = files.dataArea();
+    int index = first;
+    files.readWholeLines(kFileChannel, [&](std::string_view text) {
+        if (index > last || textRoom(text.size()) > area->freeRoom()) return false;
+        table.replace(index, text);
+        ++index;
+        return true;
+    });
+    return index - first;
+}
 
 PageCounts pageCountsFor(int lineCount) {
     PageCounts counts;
@@ -40,9 +103,9 @@ void countLines(FileLayer& files, LineStore& store) {
         ++count;
         keepCount();  // before the read, which may fail
         const StepUnderWay read(Step::kFirstPassRead);
-        files.readLine(kFileChannel, store.scratch);
+        readLineInto(files, store.scratch);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        count += files.readBufferedLines(kFileChannel, store.scratch);
+        count += readWholeLinesInto(files, store.scratch);
         keepCount();
     }
     {
@@ -53,7 +116,7 @@ void countLines(FileLayer& files, LineStore& store) {
     // that value could not even have reached) is far outside 16 bits all the same:
     // ErrorNumber::kOverflow.
     const StepUnderWay create(Step::kTableCreate);
-    store.lineTable = files.createLineTable(static_cast<float>(count));
+    store.lineTable = LineTable::create(files.dataArea(), static_cast<float>(count));
 }
 
 void fillLines(FileLayer& files, LineStore& store) {
@@ -68,10 +131,10 @@ void fillLines(FileLayer& files, LineStore& store) {
         if (store.lineIndex == store.lineCount) break;
         ++store.lineIndex;
         const StepUnderWay read(Step::kSecondPassRead);
-        files.readLine(kFileChannel, store.lineTable, store.lineIndex);
+        readLineInto(files, store.lineTable, store.lineIndex);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        store.lineIndex += files.readBufferedLines(kFileChannel, store.lineTable,
-                                                   store.lineIndex + 1, store.lineCount);
+        store.lineIndex +=
+            readWholeLinesInto(files, store.lineTable, store.lineIndex + 1, store.lineCount);
     }
     const PageCounts counts = pageCountsFor(store.lineCount);
     store.pageCount = counts.pageCount;
@@ -81,7 +144,7 @@ void fillLines(FileLayer& files, LineStore& store) {
 void loadLines(FileLayer& files, std::string_view fileName, LineStore& store) {
     {
         const StepUnderWay keep(Step::kNameStore);
-        store.fileName = files.storeText(fileName);
+        store.fileName = StoredText::store(files.dataArea(), fileName);
     }
     countLines(files, store);
     fillLines(files, store);

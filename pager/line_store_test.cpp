@@ -15,6 +15,7 @@
 namespace pager {
 namespace {
 
+using pager::testing::errorOf;
 using pager::testing::repeated;
 using pager::testing::TestDirectory;
 
@@ -147,7 +148,7 @@ TEST_F(LineStoreTest, EachFailingStepOfTheLoadNamesItself) {
 
     dir.write("t.txt", "a\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = files.storeText(kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
     try {
@@ -189,7 +190,7 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
 TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
     dir.write("t.txt", "a\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = files.storeText(kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
     EXPECT_THROW(fillLines(files, store), PagerError);
@@ -198,7 +199,7 @@ TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
 TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
     dir.write("t.txt", "a\r\nb\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = files.storeText(kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     const std::size_t before = files.dataArea()->used();
     dir.write("t.txt", "A\r\nB\r\nC\r\nD\r\n");
@@ -216,7 +217,7 @@ TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
 TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     dir.write("t.txt", "a\r\nb\r\nc\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = files.storeText(kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     dir.write("t.txt", "X\r\n");
     fillLines(files, store);
@@ -243,7 +244,7 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
     try {
         while (!plain.endOfFile(kFileChannel)) {
             ++plainCount;
-            plain.readLine(kFileChannel, plainScratch);
+            readLineInto(plain, plainScratch);
         }
     } catch (const PagerError& error) {
         plainError = error.number();
@@ -259,9 +260,8 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
         try {
             while (!bulk.endOfFile(kFileChannel)) {
                 ++counted.lineCount;
-                bulk.readLine(kFileChannel, counted.scratch);
-                counted.lineCount +=
-                    static_cast<int>(bulk.readBufferedLines(kFileChannel, counted.scratch));
+                readLineInto(bulk, counted.scratch);
+                counted.lineCount += static_cast<int>(readWholeLinesInto(bulk, counted.scratch));
             }
         } catch (const PagerError& error) {
             bulkError = error.number();
@@ -401,16 +401,17 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
                     loadLines(layer, kName, loaded);
                 } else {
                     // Line by line: the first pass's count, then every line read on its own.
-                    loaded.fileName = layer.storeText(kName);
+                    loaded.fileName = StoredText::store(layer.dataArea(), kName);
                     while (!layer.endOfFile(kFileChannel)) {
                         ++loaded.lineCount;
-                        layer.readLine(kFileChannel, loaded.scratch);
+                        readLineInto(layer, loaded.scratch);
                     }
                     layer.close(kFileChannel);
-                    loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
+                    loaded.lineTable =
+                        LineTable::create(layer.dataArea(), static_cast<float>(loaded.lineCount));
                     layer.openForReading(kFileChannel, kName);
                     while (!layer.endOfFile(kFileChannel) && loaded.lineIndex < loaded.lineCount)
-                        layer.readLine(kFileChannel, loaded.lineTable, ++loaded.lineIndex);
+                        readLineInto(layer, loaded.lineTable, ++loaded.lineIndex);
                 }
             } catch (const PagerError& error) {
                 o.error = error;
@@ -431,6 +432,164 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
             EXPECT_EQ(bulk.error->number(), plain.error->number());
         }
     }
+}
+
+// Line reading into the data area: the lines a file gives, and the room their texts take.
+class LineReadingTest : public ::testing::Test {
+  protected:
+    // Every line of the file's channel, read as the load reads them: the test before each read.
+    std::vector<std::string> readAll() {
+        std::vector<std::string> lines;
+        StoredText line;
+        while (!files.endOfFile(kFileChannel)) {
+            readLineInto(files, line);
+            lines.emplace_back(line.view());
+        }
+        return lines;
+    }
+    std::vector<std::string> linesOf(std::string_view contents) {
+        dir.write("t.txt", contents);
+        files.openForReading(kFileChannel, "T.TXT");
+        std::vector<std::string> lines = readAll();
+        files.close(kFileChannel);
+        return lines;
+    }
+    TestDirectory dir;
+    FileLayer files;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LineReadingTest, ContentsAndTheLinesTheyGive) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string contents;
+        Lines lines;
+    };
+    const std::string a511(511, 'a');
+    const Case cases[] = {
+        {""s, {}},
+        {"A\r\nB"s, {"A", "B"}},
+        {"A\r\n"s, {"A"}},
+        {"A\r\n\r\n"s, {"A", ""}},
+        {"A\rB"s, {"A", "B"}},
+        {"A"s, {"A"}},
+        {"\r"s, {""}},
+        {"\0\0\0"s, {""}},
+        {"A\nB\n"s, {"A\nB\n"}},
+        {"A\n\rB\r\n"s, {"A\n\rB"}},
+        {"A\n\n\rB\rC"s, {"A\n\n\rB", "C"}},
+        {"A\n\0\rB\r"s, {"A\n", "B"}},  // a NUL after LF leads back to Plain
+        {"\r\r\n\n\r"s, {"", "", "\n\r"}},
+        {"A\r\x1a"s, {"A"}},
+        {"A\r\n\x1a"s, {"A"}},
+        {"AB\x1a"
+         "CD\r\n"s,
+         {"AB"}},
+        {"\x1a"
+         "AB"s,
+         {}},
+        {"A\tB\x0c"
+         "C\r\n"s,
+         {"A\tB\x0c"
+          "C"}},
+        {"\x80\xff\x1b[31m\r\n"s, {"\x80\xff\x1b[31m"}},
+        {"A\0B\r\n"s, {"AB"}},
+        // block boundaries: a LF that goes with its CR and a byte given back across 512
+        {a511 + "\r\nB"s, {a511, "B"}},
+        {a511 + "\rB"s, {a511, "B"}},
+        {a511 + "\r\x1a"
+                "B"s,
+         {a511}},
+        {std::string(512, 'b') + "\x1a"
+                                 "C"s,
+         {std::string(512, 'b')}},
+        // piece boundaries and long lines, never split
+        {std::string(255, 'p') + "\r\n"s, {std::string(255, 'p')}},
+        {std::string(510, 'p') + "\r\n" + std::string(256, 'q'),
+         {std::string(510, 'p'), std::string(256, 'q')}},
+        {std::string(300, 'x') + "\r\n"s, {std::string(300, 'x')}},
+        {std::string(20000, 'y') + "\r\n"s, {std::string(20000, 'y')}},
+        // the bytes that are not plain, amid long runs, at a piece's and a block's end
+        {std::string(254, 'a') + "\0bbb\r\n"s, {std::string(254, 'a') + "bbb"}},
+        {std::string(300, 'c') + "\n\r" + std::string(300, 'd') + "\r"s,
+         {std::string(300, 'c') + "\n\r" + std::string(300, 'd')}},
+        {std::string(511, 'e') + "\n\rf\r"s, {std::string(511, 'e') + "\n\rf"}},
+        // control bytes that are plain (tab, form feed, 1Bh) amid long runs
+        {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v') +
+             "\r\n"s,
+         {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesOf(c.contents), c.lines)
+            << ::testing::PrintToString(c.contents.substr(0, 20));
+        EXPECT_EQ(files.dataArea()->used(), 0u);  // every line and the channel gave room back
+    }
+}
+
+TEST_F(LineReadingTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
+    // 700 lines of 100 bytes: lines and blocks of 512 bytes cross the host's 64 KiB reads.
+    std::string contents;
+    Lines expected;
+    for (int i = 1; i <= 700; ++i) {
+        std::string line = "line " + std::to_string(i);
+        line.resize(98, i % 2 == 0 ? '.' : '\t');
+        contents += line + "\r\n";
+        expected.push_back(line);
+    }
+    EXPECT_EQ(linesOf(contents), expected);
+    // An end mark past the first 64 KiB, in the middle of line 661, ends the file there.
+    contents.replace(66050, 0, 1, '\x1a');
+    Lines upToTheMark(expected.begin(), expected.begin() + 661);
+    upToTheMark.back().resize(50);
+    EXPECT_EQ(linesOf(contents), upToTheMark);
+}
+
+TEST_F(LineReadingTest, AfterTheEndEveryReadIsInputPastEnd) {
+    dir.write("t.txt",
+              "A\r\x1a"
+              "B\r\n");
+    files.openForReading(kFileChannel, "t.txt");
+    StoredText line;
+    readLineInto(files, line);
+    EXPECT_TRUE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(errorOf([&] { readLineInto(files, line); }), ErrorNumber::kInputPastEndOfFile);
+    EXPECT_TRUE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
+}
+
+TEST_F(LineReadingTest, ReadLineReplacesTheTargetAndItsRoom) {
+    dir.write("t.txt", "ABCDEFGHIJ\r\nK\r\n");
+    files.openForReading(kFileChannel, "t.txt");
+    const std::size_t channel = files.dataArea()->used();
+    StoredText line;
+    readLineInto(files, line);
+    EXPECT_EQ(files.dataArea()->used(), channel + 12);
+    readLineInto(files, line);
+    EXPECT_EQ(files.dataArea()->used(), channel + 4);
+}
+
+TEST_F(LineReadingTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
+    dir.write("t.txt", std::string(40000, 'z'));
+    files.openForReading(kFileChannel, "t.txt");
+    const std::size_t channel = files.dataArea()->used();
+    StoredText line;
+    EXPECT_FALSE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(errorOf([&] { readLineInto(files, line); }), ErrorNumber::kOutOfStringSpace);
+    // The half-made line gave its room back.
+    EXPECT_EQ(files.dataArea()->used(), channel);
+}
+
+TEST_F(LineReadingTest, TheLongestLineFitsWhenTheAreaIsLarger) {
+    // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
+    auto large = std::make_shared<DataArea>(200000);
+    FileLayer roomy(large);
+    dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));
+    roomy.openForReading(kFileChannel, "t.txt");
+    StoredText line;
+    readLineInto(roomy, line);
+    EXPECT_EQ(line.size(), 32767u);
+    EXPECT_EQ(errorOf([&] { readLineInto(roomy, line); }), ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The file layer: channels, the byte reader over 512-byte blocks and the host's read-ahead
-// under them, the end-of-file test, closing, and the line table and texts in the data area.
-// Line reading is in line_reader.cpp.
+// under them, the end-of-file test and closing. Line reading is in line_reader.cpp.
 #include "pager/lines/file_layer.h"
 
 #include <fcntl.h>
@@ -158,14 +157,6 @@ void FileLayer::close(int number) {
     if (::close(fd) != 0 && errno != EINTR) {
         raiseError(hostError(errno, HostStep::kReadOrClose, isDevice));
     }
-}
-
-LineTable FileLayer::createLineTable(float upperBound) {
-    return LineTable::create(area_, upperBound);
-}
-
-StoredText FileLayer::storeText(std::string_view bytes) {
-    return StoredText::store(area_, std::string(bytes));
 }
 
 }  // namespace pager
