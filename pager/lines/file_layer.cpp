@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "pager/lines/line_blocks.h"
+#include "pager/lines/line_rules.h"
 #include "pager/names/canonical_path.h"
 
 namespace pager {
@@ -112,7 +112,7 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
     if (!channel.moreData) return Fetch::kEnd;
     if (channel.readPosition == channel.bufferFill && !refill(channel)) return Fetch::kEnd;
     byte = channel.readBuffer[channel.readPosition++];
-    if (!channel.isDevice && byte == kEndOfFileMark) {
+    if (isEndMark(byte, !channel.isDevice)) {
         --channel.readPosition;  // stays unread
         channel.moreData = false;
         return Fetch::kEnd;
@@ -124,7 +124,7 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
 // the end mark is looked at in place, which leaves the same state.
 bool FileLayer::atEnd(FileChannel& channel) {
     if (channel.moreData && channel.readPosition < channel.bufferFill &&
-        (channel.isDevice || channel.readBuffer[channel.readPosition] != kEndOfFileMark)) {
+        !isEndMark(channel.readBuffer[channel.readPosition], !channel.isDevice)) {
         return false;
     }
     unsigned char byte = 0;

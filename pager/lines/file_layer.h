@@ -1,6 +1,6 @@
 // The pager's file layer: file channels 1 to 255 opened for reading on the canonical path,
-// the end-of-file test, line reading (a line ends at a carriage return only; 1Ah ends a disk
-// file; line_reader.cpp) and closing. It hands out bytes and lines' texts; keeping them is its
+// the end-of-file test, line reading (by the rules of line_rules.h; line_reader.cpp) and
+// closing. It hands out bytes and lines' texts; keeping them is its
 // caller's business. Each open channel's record takes its room in the data area.
 #pragma once
 

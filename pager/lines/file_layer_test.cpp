@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pager/testing/files_test_support.h"
@@ -168,6 +170,98 @@ TEST_F(FileLayerTest, AFifoWithoutAWriterReadsAsEmpty) {
     ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
     files.openForReading(1, "pipe");
     EXPECT_TRUE(files.endOfFile(1));
+}
+
+// The lines of a disk file by the rules alone, a byte at a time.
+Lines linesByTheRules(std::string_view bytes) {
+    Lines lines;
+    std::string line;
+    bool afterLineFeed = false;
+    bool open = false;  // a line has begun
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == kEndOfFileMark) break;
+        open = true;
+        if (byte == kCarriageReturn && !afterLineFeed) {
+            lines.push_back(std::exchange(line, {}));
+            open = false;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            continue;
+        }
+        afterLineFeed = byte == kLineFeed;
+        if (byte != kNul) line += static_cast<char>(byte);
+    }
+    if (open) lines.push_back(line);
+    return lines;
+}
+
+// The byte path (readLine) and the bulk path (readWholeLines, with and without a look at each
+// line, then readLine where it stops) over the same bytes give the lines the rules give, at the
+// edges where the paths hand over, with an end mark right after a CR LF, after a lone CR, or
+// alone, and the other bytes that are not plain. The file is lines of 8 bytes ending in CR LF;
+// the block step's 64-byte blocks begin after the first line, which readLine reads.
+TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
+    const std::size_t edges[] = {
+        63,    64,    65,     // a line's end and the next one's start
+        71,    72,    73,     // the block step's first block ends, the second begins
+        135,   136,   137,    // the second ends, the third begins
+        511,   512,   513,    // the channel's first block of 512 bytes ends
+        65479, 65480, 65481,  // the last block the step takes before the read-ahead's end
+        65535, 65536, 65537,  // the host's first read-ahead ends
+    };
+    const std::string_view pieces[] = {
+        "\x1a", "\r\n\x1a", "\r\x1a", "\r\n\r\n\x1a", "x\r",     "x\r\r",
+        "\r",   "\n",       "\r\r\n", "\n\r",         {"\0", 1},
+    };
+    for (const std::size_t edge : edges) {
+        for (const std::string_view piece : pieces) {
+            // Lines of 8 bytes ending in CR LF, with the piece put in so that it ends at the edge
+            // and again so that it begins there.
+            for (const std::size_t at : {edge - piece.size(), edge}) {
+                std::string bytes = repeated("abcdef\r\n", static_cast<int>(edge / 8 + 40));
+                bytes.replace(at, piece.size(), piece);
+                const Lines expected = linesByTheRules(bytes);
+                SCOPED_TRACE(::testing::PrintToString(std::string(piece)) + " at " +
+                             std::to_string(at));
+                dir.write("t.txt", bytes);
+                for (const BlockScan scan : blockScansHere()) {
+                    SCOPED_TRACE("block scan " + std::to_string(static_cast<int>(scan)));
+                    files.useBlockScan(scan);
+                    files.openForReading(1, "t.txt");
+                    EXPECT_EQ(readAll(), expected);
+                    files.close(1);
+
+                    // Each line looked at, as the second pass reads.
+                    files.openForReading(1, "t.txt");
+                    Lines bulk;
+                    while (!files.endOfFile(1)) {
+                        bulk.push_back(readLine(1));
+                        files.readWholeLines(1, [&bulk](std::string_view text) {
+                            bulk.emplace_back(text);
+                            return true;
+                        });
+                    }
+                    EXPECT_EQ(bulk, expected);
+                    files.close(1);
+
+                    // Counted in blocks, as the first pass reads.
+                    files.openForReading(1, "t.txt");
+                    std::size_t count = 0;
+                    std::string last;
+                    while (!files.endOfFile(1)) {
+                        ++count;
+                        last = readLine(1);
+                        const FileLayer::WholeLines read = files.readWholeLines(1);
+                        count += static_cast<std::size_t>(read.count);
+                        if (read.count > 0) last = read.last;
+                    }
+                    EXPECT_EQ(count, expected.size());
+                    EXPECT_EQ(last, expected.empty() ? "" : expected.back());
+                    files.close(1);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-// Line reading on the file layer's channels: a line ends at a carriage return only (a LF
-// after it goes with it; after a LF a CR is kept as text), NUL is left out, 1Ah ends a disk
-// file, and lines are gathered in pieces of 255 bytes. Lines that stand whole in what the host
-// has given are taken in bulk: by readLine's first step, and by readWholeLines.
+// Line reading on the file layer's channels, by the rules of line_rules.h, with lines gathered
+// in pieces of 255 bytes. Lines that stand whole in what the host has given are taken in bulk:
+// by readLine's first step, and by readWholeLines.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "pager/lines/file_layer.h"
 #include "pager/lines/line_blocks.h"
+#include "pager/lines/line_rules.h"
 
 namespace pager {
 namespace {
