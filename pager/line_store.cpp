@@ -112,9 +112,9 @@ void countLines(FileLayer& files, LineStore& store) {
         const StepUnderWay close(Step::kFirstPassClose);
         files.close(kFileChannel);
     }
-    // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which
-    // that value could not even have reached) is far outside 16 bits all the same:
-    // ErrorNumber::kOverflow.
+    // The table's bound comes as a float. A count of 2^24 or more, which the float rounds, is
+    // still far beyond 16 bits: the bound's conversion refuses it, ErrorNumber::kOverflow, as
+    // it refuses every count from 32768 on.
     const StepUnderWay create(Step::kTableCreate);
     store.lineTable = LineTable::create(files.dataArea(), static_cast<float>(count));
 }

@@ -15,9 +15,9 @@ constexpr int kLinesPerPage = 21;  // lines on a page
 // The file's channel: the main sequence's first open and both passes of the load use it.
 constexpr int kFileChannel = 1;
 
-// The counters are whole numbers far below 2^24 in any load that can complete, so they are
-// kept as ints: every sum, quotient, remainder and comparison gives what single-precision
-// values give (a test compares the two).
+// The counters are ints, counted up by 1. In a load that completes they stay below 32768 (the
+// table's bound is refused from there on), and the page counts are the integer quotient of
+// lineCount by 21 and its remainder: whole numbers, exact in any arithmetic that holds them.
 struct LineStore {
     int lineCount = 0;      // the lines the first pass read
     int lineIndex = 0;      // the entry the second pass filled last

@@ -1,7 +1,7 @@
 // The data area: one room account of 60,768 bytes shared by every text the pager keeps, the
-// line table and the open file channels. The bytes themselves live in ordinary memory; what
-// the account models is how much room each of them would take in the PC's data segment, so
-// that memory runs out exactly where it did there.
+// line table and the open file channels. The bytes themselves live in ordinary memory; the
+// account counts the room each of them takes by the sizes below, so that the pager runs out of
+// memory at the same line of the same file on every host.
 //
 // Room is only ever held by a Room value or a StoredText (bytes together with the room their
 // length takes), so the account cannot drift from the texts that exist: a text gives its room
