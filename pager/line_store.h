@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pager/lines/data_area.h"
 #include "pager/lines/file_layer.h"
 #include "pager/lines/line_table.h"
+#include "pager/lines/stored_text.h"
 
 namespace pager {
 

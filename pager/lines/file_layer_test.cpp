@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pager/lines/stored_text.h"
 #include "pager/testing/files_test_support.h"
 
 namespace pager {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pager/lines/data_area.h"
+#include "pager/lines/stored_text.h"
 
 namespace pager {
 

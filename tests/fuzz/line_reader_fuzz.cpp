@@ -38,6 +38,7 @@
 #include "pager/line_store.h"
 #include "pager/lines/data_area.h"
 #include "pager/lines/file_layer.h"
+#include "pager/lines/stored_text.h"
 #include "pager/names/canonical_path.h"
 #include "pager/names/host_files.h"
 #include "tests/fuzz/fuzz_support.h"
