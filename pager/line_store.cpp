@@ -1,4 +1,5 @@
-// The load: two passes over channel 1, the table in between, and the page counts.
+// The load: two passes over channel 1, the table in between, and the page counts; and the
+// reading of lines into the data area that both passes use.
 #include "pager/line_store.h"
 
 #include <cstdint>
