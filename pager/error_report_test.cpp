@@ -1,9 +1,8 @@
-// The error report's exact bytes, and the address it gives of a raise.
+// The error report's exact bytes, and the address it gives of each step.
 #include "pager/error_report.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace pager {
@@ -20,26 +19,47 @@ TEST(ErrorReport, NumberWithoutMessageIsUnprintable) {
               "\r\nUnprintable error in line 0 of module PAGER    at address FFFF:0000\r\n");
 }
 
-// The segment names the source file: FNV-1a of its base name, folded to 16 bits, whatever the
-// directory.
-static_assert(sourceFileId("error_report_test.cpp") == 0x281B);
-static_assert(sourceFileId("/build/tree/pager/file_layer.cpp") == 0x7F07);
-static_assert(sourceFileId("line_store.cpp") == 0xEEA9);
-
-// A raise here, at a line this test knows, is reported with this file and that line.
-TEST(ErrorReport, FromARaisedErrorCarriesTheLocationOfItsRaise) {
-    const int raiseLine = __LINE__ + 2;
-    try {
-        raiseError(ErrorNumber::kPathNotFound);
-    } catch (const PagerError& error) {
-        char offset[5];
-        std::snprintf(offset, sizeof offset, "%04X", raiseLine);
-        EXPECT_EQ(errorReportText(error),
-                  std::string("\r\nPath not found in line 0 of module PAGER    at address 281B:") +
-                      offset + "\r\n");
-        return;
+// Every step's address, as the report shows it: one code segment, an offset of its own for
+// each step.
+TEST(ErrorReport, EveryStepHasItsOwnFixedAddress) {
+    const struct {
+        Step step;
+        const char* address;
+    } steps[] = {
+        {Step::kUnnamed, "1F4A:0010"},           {Step::kFirstOpen, "1F4A:01C6"},
+        {Step::kNameStore, "1F4A:0254"},         {Step::kFirstPassEndTest, "1F4A:027E"},
+        {Step::kFirstPassRead, "1F4A:02A3"},     {Step::kFirstPassClose, "1F4A:02D1"},
+        {Step::kTableCreate, "1F4A:02F0"},       {Step::kSecondOpen, "1F4A:0318"},
+        {Step::kSecondPassEndTest, "1F4A:033D"}, {Step::kSecondPassRead, "1F4A:0369"},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(errorReportText(PagerError(ErrorNumber::kOutOfStringSpace, s.step)),
+                  std::string("\r\nOut of string space in line 0 of module PAGER    at address ") +
+                      s.address + "\r\n");
     }
-    FAIL() << "no error raised";
+}
+
+// A raise names the step under way, and none once that step has ended.
+TEST(ErrorReport, ARaisedErrorCarriesTheStepUnderWay) {
+    const auto raisedStep = [] {
+        try {
+            raiseError(ErrorNumber::kPathNotFound);
+        } catch (const PagerError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::kPathNotFound);
+            return error.step();
+        }
+        return Step::kUnnamed;
+    };
+    {
+        const StepUnderWay open(Step::kSecondOpen);
+        EXPECT_EQ(raisedStep(), Step::kSecondOpen);
+        {
+            const StepUnderWay read(Step::kSecondPassRead);
+            EXPECT_EQ(raisedStep(), Step::kSecondPassRead);
+        }
+        EXPECT_EQ(raisedStep(), Step::kSecondOpen);
+    }
+    EXPECT_EQ(raisedStep(), Step::kUnnamed);
 }
 
 static_assert(kReportKeyPrompt == "\r\nHit any key to return to system");

@@ -1,13 +1,87 @@
-// The load: two passes over channel 1, the table in between, and the page counts.
+// The load: two passes over channel 1, the table in between, and the page counts; and the
+// reading of lines into the data area that both passes use.
 #include "pager/line_store.h"
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace pager {
 
 std::string_view LineStore::entry(int index) const {
     return lineTable.text(index);
+}
+
+namespace {
+
+// The pieces of a line, each joined to the line so far as a new text.
+class LineJoiner {
+  public:
+    explicit LineJoiner(const std::shared_ptr<DataArea>& area) : area_(area) {}
+    void join(std::string_view piece) {
+        if (line_.empty()) {
+            line_ = StoredText::store(area_, piece);
+            return;
+        }
+        joined_.assign(line_.view());
+        joined_.append(piece);
+        line_ = StoredText::store(area_, joined_);
+    }
+    StoredText take() { return std::move(line_); }
+
+  private:
+    const std::shared_ptr<DataArea>& area_;
+    StoredText line_;
+    std::string joined_;
+};
+
+StoredText readJoinedLine(FileLayer& files) {
+    LineJoiner joiner(files.dataArea());
+    files.readLine(kFileChannel, [&joiner](std::string_view piece) { joiner.join(piece); });
+    return joiner.take();
+}
+
+// The end-of-file test on the file's channel, as the step `step`.
+bool endOfFile(FileLayer& files, Step step) {
+    const StepUnderWay test(step);
+    return files.endOfFile(kFileChannel);
+}
+
+}  // namespace
+
+void readLineInto(FileLayer& files, StoredText& target) {
+    target = readJoinedLine(files);
+}
+
+void readLineInto(FileLayer& files, LineTable& table, int index) {
+    table.checkIndex(index);
+    table.take(index, readJoinedLine(files));
+}
+
+std::int64_t readWholeLinesInto(FileLayer& files, StoredText& target) {
+    const std::shared_ptr<DataArea>& area = files.dataArea();
+    // Each line's new text is made before the old one gives its room back: with room for two
+    // of the longest such texts, no line here can run short of it.
+    if (area->freeRoom() + target.room() < 2 * textRoom(kPieceSize)) return 0;
+    const FileLayer::WholeLines read = files.readWholeLines(kFileChannel);
+    if (read.count == 0) return 0;
+    target = StoredText();
+    target.replace(area, read.last);
+    return read.count;
+}
+
+int readWholeLinesInto(FileLayer& files, LineTable& table, int first, int last) {
+    const std::shared_ptr<DataArea>& area = files.dataArea();
+    int index = first;
+    files.readWholeLines(kFileChannel, [&](std::string_view text) {
+        if (index > last || textRoom(text.size()) > area->freeRoom()) return false;
+        table.replace(index, text);
+        ++index;
+        return true;
+    });
+    return index - first;
 }
 
 PageCounts pageCountsFor(int lineCount) {
@@ -26,33 +100,42 @@ void countLines(FileLayer& files, LineStore& store) {
         store.lineCount = count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(count);
     };
-    while (!files.endOfFile(kLoadChannel)) {
+    while (!endOfFile(files, Step::kFirstPassEndTest)) {
         ++count;
         keepCount();  // before the read, which may fail
-        files.readLine(kLoadChannel, store.scratch);
+        const StepUnderWay read(Step::kFirstPassRead);
+        readLineInto(files, store.scratch);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        count += files.readBufferedLines(kLoadChannel, store.scratch);
+        count += readWholeLinesInto(files, store.scratch);
         keepCount();
     }
-    files.close(kLoadChannel);
-    // As a single-precision value, as the table's bound comes: a count of 2^24 or more (which
-    // that value could not even have reached) is far outside 16 bits all the same:
-    // ErrorNumber::kOverflow.
-    store.lineTable = files.createLineTable(static_cast<float>(count));
+    {
+        const StepUnderWay close(Step::kFirstPassClose);
+        files.close(kFileChannel);
+    }
+    // The table's bound comes as a float. A count of 2^24 or more, which the float rounds, is
+    // still far beyond 16 bits: the bound's conversion refuses it, ErrorNumber::kOverflow, as
+    // it refuses every count from 32768 on.
+    const StepUnderWay create(Step::kTableCreate);
+    store.lineTable = LineTable::create(files.dataArea(), static_cast<float>(count));
 }
 
 void fillLines(FileLayer& files, LineStore& store) {
-    files.openForReading(kLoadChannel, store.fileName.view());
-    while (!files.endOfFile(kLoadChannel)) {
+    {
+        const StepUnderWay open(Step::kSecondOpen);
+        files.openForReading(kFileChannel, store.fileName.view());
+    }
+    while (!endOfFile(files, Step::kSecondPassEndTest)) {
         // A file that grew since the first pass: the lines beyond lineCount are dropped, never
         // read, and the table is all the load keeps. One that shrank leaves the last entries
         // empty.
         if (store.lineIndex == store.lineCount) break;
         ++store.lineIndex;
-        files.readLine(kLoadChannel, store.lineTable, store.lineIndex);
+        const StepUnderWay read(Step::kSecondPassRead);
+        readLineInto(files, store.lineTable, store.lineIndex);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        store.lineIndex += files.readBufferedLines(kLoadChannel, store.lineTable,
-                                                   store.lineIndex + 1, store.lineCount);
+        store.lineIndex +=
+            readWholeLinesInto(files, store.lineTable, store.lineIndex + 1, store.lineCount);
     }
     const PageCounts counts = pageCountsFor(store.lineCount);
     store.pageCount = counts.pageCount;
@@ -60,7 +143,10 @@ void fillLines(FileLayer& files, LineStore& store) {
 }
 
 void loadLines(FileLayer& files, std::string_view fileName, LineStore& store) {
-    store.fileName = files.storeText(fileName);
+    {
+        const StepUnderWay keep(Step::kNameStore);
+        store.fileName = StoredText::store(files.dataArea(), fileName);
+    }
     countLines(files, store);
     fillLines(files, store);
 }

@@ -2,19 +2,22 @@
 // channel 1 (count, then fill a table of exactly that size), and the page counts of 21 lines.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-#include "pager/lines/data_area.h"
 #include "pager/lines/file_layer.h"
+#include "pager/lines/line_table.h"
+#include "pager/lines/stored_text.h"
 
 namespace pager {
 
 constexpr int kLinesPerPage = 21;  // lines on a page
-constexpr int kLoadChannel = 1;
+// The file's channel: the main sequence's first open and both passes of the load use it.
+constexpr int kFileChannel = 1;
 
-// The counters are whole numbers far below 2^24 in any load that can complete, so they are
-// kept as ints: every sum, quotient, remainder and comparison gives what single-precision
-// values give (a test compares the two).
+// The counters are ints, counted up by 1. In a load that completes they stay below 32768 (the
+// table's bound is refused from there on), and the page counts are the integer quotient of
+// lineCount by 21 and its remainder: whole numbers, exact in any arithmetic that holds them.
 struct LineStore {
     int lineCount = 0;      // the lines the first pass read
     int lineIndex = 0;      // the entry the second pass filled last
@@ -36,11 +39,33 @@ void loadLines(FileLayer& files, std::string_view fileName, LineStore& store);
 
 // The load's steps, for loadLines and for tests that change the file between the passes.
 // The first pass: counts the lines of channel 1 into lineCount (each read into scratch),
-// closes the channel and creates the table (FileLayer::createLineTable's errors).
+// closes the channel and creates the table (LineTable::create's errors).
 void countLines(FileLayer& files, LineStore& store);
 // The second pass: opens channel 1 on store.fileName again, fills entries 1..lineCount (never
 // beyond) and computes pageCount and pageRemainder.
 void fillLines(FileLayer& files, LineStore& store);
+
+// Line reading into the data area, on the file's channel. The file layer hands a line's bytes a
+// piece at a time; each piece is joined to the line so far as a new text, after which the text
+// it replaces gives its room back, so a long line is held twice for a moment.
+//
+// Reads the next line into `target`, whose old value gives its room back once the new one is
+// made. Raises FileLayer::readLine's errors, and a line over 32767 bytes ErrorNumber::
+// kIllegalFunctionCall, no room kOutOfStringSpace (the target left as it was).
+void readLineInto(FileLayer& files, StoredText& target);
+// The same into entry `index` of `table` (outside the table: ErrorNumber::kSubscriptOutOfRange,
+// before anything is read).
+void readLineInto(FileLayer& files, LineTable& table, int index);
+// Reads on, as readLineInto `target` would one line after another, the lines that stand whole
+// in what the host has given (FileLayer::readWholeLines), and returns how many. Only the last
+// one is kept: the texts in between would each be replaced by the next. Reads none where the
+// room could run short, which readLineInto then reads.
+std::int64_t readWholeLinesInto(FileLayer& files, StoredText& target);
+// The second pass's form: reads on into the entries first..last of `table`, as readLineInto
+// each would, the lines that stand whole in what the host has given, and stops before a line
+// whose text the free room cannot take (readLineInto then raises where the room runs out).
+// Returns how many entries it filled.
+int readWholeLinesInto(FileLayer& files, LineTable& table, int first, int last);
 
 // pageCount and pageRemainder for a line count.
 struct PageCounts {

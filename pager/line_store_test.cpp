@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "pager/testing/error_of.h"
 #include "pager/testing/test_directory.h"
 
 namespace pager {
 namespace {
 
+using pager::testing::errorOf;
 using pager::testing::repeated;
 using pager::testing::TestDirectory;
 
@@ -25,7 +27,7 @@ class LineStoreTest : public ::testing::Test {
     // Writes the file and loads it as the main sequence does: open, then the load.
     void load(std::string_view contents) {
         dir.write("t.txt", contents);
-        files.openForReading(kLoadChannel, kName);
+        files.openForReading(kFileChannel, kName);
         loadLines(files, kName, store);
     }
     ErrorNumber loadError(std::string_view contents) {
@@ -56,7 +58,7 @@ TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
         FileLayer layer;
         LineStore loaded;
         dir.write("t.txt", repeated("line\r\n", c.lines));
-        layer.openForReading(kLoadChannel, kName);
+        layer.openForReading(kFileChannel, kName);
         loadLines(layer, kName, loaded);
         EXPECT_EQ(loaded.lineCount, c.lines);
         EXPECT_EQ(loaded.lineIndex, c.lines);
@@ -64,8 +66,8 @@ TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
         EXPECT_EQ(loaded.pageRemainder, c.pageRemainder) << c.lines;
         EXPECT_EQ(loaded.lineTable.upperBound(), c.lines);
         EXPECT_EQ(loaded.entry(0), "");
-        EXPECT_TRUE(layer.isOpen(kLoadChannel));  // open again, at the file's end
-        EXPECT_TRUE(layer.endOfFile(kLoadChannel));
+        EXPECT_TRUE(layer.isOpen(kFileChannel));  // open again, at the file's end
+        EXPECT_TRUE(layer.endOfFile(kFileChannel));
     }
 }
 
@@ -107,32 +109,56 @@ TEST_F(LineStoreTest, AFortyThousandByteLineRunsOutInTheFirstPass) {
     EXPECT_EQ(loadError(std::string(40000, 'z')), ErrorNumber::kOutOfStringSpace);
     EXPECT_EQ(store.lineCount, 1);
     EXPECT_EQ(store.lineTable.upperBound(), -1);  // no table was made
-    EXPECT_TRUE(files.isOpen(kLoadChannel));
+    EXPECT_TRUE(files.isOpen(kFileChannel));
 }
 
-// Running out of room in the first pass and in the second are two steps of the load: the
-// report's address names each at its own line of pager/line_store.cpp, not the file layer's
-// raise that both passes reach.
-TEST_F(LineStoreTest, TheTwoPassesRunningOutOfRoomNameTheirOwnSteps) {
-    const auto whereItFails = [this](const std::string& contents) {
+// Each failing step of the load names itself in the report's address: running out of room in
+// the first pass and in the second are two steps, though both come from the same reading; the
+// table's limits are its creation; a file gone before the second open is that open.
+TEST_F(LineStoreTest, EachFailingStepOfTheLoadNamesItself) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        ErrorNumber number;
+        Step step;
+    };
+    const Case cases[] = {
+        {"a line too long for two copies", std::string(40000, 'z'), ErrorNumber::kOutOfStringSpace,
+         Step::kFirstPassRead},
+        {"too many lines for the room", repeated(std::string(60, 'x') + "\r\n", 1000),
+         ErrorNumber::kOutOfStringSpace, Step::kSecondPassRead},
+        {"a table of 32768 entries", repeated("\r\n", 32768), ErrorNumber::kOverflow,
+         Step::kTableCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FileLayer layer;
         LineStore loaded;
-        dir.write("t.txt", contents);
-        layer.openForReading(kLoadChannel, kName);
+        dir.write("t.txt", c.contents);
+        layer.openForReading(kFileChannel, kName);
         try {
             loadLines(layer, kName, loaded);
+            ADD_FAILURE() << "the load succeeded";
         } catch (const PagerError& error) {
-            EXPECT_EQ(error.number(), ErrorNumber::kOutOfStringSpace);
-            return error.where();
+            EXPECT_EQ(error.number(), c.number);
+            EXPECT_EQ(error.step(), c.step);
+            EXPECT_EQ(error.where(), addressOf(c.step));
         }
-        ADD_FAILURE() << "the load succeeded";
-        return CodeLocation{};
-    };
-    const CodeLocation first = whereItFails(std::string(40000, 'z'));
-    const CodeLocation second = whereItFails(repeated(std::string(60, 'x') + "\r\n", 1000));
-    EXPECT_EQ(first.segment, sourceFileId("line_store.cpp"));
-    EXPECT_EQ(second.segment, sourceFileId("line_store.cpp"));
-    EXPECT_NE(first.offset, second.offset);
+    }
+    EXPECT_NE(addressOf(Step::kFirstPassRead), addressOf(Step::kSecondPassRead));
+
+    dir.write("t.txt", "a\r\n");
+    files.openForReading(kFileChannel, kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
+    countLines(files, store);
+    std::filesystem::remove(dir.path() / "t.txt");
+    try {
+        fillLines(files, store);
+        ADD_FAILURE() << "the second open succeeded";
+    } catch (const PagerError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::kFileNotFound);
+        EXPECT_EQ(error.step(), Step::kSecondOpen);
+    }
 }
 
 TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
@@ -149,7 +175,7 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
         FileLayer layer;
         LineStore loaded;
         dir.write("t.txt", repeated("\r\n", c.emptyLines));
-        layer.openForReading(kLoadChannel, kName);
+        layer.openForReading(kFileChannel, kName);
         try {
             loadLines(layer, kName, loaded);
             ADD_FAILURE() << c.emptyLines << " lines loaded";
@@ -158,14 +184,14 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
         }
         EXPECT_EQ(loaded.lineCount, c.emptyLines);  // the whole first pass ran
         EXPECT_EQ(loaded.lineIndex, 0);
-        EXPECT_FALSE(layer.isOpen(kLoadChannel));  // closed before the table
+        EXPECT_FALSE(layer.isOpen(kFileChannel));  // closed before the table
     }
 }
 
 TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
     dir.write("t.txt", "a\r\n");
-    files.openForReading(kLoadChannel, kName);
-    store.fileName = files.storeText(kName);
+    files.openForReading(kFileChannel, kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
     EXPECT_THROW(fillLines(files, store), PagerError);
@@ -173,8 +199,8 @@ TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
 
 TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
     dir.write("t.txt", "a\r\nb\r\n");
-    files.openForReading(kLoadChannel, kName);
-    store.fileName = files.storeText(kName);
+    files.openForReading(kFileChannel, kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     const std::size_t before = files.dataArea()->used();
     dir.write("t.txt", "A\r\nB\r\nC\r\nD\r\n");
@@ -191,8 +217,8 @@ TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
 
 TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     dir.write("t.txt", "a\r\nb\r\nc\r\n");
-    files.openForReading(kLoadChannel, kName);
-    store.fileName = files.storeText(kName);
+    files.openForReading(kFileChannel, kName);
+    store.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     dir.write("t.txt", "X\r\n");
     fillLines(files, store);
@@ -212,14 +238,14 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
                                  std::size_t areaSize) {
     dir.write("t.txt", bytes);
     FileLayer plain(std::make_shared<DataArea>(areaSize));
-    plain.openForReading(kLoadChannel, kName);
+    plain.openForReading(kFileChannel, kName);
     StoredText plainScratch;
     int plainCount = 0;
     ErrorNumber plainError{};
     try {
-        while (!plain.endOfFile(kLoadChannel)) {
+        while (!plain.endOfFile(kFileChannel)) {
             ++plainCount;
-            plain.readLine(kLoadChannel, plainScratch);
+            readLineInto(plain, plainScratch);
         }
     } catch (const PagerError& error) {
         plainError = error.number();
@@ -229,15 +255,14 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
         SCOPED_TRACE("block scan " + std::to_string(static_cast<int>(scan)));
         FileLayer bulk(std::make_shared<DataArea>(areaSize));
         bulk.useBlockScan(scan);
-        bulk.openForReading(kLoadChannel, kName);
+        bulk.openForReading(kFileChannel, kName);
         LineStore counted;
         ErrorNumber bulkError{};
         try {
-            while (!bulk.endOfFile(kLoadChannel)) {
+            while (!bulk.endOfFile(kFileChannel)) {
                 ++counted.lineCount;
-                bulk.readLine(kLoadChannel, counted.scratch);
-                counted.lineCount +=
-                    static_cast<int>(bulk.readBufferedLines(kLoadChannel, counted.scratch));
+                readLineInto(bulk, counted.scratch);
+                counted.lineCount += static_cast<int>(readWholeLinesInto(bulk, counted.scratch));
             }
         } catch (const PagerError& error) {
             bulkError = error.number();
@@ -372,21 +397,22 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
             LineStore loaded;
             Outcome o;
             try {
-                layer.openForReading(kLoadChannel, kName);
+                layer.openForReading(kFileChannel, kName);
                 if (bulk) {
                     loadLines(layer, kName, loaded);
                 } else {
                     // Line by line: the first pass's count, then every line read on its own.
-                    loaded.fileName = layer.storeText(kName);
-                    while (!layer.endOfFile(kLoadChannel)) {
+                    loaded.fileName = StoredText::store(layer.dataArea(), kName);
+                    while (!layer.endOfFile(kFileChannel)) {
                         ++loaded.lineCount;
-                        layer.readLine(kLoadChannel, loaded.scratch);
+                        readLineInto(layer, loaded.scratch);
                     }
-                    layer.close(kLoadChannel);
-                    loaded.lineTable = layer.createLineTable(static_cast<float>(loaded.lineCount));
-                    layer.openForReading(kLoadChannel, kName);
-                    while (!layer.endOfFile(kLoadChannel) && loaded.lineIndex < loaded.lineCount)
-                        layer.readLine(kLoadChannel, loaded.lineTable, ++loaded.lineIndex);
+                    layer.close(kFileChannel);
+                    loaded.lineTable =
+                        LineTable::create(layer.dataArea(), static_cast<float>(loaded.lineCount));
+                    layer.openForReading(kFileChannel, kName);
+                    while (!layer.endOfFile(kFileChannel) && loaded.lineIndex < loaded.lineCount)
+                        readLineInto(layer, loaded.lineTable, ++loaded.lineIndex);
                 }
             } catch (const PagerError& error) {
                 o.error = error;
@@ -401,12 +427,170 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
         EXPECT_EQ(bulk.entries, plain.entries);
         EXPECT_EQ(bulk.used, plain.used);
         ASSERT_EQ(bulk.error.has_value(), plain.error.has_value());
-        // (Where each names is its caller's step: the line store's load here, this test's loop
-        // there; the error report's tests check the steps.)
+        // (The step each names is the load's here and none there; the load's own test checks
+        // the steps.)
         if (plain.error) {
             EXPECT_EQ(bulk.error->number(), plain.error->number());
         }
     }
+}
+
+// Line reading into the data area: the lines a file gives, and the room their texts take.
+class LineReadingTest : public ::testing::Test {
+  protected:
+    // Every line of the file's channel, read as the load reads them: the test before each read.
+    std::vector<std::string> readAll() {
+        std::vector<std::string> lines;
+        StoredText line;
+        while (!files.endOfFile(kFileChannel)) {
+            readLineInto(files, line);
+            lines.emplace_back(line.view());
+        }
+        return lines;
+    }
+    std::vector<std::string> linesOf(std::string_view contents) {
+        dir.write("t.txt", contents);
+        files.openForReading(kFileChannel, "T.TXT");
+        std::vector<std::string> lines = readAll();
+        files.close(kFileChannel);
+        return lines;
+    }
+    TestDirectory dir;
+    FileLayer files;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LineReadingTest, ContentsAndTheLinesTheyGive) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string contents;
+        Lines lines;
+    };
+    const std::string a511(511, 'a');
+    const Case cases[] = {
+        {""s, {}},
+        {"A\r\nB"s, {"A", "B"}},
+        {"A\r\n"s, {"A"}},
+        {"A\r\n\r\n"s, {"A", ""}},
+        {"A\rB"s, {"A", "B"}},
+        {"A"s, {"A"}},
+        {"\r"s, {""}},
+        {"\0\0\0"s, {""}},
+        {"A\nB\n"s, {"A\nB\n"}},
+        {"A\n\rB\r\n"s, {"A\n\rB"}},
+        {"A\n\n\rB\rC"s, {"A\n\n\rB", "C"}},
+        {"A\n\0\rB\r"s, {"A\n", "B"}},  // a NUL after LF leads back to Plain
+        {"\r\r\n\n\r"s, {"", "", "\n\r"}},
+        {"A\r\x1a"s, {"A"}},
+        {"A\r\n\x1a"s, {"A"}},
+        {"AB\x1a"
+         "CD\r\n"s,
+         {"AB"}},
+        {"\x1a"
+         "AB"s,
+         {}},
+        {"A\tB\x0c"
+         "C\r\n"s,
+         {"A\tB\x0c"
+          "C"}},
+        {"\x80\xff\x1b[31m\r\n"s, {"\x80\xff\x1b[31m"}},
+        {"A\0B\r\n"s, {"AB"}},
+        // block boundaries: a LF that goes with its CR and a byte given back across 512
+        {a511 + "\r\nB"s, {a511, "B"}},
+        {a511 + "\rB"s, {a511, "B"}},
+        {a511 + "\r\x1a"
+                "B"s,
+         {a511}},
+        {std::string(512, 'b') + "\x1a"
+                                 "C"s,
+         {std::string(512, 'b')}},
+        // piece boundaries and long lines, never split
+        {std::string(255, 'p') + "\r\n"s, {std::string(255, 'p')}},
+        {std::string(510, 'p') + "\r\n" + std::string(256, 'q'),
+         {std::string(510, 'p'), std::string(256, 'q')}},
+        {std::string(300, 'x') + "\r\n"s, {std::string(300, 'x')}},
+        {std::string(20000, 'y') + "\r\n"s, {std::string(20000, 'y')}},
+        // the bytes that are not plain, amid long runs, at a piece's and a block's end
+        {std::string(254, 'a') + "\0bbb\r\n"s, {std::string(254, 'a') + "bbb"}},
+        {std::string(300, 'c') + "\n\r" + std::string(300, 'd') + "\r"s,
+         {std::string(300, 'c') + "\n\r" + std::string(300, 'd')}},
+        {std::string(511, 'e') + "\n\rf\r"s, {std::string(511, 'e') + "\n\rf"}},
+        // control bytes that are plain (tab, form feed, 1Bh) amid long runs
+        {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v') +
+             "\r\n"s,
+         {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesOf(c.contents), c.lines)
+            << ::testing::PrintToString(c.contents.substr(0, 20));
+        EXPECT_EQ(files.dataArea()->used(), 0u);  // every line and the channel gave room back
+    }
+}
+
+TEST_F(LineReadingTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
+    // 700 lines of 100 bytes: lines and blocks of 512 bytes cross the host's 64 KiB reads.
+    std::string contents;
+    Lines expected;
+    for (int i = 1; i <= 700; ++i) {
+        std::string line = "line " + std::to_string(i);
+        line.resize(98, i % 2 == 0 ? '.' : '\t');
+        contents += line + "\r\n";
+        expected.push_back(line);
+    }
+    EXPECT_EQ(linesOf(contents), expected);
+    // An end mark past the first 64 KiB, in the middle of line 661, ends the file there.
+    contents.replace(66050, 0, 1, '\x1a');
+    Lines upToTheMark(expected.begin(), expected.begin() + 661);
+    upToTheMark.back().resize(50);
+    EXPECT_EQ(linesOf(contents), upToTheMark);
+}
+
+TEST_F(LineReadingTest, AfterTheEndEveryReadIsInputPastEnd) {
+    dir.write("t.txt",
+              "A\r\x1a"
+              "B\r\n");
+    files.openForReading(kFileChannel, "t.txt");
+    StoredText line;
+    readLineInto(files, line);
+    EXPECT_TRUE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(errorOf([&] { readLineInto(files, line); }), ErrorNumber::kInputPastEndOfFile);
+    EXPECT_TRUE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
+}
+
+TEST_F(LineReadingTest, ReadLineReplacesTheTargetAndItsRoom) {
+    dir.write("t.txt", "ABCDEFGHIJ\r\nK\r\n");
+    files.openForReading(kFileChannel, "t.txt");
+    const std::size_t channel = files.dataArea()->used();
+    StoredText line;
+    readLineInto(files, line);
+    EXPECT_EQ(files.dataArea()->used(), channel + 12);
+    readLineInto(files, line);
+    EXPECT_EQ(files.dataArea()->used(), channel + 4);
+}
+
+TEST_F(LineReadingTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
+    dir.write("t.txt", std::string(40000, 'z'));
+    files.openForReading(kFileChannel, "t.txt");
+    const std::size_t channel = files.dataArea()->used();
+    StoredText line;
+    EXPECT_FALSE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(errorOf([&] { readLineInto(files, line); }), ErrorNumber::kOutOfStringSpace);
+    // The half-made line gave its room back.
+    EXPECT_EQ(files.dataArea()->used(), channel);
+}
+
+TEST_F(LineReadingTest, TheLongestLineFitsWhenTheAreaIsLarger) {
+    // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
+    auto large = std::make_shared<DataArea>(200000);
+    FileLayer roomy(large);
+    dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));
+    roomy.openForReading(kFileChannel, "t.txt");
+    StoredText line;
+    readLineInto(roomy, line);
+    EXPECT_EQ(line.size(), 32767u);
+    EXPECT_EQ(errorOf([&] { readLineInto(roomy, line); }), ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

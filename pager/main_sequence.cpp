@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::size_t kSkippedTailCharacters = 4;
 constexpr std::size_t kExtensionLength = 3;
-constexpr int kFileChannel = 1;
 
 constexpr std::string_view kNotFound = " NOT FOUND!";
 constexpr std::string_view kCheckName = "Make sure you have file name correct.";
@@ -63,6 +62,7 @@ void runPager(Console& console, std::string_view commandTail) {
         if (console.escTypedWhileWaitingFor(fd)) leave(console);
     });
     try {
+        const StepUnderWay open(Step::kFirstOpen);
         files.openForReading(kFileChannel, fileName);
     } catch (const PagerError&) {
         // Whatever the error was, the user is told the same: the name is not right.

@@ -1,10 +1,9 @@
 // The pager's numbered errors: their numbers and messages, and the one error type that carries
-// a number and the code location of the step that failed.
+// a number and the step of the program that failed.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string_view>
 
 namespace pager {
@@ -34,50 +33,57 @@ enum class ErrorNumber : std::uint8_t {
 // The message the error report shows; "Unprintable error" for a number that has none.
 std::string_view errorMessage(int number);
 
-// Where an error was raised, as the report shows it: "SSSS:OOOO". The segment names the source
-// file (sourceFileId of its name), the offset is the line of the raise.
+// The steps of the program that can fail. An error names the step under way when it was
+// raised, and the report shows that step's fixed address (kStepAddresses in errors.cpp), so
+// that the address stays the same however the code around the step changes.
+enum class Step : std::uint8_t {
+    kUnnamed,            // no step of the load under way: the screen's and the texts' checks
+    kFirstOpen,          // the main sequence opens the file
+    kNameStore,          // the load keeps the file's name
+    kFirstPassEndTest,   // the first pass's end-of-file test
+    kFirstPassRead,      // the first pass reads a line
+    kFirstPassClose,     // the first pass closes the channel
+    kTableCreate,        // the line table is made
+    kSecondOpen,         // the second pass opens the file again
+    kSecondPassEndTest,  // the second pass's end-of-file test
+    kSecondPassRead,     // the second pass reads a line into the table
+};
+
+// An address as the report shows it: "SSSS:OOOO".
 struct CodeLocation {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
+    friend bool operator==(const CodeLocation&, const CodeLocation&) = default;
 };
 
-// FNV-1a of the file's base name, folded to 16 bits: the same in every build and checkout.
-constexpr std::uint16_t sourceFileId(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    std::uint32_t h = 2166136261u;
-    for (char c : path)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return static_cast<std::uint16_t>(h ^ (h >> 16));
-}
+CodeLocation addressOf(Step step);
 
-CodeLocation codeLocationOf(const std::source_location& where);
+// While it lives, `step` is the step under way; the one before it is again afterwards.
+class StepUnderWay {
+  public:
+    explicit StepUnderWay(Step step);
+    StepUnderWay(const StepUnderWay&) = delete;
+    StepUnderWay& operator=(const StepUnderWay&) = delete;
+    ~StepUnderWay();
+
+  private:
+    Step previous_;
+};
 
 class PagerError : public std::exception {
   public:
-    PagerError(ErrorNumber number, CodeLocation where) : number_(number), where_(where) {}
+    PagerError(ErrorNumber number, Step step) : number_(number), step_(step) {}
     ErrorNumber number() const { return number_; }
-    CodeLocation where() const { return where_; }
+    Step step() const { return step_; }
+    CodeLocation where() const { return addressOf(step_); }
     const char* what() const noexcept override;
 
   private:
     ErrorNumber number_;
-    CodeLocation where_;
+    Step step_;
 };
 
-// Raises an error at the caller's location.
-[[noreturn]] void raiseError(ErrorNumber number,
-                             std::source_location where = std::source_location::current());
-
-// Runs one operation for its caller: an error raised anywhere inside it is raised again at the
-// caller's location, so that the report names the caller's step.
-template <typename Operation>
-decltype(auto) forCaller(const std::source_location& where, Operation&& operation) {
-    try {
-        return operation();
-    } catch (const PagerError& error) {
-        throw PagerError(error.number(), codeLocationOf(where));
-    }
-}
+// Raises an error that names the step under way.
+[[noreturn]] void raiseError(ErrorNumber number);
 
 }  // namespace pager

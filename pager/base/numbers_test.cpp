@@ -1,5 +1,5 @@
-// The number conversion, and the proof that the line store's int counters give every result
-// that single-precision counters would.
+// The number conversion, and the page counts of every line count a table can have, in int and
+// in float arithmetic alike.
 #include "pager/base/numbers.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ TEST(Numbers, ToInteger16OutsideSixteenBitsIsOverflow) {
     }
 }
 
-// The page counts as single-precision counters give them: the float quotient rounded down, the
-// remainder of the dividend converted to a 32-bit integer (exact: the counters are whole
-// numbers), and one more page when that is above 0.
+// The page counts computed in float arithmetic: the float quotient rounded down, the remainder
+// of the count converted to a 32-bit integer, and one more page when that is above 0. A float
+// holds these counts exactly, and a count below 32768 divided by 21 is never within a float's
+// rounding of the next whole number above it, so rounded down it is the integer quotient.
 PageCounts pageCountsInFloat(float lineCount) {
     const float quotient = lineCount / static_cast<float>(kLinesPerPage);
     float pageCount = std::floor(quotient);
@@ -50,9 +51,9 @@ PageCounts pageCountsInFloat(float lineCount) {
     return {static_cast<int>(pageCount), static_cast<int>(remainder)};
 }
 
-// Every count a table can have (0..32767) and the edges beyond: counting up in float steps of
-// 1 reaches the same whole number, the table bound converts to it (or raises
-// ErrorNumber::kOverflow from 32768 on, as the int does), and the page counts agree.
+// Every count a table can have (0..32767) and the edge beyond: a float counted up in steps of 1
+// holds the same whole number as the int, the table bound converts to it (or raises
+// ErrorNumber::kOverflow from 32768 on), and the page counts of both agree.
 TEST(Numbers, IntCountersGiveWhatFloatCountersGive) {
     float counter = 0;
     for (int n = 0; n <= 32768; ++n) {

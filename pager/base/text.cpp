@@ -1,8 +1,6 @@
 // The text operations. Lengths are at most 32767, so every size fits an int.
 #include "pager/base/text.h"
 
-#include <source_location>
-
 #include "pager/base/errors.h"
 
 namespace pager {
@@ -11,9 +9,8 @@ namespace {
 constexpr int kByteCodes = 256;
 
 // Raised at the line of the failed check, so the report names the operation.
-[[noreturn]] void illegalFunctionCall(
-    std::source_location where = std::source_location::current()) {
-    raiseError(ErrorNumber::kIllegalFunctionCall, where);
+[[noreturn]] void illegalFunctionCall() {
+    raiseError(ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

@@ -1,24 +1,20 @@
 // The data area: one room account of 60,768 bytes shared by every text the pager keeps, the
-// line table and the open file channels. The bytes themselves live in ordinary memory; what
-// the account models is how much room each of them would take in the PC's data segment, so
-// that memory runs out exactly where it did there.
+// line table and the open file channels. The bytes themselves live in ordinary memory; the
+// account counts the room each of them takes by the sizes below, so that the pager runs out of
+// memory at the same line of the same file on every host.
 //
-// Room is only ever held by a Room value or a StoredText (bytes together with the room their
-// length takes), so the account cannot drift from the texts that exist: a text gives its room
-// back when it is replaced or destroyed, a channel when it is closed.
+// Room is only ever held by a Room value or a stored text (stored_text.h: bytes together with
+// the room their length takes), so the account cannot drift from the texts that exist: a text
+// gives its room back when it is replaced or destroyed, a channel when it is closed.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <source_location>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "pager/base/errors.h"
-#include "pager/base/text.h"
 
 // Whether AddressSanitizer is on (g++ says so with a macro, clang with a feature).
 #if defined(__SANITIZE_ADDRESS__)
@@ -101,9 +97,9 @@ class Room {
   public:
     Room() = default;  // no room
     // Takes `bytes` from the area. A request that fits in the free room is never refused;
-    // one that does not fit takes nothing and raises `whenFull` at `where`.
-    static Room take(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                     std::source_location where = std::source_location::current());
+    // one that does not fit takes nothing and raises `whenFull`.
+    static Room take(const std::shared_ptr<DataArea>& area, std::size_t bytes,
+                     ErrorNumber whenFull);
 
     Room(Room&& other) noexcept;
     Room& operator=(Room&& other) noexcept;
@@ -116,74 +112,12 @@ class Room {
     // Takes `bytes` anew from the area and then gives back what this room held, as assigning
     // take(area, bytes, ...) would; when it already holds room of that area, only the count
     // changes (no second share of the area is made and dropped).
-    void retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull,
-                std::source_location where = std::source_location::current());
+    void retake(const std::shared_ptr<DataArea>& area, std::size_t bytes, ErrorNumber whenFull);
 
   private:
     void giveBack() noexcept;
     std::shared_ptr<DataArea> area_;
     std::size_t bytes_ = 0;
-};
-
-// The bytes of a text and their count, without the area that keeps them: what a StoredText
-// holds besides its area, and what each entry of a line table holds (the table holds the area,
-// once): 16 bytes. Its holder gives it back to its area (release) before it goes.
-class TextBytes {
-  public:
-    std::string_view view() const { return {bytes_, size_}; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t room() const { return textRoom(size_); }
-
-  private:
-    friend class StoredText;
-    friend class LineTable;
-
-    // StoredText::replace within `area`, which keeps this text's room and bytes.
-    void replace(DataArea& area, std::string_view bytes, std::source_location where);
-    // Gives the room and the bytes back to `area`; the empty text after it.
-    void release(DataArea& area) noexcept;
-    void releaseBytes(DataArea& area) noexcept;
-
-    char* bytes_ = nullptr;  // capacity_ bytes from the area (takeBytes); none when empty
-    std::uint16_t size_ = 0;
-    std::uint16_t capacity_ = 0;
-};
-
-// A text kept in the data area: 0 to 32767 bytes with the room they take, which follows from
-// their length (textRoom). Move-only; assigning a new value gives the old value's room back
-// (after the new value was made).
-class StoredText {
-  public:
-    StoredText() = default;  // the empty text, which takes no room
-    StoredText(StoredText&& other) noexcept;
-    StoredText& operator=(StoredText&& other) noexcept;
-    StoredText(const StoredText&) = delete;
-    StoredText& operator=(const StoredText&) = delete;
-    ~StoredText();
-
-    // Keeps `bytes` as a text: longer than 32767 bytes raises ErrorNumber::kIllegalFunctionCall,
-    // no room ErrorNumber::kOutOfStringSpace.
-    static StoredText store(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                            std::source_location where = std::source_location::current());
-
-    // Replaces the value by `bytes`, as assigning store(area, bytes) would: the new room is
-    // taken before the old value's is given back (either error leaves the value as it was),
-    // but the old value's memory is used again where it is large enough.
-    void replace(const std::shared_ptr<DataArea>& area, std::string_view bytes,
-                 std::source_location where = std::source_location::current());
-
-    std::string_view view() const { return text_.view(); }
-    std::size_t size() const { return text_.size(); }
-    bool empty() const { return text_.empty(); }
-    std::size_t room() const { return text_.room(); }
-
-  private:
-    friend class LineTable;
-    void giveBack() noexcept;
-
-    std::shared_ptr<DataArea> area_;  // where the room and the bytes are taken; none when empty
-    TextBytes text_;
 };
 
 }  // namespace pager

@@ -2,6 +2,7 @@
 // coming back when texts are replaced and tables or channels go.
 #include "pager/lines/data_area.h"
 #include "pager/lines/line_table.h"
+#include "pager/lines/stored_text.h"
 
 #include <gtest/gtest.h>
 

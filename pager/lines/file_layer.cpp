@@ -1,6 +1,5 @@
 // The file layer: channels, the byte reader over 512-byte blocks and the host's read-ahead
-// under them, the end-of-file test, closing, and the line table and texts in the data area.
-// Line reading is in line_reader.cpp.
+// under them, the end-of-file test and closing. Line reading is in line_reader.cpp.
 #include "pager/lines/file_layer.h"
 
 #include <fcntl.h>
@@ -11,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "pager/lines/line_blocks.h"
+#include "pager/lines/line_rules.h"
 #include "pager/names/canonical_path.h"
 
 namespace pager {
@@ -34,25 +33,25 @@ bool FileLayer::isOpen(int number) const {
     return validChannel(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
 }
 
-const FileChannel& FileLayer::channel(int number, Where where) const {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+const FileChannel& FileLayer::channel(int number) const {
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-FileChannel& FileLayer::openChannel(int number, std::source_location where) {
-    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+FileChannel& FileLayer::openChannel(int number) {
+    if (!isOpen(number)) raiseError(ErrorNumber::kBadFileNameOrNumber);
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-void FileLayer::openForReading(int number, std::string_view name, Where where) {
+void FileLayer::openForReading(int number, std::string_view name) {
     // A channel already open is not one this open can use.
     if (name.empty() || !validChannel(number) || isOpen(number)) {
-        raiseError(ErrorNumber::kBadFileNameOrNumber, where);
+        raiseError(ErrorNumber::kBadFileNameOrNumber);
     }
-    CanonicalPath path = forCaller(where, [&] { return canonicalPath(name, hostDrives()); });
-    OpenedHostFile file = forCaller(where, [&] { return openHostFile(path); });
+    CanonicalPath path = canonicalPath(name, hostDrives());
+    OpenedHostFile file = openHostFile(path);
     // No room for the record: the host file closes again with `file`.
-    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory, where);
+    Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory);
 
     auto channel = std::make_unique<FileChannel>();
     channel->number = static_cast<std::uint8_t>(number);
@@ -113,7 +112,7 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
     if (!channel.moreData) return Fetch::kEnd;
     if (channel.readPosition == channel.bufferFill && !refill(channel)) return Fetch::kEnd;
     byte = channel.readBuffer[channel.readPosition++];
-    if (!channel.isDevice && byte == kEndOfFileMark) {
+    if (isEndMark(byte, !channel.isDevice)) {
         --channel.readPosition;  // stays unread
         channel.moreData = false;
         return Fetch::kEnd;
@@ -125,7 +124,7 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
 // the end mark is looked at in place, which leaves the same state.
 bool FileLayer::atEnd(FileChannel& channel) {
     if (channel.moreData && channel.readPosition < channel.bufferFill &&
-        (channel.isDevice || channel.readBuffer[channel.readPosition] != kEndOfFileMark)) {
+        !isEndMark(channel.readBuffer[channel.readPosition], !channel.isDevice)) {
         return false;
     }
     unsigned char byte = 0;
@@ -141,12 +140,12 @@ bool FileLayer::atEnd(FileChannel& channel) {
     return false;
 }
 
-bool FileLayer::endOfFile(int number, Where where) {
-    FileChannel& channel = openChannel(number, where);
-    return forCaller(where, [&] { return atEnd(channel); });
+bool FileLayer::endOfFile(int number) {
+    FileChannel& channel = openChannel(number);
+    return atEnd(channel);
 }
 
-void FileLayer::close(int number, Where where) {
+void FileLayer::close(int number) {
     if (!isOpen(number)) return;
     // The record goes back whatever the host says.
     std::unique_ptr<FileChannel> channel = std::move(channels_[static_cast<std::size_t>(number)]);
@@ -156,16 +155,8 @@ void FileLayer::close(int number, Where where) {
     // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
     // file.
     if (::close(fd) != 0 && errno != EINTR) {
-        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice), where);
+        raiseError(hostError(errno, HostStep::kReadOrClose, isDevice));
     }
-}
-
-LineTable FileLayer::createLineTable(float upperBound, Where where) {
-    return LineTable::create(area_, upperBound, where);
-}
-
-StoredText FileLayer::storeText(std::string_view bytes, Where where) {
-    return StoredText::store(area_, std::string(bytes), where);
 }
 
 }  // namespace pager

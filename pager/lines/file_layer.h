@@ -1,6 +1,7 @@
 // The pager's file layer: file channels 1 to 255 opened for reading on the canonical path,
-// the end-of-file test, line reading (a line ends at a carriage return only; 1Ah ends a disk
-// file; line_reader.cpp), closing, and the line table, all in one data area.
+// the end-of-file test, line reading (by the rules of line_rules.h; line_reader.cpp) and
+// closing. It hands out bytes and lines' texts; keeping them is its
+// caller's business. Each open channel's record takes its room in the data area.
 #pragma once
 
 #include <array>
@@ -8,13 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "pager/lines/data_area.h"
 #include "pager/lines/line_blocks.h"
-#include "pager/lines/line_table.h"
 #include "pager/names/host_files.h"
 
 namespace pager {
@@ -49,15 +48,10 @@ struct FileChannel {
     Room room;         // the record's room in the data area
 };
 
-// Owns the data area and the channels 1..255. Closing is automatic when it is destroyed.
-//
-// Every operation that can fail raises its PagerError at `where`, its caller's location: the
-// error report's address names the step of the program that failed (the load's first and
-// second pass read lines alike, and must not report the same place).
+// Owns the data area and the channels 1..255. Closing is automatic when it is destroyed. Every
+// operation that can fail raises its PagerError for the step under way (StepUnderWay).
 class FileLayer {
   public:
-    using Where = std::source_location;
-
     // A fresh data area of 60,768 bytes, every channel closed.
     FileLayer();
     explicit FileLayer(std::shared_ptr<DataArea> area);
@@ -69,36 +63,40 @@ class FileLayer {
     // ErrorNumber::kBadFileNameOrNumber; then the name rules (kBadFileName, kDeviceUnavailable),
     // the host's answer (kPathNotFound, kPathFileAccessError, kFileNotFound, ...) and the
     // channel's room (kOutOfMemory).
-    void openForReading(int channel, std::string_view name, Where where = Where::current());
+    void openForReading(int channel, std::string_view name);
     // True at the file's end and at the first 1Ah of a disk file. A channel not open:
     // ErrorNumber::kBadFileNameOrNumber.
-    bool endOfFile(int channel, Where where = Where::current());
-    // Reads the next line into target, whose old value gives its room back. Raises, as
-    // ErrorNumber: a channel not open kBadFileNameOrNumber, at its end kInputPastEndOfFile, a line
-    // over 32767 bytes kIllegalFunctionCall, no room kOutOfStringSpace, a failed read the
-    // host-error table's number.
-    void readLine(int channel, StoredText& target, Where where = Where::current());
-    // The same into entry `index` of `table` (outside the table: ErrorNumber::
-    // kSubscriptOutOfRange, before anything is read).
-    void readLine(int channel, LineTable& table, int index, Where where = Where::current());
-    // Reads on, as readLine into `target` would one line after another, the lines that stand
-    // whole in what the host has given: plain bytes, at most a piece of them, ended by a CR
-    // with the byte after it there. Returns how many; it stops before any other line (and
-    // where the room could run short), which readLine then reads. For the first pass, where
-    // only the count and the last line's room matter: the lines go by without a copy each.
-    std::int64_t readBufferedLines(int channel, StoredText& target, Where where = Where::current());
-    // The second pass's form: reads on into the entries first..last of `table`, as readLine
-    // into each would, the lines that stand whole in what the host has given (as above), and
-    // stops before any other line and before a line whose text the free room cannot take
-    // (readLine then raises where the room runs out). Returns how many entries it filled.
-    int readBufferedLines(int channel, LineTable& table, int first, int last,
-                          Where where = Where::current());
-    // The way readBufferedLines finds the blocks it can count whole: the fastest this machine
+    bool endOfFile(int channel);
+    // Reads the next line and hands its bytes to `keep`, a piece of at most kPieceSize bytes at
+    // a time, in order, as they are gathered (an empty line hands none); the line is the pieces
+    // joined. Raises, as ErrorNumber: a channel not open kBadFileNameOrNumber, at its end
+    // kInputPastEndOfFile, a failed read the host-error table's number, and whatever `keep`
+    // raises, with the channel past the bytes handed so far.
+    using PieceSink = std::function<void(std::string_view piece)>;
+    void readLine(int channel, const PieceSink& keep);
+
+    // What readWholeLines read: how many lines, and the last one's text (when there is one),
+    // which lies in the channel's read-ahead and holds until the next read of the channel.
+    struct WholeLines {
+        std::int64_t count = 0;
+        std::string_view last;
+    };
+    // Says of each line, given its text, whether readWholeLines reads it: false leaves it unread
+    // and ends the reading.
+    using LineFilter = std::function<bool(std::string_view text)>;
+    // Reads on, as readLine would one line after another, the lines that stand whole in what the
+    // host has given: plain bytes, at most a piece of them, ended by a CR with the byte after it
+    // there. It stops before any other line, which readLine then reads, and before a line that
+    // `take` refuses. Without `take` every such line is read, and runs of whole blocks of CR LF
+    // lines are counted without a look at each (for the first pass, where only the count and
+    // the last line matter).
+    WholeLines readWholeLines(int channel, const LineFilter& take = {});
+    // The way readWholeLines finds the blocks it can count whole: the fastest this machine
     // has, unless a test asks for another one (of blockScansHere()).
     void useBlockScan(BlockScan scan) { blockScan_ = scan; }
     // Closes the file and gives the record's room back; a channel not open: nothing. A failed
     // close still frees the channel, then raises the table's number.
-    void close(int channel, Where where = Where::current());
+    void close(int channel);
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
     // no data yet, with its descriptor to wait until it can be read. It may end the program by
@@ -106,28 +104,20 @@ class FileLayer {
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
-    // The line table (LineTable::create: kOverflow, kSubscriptOutOfRange, kOutOfMemory).
-    LineTable createLineTable(float upperBound, Where where = Where::current());
-    // Keeps a text in the data area (StoredText::store: kIllegalFunctionCall, kOutOfStringSpace).
-    StoredText storeText(std::string_view bytes, Where where = Where::current());
-
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
     // The open channel's record (ErrorNumber::kBadFileNameOrNumber when not open); for
     // inspection.
-    const FileChannel& channel(int number, Where where = Where::current()) const;
+    const FileChannel& channel(int number) const;
 
   private:
     enum class Fetch : std::uint8_t { kByte, kEnd };
-    FileChannel& openChannel(int number, Where where);
-    void readNextLine(int channel, StoredText& target);
-    std::int64_t readLinesInBuffer(int channel, StoredText& target);
-    int readLinesInBuffer(int channel, LineTable& table, int first, int last);
+    FileChannel& openChannel(int number);
     bool refill(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
-    bool keepPlainRun(FileChannel& channel, StoredText& line);
-    void joinPiece(StoredText& line);
+    bool keepPlainRun(FileChannel& channel, const PieceSink& keep);
+    void handPiece(const PieceSink& keep);
 
     std::shared_ptr<DataArea> area_;
     std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> channels_;  // [0] unused

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "pager/lines/stored_text.h"
 #include "pager/testing/error_of.h"
 #include "pager/testing/test_directory.h"
 
@@ -28,19 +31,15 @@ class FileLayerTest : public ::testing::Test {
     // Every line of channel 1, read as the load reads them: the test before each read.
     std::vector<std::string> readAll() {
         std::vector<std::string> lines;
-        StoredText line;
-        while (!files.endOfFile(1)) {
-            files.readLine(1, line);
-            lines.emplace_back(line.view());
-        }
+        while (!files.endOfFile(1))
+            lines.push_back(readLine(1));
         return lines;
     }
-    std::vector<std::string> linesOf(std::string_view contents) {
-        dir.write("t.txt", contents);
-        files.openForReading(1, "T.TXT");
-        std::vector<std::string> lines = readAll();
-        files.close(1);
-        return lines;
+    // The next line of a channel, its pieces joined.
+    std::string readLine(int channel) {
+        std::string line;
+        files.readLine(channel, [&line](std::string_view piece) { line += piece; });
+        return line;
     }
     TestDirectory dir;
     FileLayer files;
@@ -48,125 +47,15 @@ class FileLayerTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-TEST_F(FileLayerTest, ContentsAndTheLinesTheyGive) {
-    using namespace std::string_literals;
-    struct Case {
-        std::string contents;
-        Lines lines;
-    };
-    const std::string a511(511, 'a');
-    const Case cases[] = {
-        {""s, {}},
-        {"A\r\nB"s, {"A", "B"}},
-        {"A\r\n"s, {"A"}},
-        {"A\r\n\r\n"s, {"A", ""}},
-        {"A\rB"s, {"A", "B"}},
-        {"A"s, {"A"}},
-        {"\r"s, {""}},
-        {"\0\0\0"s, {""}},
-        {"A\nB\n"s, {"A\nB\n"}},
-        {"A\n\rB\r\n"s, {"A\n\rB"}},
-        {"A\n\n\rB\rC"s, {"A\n\n\rB", "C"}},
-        {"A\n\0\rB\r"s, {"A\n", "B"}},  // a NUL after LF leads back to Plain
-        {"\r\r\n\n\r"s, {"", "", "\n\r"}},
-        {"A\r\x1a"s, {"A"}},
-        {"A\r\n\x1a"s, {"A"}},
-        {"AB\x1a"
-         "CD\r\n"s,
-         {"AB"}},
-        {"\x1a"
-         "AB"s,
-         {}},
-        {"A\tB\x0c"
-         "C\r\n"s,
-         {"A\tB\x0c"
-          "C"}},
-        {"\x80\xff\x1b[31m\r\n"s, {"\x80\xff\x1b[31m"}},
-        {"A\0B\r\n"s, {"AB"}},
-        // block boundaries: a LF that goes with its CR and a byte given back across 512
-        {a511 + "\r\nB"s, {a511, "B"}},
-        {a511 + "\rB"s, {a511, "B"}},
-        {a511 + "\r\x1a"
-                "B"s,
-         {a511}},
-        {std::string(512, 'b') + "\x1a"
-                                 "C"s,
-         {std::string(512, 'b')}},
-        // piece boundaries and long lines, never split
-        {std::string(255, 'p') + "\r\n"s, {std::string(255, 'p')}},
-        {std::string(510, 'p') + "\r\n" + std::string(256, 'q'),
-         {std::string(510, 'p'), std::string(256, 'q')}},
-        {std::string(300, 'x') + "\r\n"s, {std::string(300, 'x')}},
-        {std::string(20000, 'y') + "\r\n"s, {std::string(20000, 'y')}},
-        // the bytes that are not plain, amid long runs, at a piece's and a block's end
-        {std::string(254, 'a') + "\0bbb\r\n"s, {std::string(254, 'a') + "bbb"}},
-        {std::string(300, 'c') + "\n\r" + std::string(300, 'd') + "\r"s,
-         {std::string(300, 'c') + "\n\r" + std::string(300, 'd')}},
-        {std::string(511, 'e') + "\n\rf\r"s, {std::string(511, 'e') + "\n\rf"}},
-        // control bytes that are plain (tab, form feed, 1Bh) amid long runs
-        {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v') +
-             "\r\n"s,
-         {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(c.contents), c.lines)
-            << ::testing::PrintToString(c.contents.substr(0, 20));
-        EXPECT_EQ(files.dataArea()->used(), 0u);  // every line and the channel gave room back
-    }
-}
-
-TEST_F(FileLayerTest, AFileLongerThanTheHostsReadsGivesEveryLineOnce) {
-    // 700 lines of 100 bytes: lines and blocks of 512 bytes cross the host's 64 KiB reads.
-    std::string contents;
-    Lines expected;
-    for (int i = 1; i <= 700; ++i) {
-        std::string line = "line " + std::to_string(i);
-        line.resize(98, i % 2 == 0 ? '.' : '\t');
-        contents += line + "\r\n";
-        expected.push_back(line);
-    }
-    EXPECT_EQ(linesOf(contents), expected);
-    // An end mark past the first 64 KiB, in the middle of line 661, ends the file there.
-    contents.replace(66050, 0, 1, '\x1a');
-    Lines upToTheMark(expected.begin(), expected.begin() + 661);
-    upToTheMark.back().resize(50);
-    EXPECT_EQ(linesOf(contents), upToTheMark);
-}
-
-TEST_F(FileLayerTest, AfterTheEndEveryReadIsInputPastEnd) {
-    dir.write("t.txt",
-              "A\r\x1a"
-              "B\r\n");
-    files.openForReading(1, "t.txt");
-    StoredText line;
-    files.readLine(1, line);
-    EXPECT_TRUE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kInputPastEndOfFile);
-    EXPECT_TRUE(files.endOfFile(1));
-    EXPECT_EQ(line.view(), "A");  // a failed read leaves the target as it was
-}
-
-TEST_F(FileLayerTest, ReadLineReplacesTheTargetAndItsRoom) {
-    dir.write("t.txt", "ABCDEFGHIJ\r\nK\r\n");
-    files.openForReading(1, "t.txt");
-    const std::size_t channel = files.dataArea()->used();
-    StoredText line;
-    files.readLine(1, line);
-    EXPECT_EQ(files.dataArea()->used(), channel + 12);
-    files.readLine(1, line);
-    EXPECT_EQ(files.dataArea()->used(), channel + 4);
-}
-
 TEST_F(FileLayerTest, ChannelNumbersAndNames) {
     dir.write("t.txt", "x");
-    StoredText line;
     EXPECT_EQ(errorOf([&] { files.openForReading(1, ""); }), ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.openForReading(0, "t.txt"); }),
               ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.openForReading(256, "t.txt"); }),
               ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.endOfFile(1); }), ErrorNumber::kBadFileNameOrNumber);
-    EXPECT_EQ(errorOf([&] { files.readLine(7, line); }), ErrorNumber::kBadFileNameOrNumber);
+    EXPECT_EQ(errorOf([&] { readLine(7); }), ErrorNumber::kBadFileNameOrNumber);
     EXPECT_EQ(errorOf([&] { files.openForReading(1, "a*.txt"); }), ErrorNumber::kBadFileName);
     EXPECT_EQ(errorOf([&] { files.openForReading(1, "none.txt"); }), ErrorNumber::kFileNotFound);
     files.close(1);    // not open: nothing
@@ -184,33 +73,41 @@ TEST_F(FileLayerTest, ChannelNumbersAndNames) {
     EXPECT_EQ(files.dataArea()->used(), 0u);
 }
 
-// Each operation raises at its caller's line, wherever inside the layer the failure was found
-// (the name rules, the host's open, the read, the data area): the report names the step.
-TEST_F(FileLayerTest, AnErrorNamesTheCallersLine) {
+// Each operation raises for the step under way, wherever inside the layer the failure was
+// found (the name rules, the host's open, the read, the data area): the report names the step.
+TEST_F(FileLayerTest, AnErrorNamesTheStepUnderWay) {
     dir.write("t.txt", "");
     files.openForReading(2, "t.txt");
-    StoredText line;
     const struct {
-        int line;
-        std::function<void()> step;
+        Step step;
+        std::function<void()> call;
     } cases[] = {
-        {__LINE__, [&] { files.openForReading(1, "a*.txt"); }},
-        {__LINE__, [&] { files.openForReading(1, "none.txt"); }},
-        {__LINE__, [&] { files.openForReading(2, "t.txt"); }},
-        {__LINE__, [&] { files.endOfFile(3); }},
-        {__LINE__, [&] { files.readLine(2, line); }},
-        {__LINE__, [&] { files.readBufferedLines(4, line); }},
-        {__LINE__, [&] { files.channel(5); }},
-        {__LINE__, [&] { files.storeText(std::string(40000, 'x')); }},
+        {Step::kFirstOpen, [&] { files.openForReading(1, "a*.txt"); }},
+        {Step::kSecondOpen, [&] { files.openForReading(1, "none.txt"); }},
+        {Step::kFirstOpen, [&] { files.openForReading(2, "t.txt"); }},
+        {Step::kFirstPassEndTest, [&] { files.endOfFile(3); }},
+        {Step::kSecondPassRead, [&] { readLine(2); }},
+        {Step::kFirstPassRead, [&] { files.readWholeLines(4); }},
+        {Step::kSecondPassEndTest, [&] { files.channel(5); }},
+        {Step::kNameStore, [&] { StoredText::store(files.dataArea(), std::string(40000, 'x')); }},
     };
     for (const auto& c : cases) {
+        const int step = static_cast<int>(c.step);
         try {
-            c.step();
-            ADD_FAILURE() << "line " << c.line << ": no error";
+            const StepUnderWay underWay(c.step);
+            c.call();
+            ADD_FAILURE() << "step " << step << ": no error";
         } catch (const PagerError& error) {
-            EXPECT_EQ(error.where().segment, sourceFileId("file_layer_test.cpp")) << c.line;
-            EXPECT_EQ(error.where().offset, c.line);
+            EXPECT_EQ(error.step(), c.step) << step;
+            EXPECT_EQ(error.where(), addressOf(c.step)) << step;
         }
+    }
+    // Outside every step, the same errors name none.
+    EXPECT_EQ(errorOf([&] { files.endOfFile(3); }), ErrorNumber::kBadFileNameOrNumber);
+    try {
+        files.endOfFile(3);
+    } catch (const PagerError& error) {
+        EXPECT_EQ(error.step(), Step::kUnnamed);
     }
 }
 
@@ -241,8 +138,9 @@ TEST_F(FileLayerTest, NoRoomForTheRecordIsOutOfMemoryAndKeepsNoFile) {
     dir.write("t.txt", "x");
     // Leave less room than the record needs.
     const std::size_t record = (512 + dir.canonicalPrefix().size() + 5 + 1 + 32) / 2 * 2;
-    StoredText filler1 = files.storeText(std::string(32767, 'f'));
-    StoredText filler2 = files.storeText(std::string(60768 - 32770 - record, 'g'));
+    StoredText filler1 = StoredText::store(files.dataArea(), std::string(32767, 'f'));
+    StoredText filler2 =
+        StoredText::store(files.dataArea(), std::string(60768 - 32770 - record, 'g'));
     ASSERT_EQ(files.dataArea()->freeRoom(), record - 2);
     const std::size_t before = openDescriptors();
     EXPECT_EQ(errorOf([&] { files.openForReading(1, "t.txt"); }), ErrorNumber::kOutOfMemory);
@@ -276,27 +174,96 @@ TEST_F(FileLayerTest, AFifoWithoutAWriterReadsAsEmpty) {
     EXPECT_TRUE(files.endOfFile(1));
 }
 
-TEST_F(FileLayerTest, ALineTooLongForTwoCopiesIsOutOfStringSpace) {
-    dir.write("t.txt", std::string(40000, 'z'));
-    files.openForReading(1, "t.txt");
-    const std::size_t channel = files.dataArea()->used();
-    StoredText line;
-    EXPECT_FALSE(files.endOfFile(1));
-    EXPECT_EQ(errorOf([&] { files.readLine(1, line); }), ErrorNumber::kOutOfStringSpace);
-    // The half-made line gave its room back.
-    EXPECT_EQ(files.dataArea()->used(), channel);
+// The lines of a disk file by the rules alone, a byte at a time.
+Lines linesByTheRules(std::string_view bytes) {
+    Lines lines;
+    std::string line;
+    bool afterLineFeed = false;
+    bool open = false;  // a line has begun
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == kEndOfFileMark) break;
+        open = true;
+        if (byte == kCarriageReturn && !afterLineFeed) {
+            lines.push_back(std::exchange(line, {}));
+            open = false;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            continue;
+        }
+        afterLineFeed = byte == kLineFeed;
+        if (byte != kNul) line += static_cast<char>(byte);
+    }
+    if (open) lines.push_back(line);
+    return lines;
 }
 
-TEST_F(FileLayerTest, TheLongestLineFitsWhenTheAreaIsLarger) {
-    // With room for both copies, 32767 bytes are the limit: one more is kIllegalFunctionCall.
-    auto large = std::make_shared<DataArea>(200000);
-    FileLayer roomy(large);
-    dir.write("t.txt", std::string(32767, 'z') + "\r\n" + std::string(32768, 'w'));
-    roomy.openForReading(1, "t.txt");
-    StoredText line;
-    roomy.readLine(1, line);
-    EXPECT_EQ(line.size(), 32767u);
-    EXPECT_EQ(errorOf([&] { roomy.readLine(1, line); }), ErrorNumber::kIllegalFunctionCall);
+// The byte path (readLine) and the bulk path (readWholeLines, with and without a look at each
+// line, then readLine where it stops) over the same bytes give the lines the rules give, at the
+// edges where the paths hand over, with an end mark right after a CR LF, after a lone CR, or
+// alone, and the other bytes that are not plain. The file is lines of 8 bytes ending in CR LF;
+// the block step's 64-byte blocks begin after the first line, which readLine reads.
+TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
+    const std::size_t edges[] = {
+        63,    64,    65,     // a line's end and the next one's start
+        71,    72,    73,     // the block step's first block ends, the second begins
+        135,   136,   137,    // the second ends, the third begins
+        511,   512,   513,    // the channel's first block of 512 bytes ends
+        65479, 65480, 65481,  // the last block the step takes before the read-ahead's end
+        65535, 65536, 65537,  // the host's first read-ahead ends
+    };
+    const std::string_view pieces[] = {
+        "\x1a", "\r\n\x1a", "\r\x1a", "\r\n\r\n\x1a", "x\r",     "x\r\r",
+        "\r",   "\n",       "\r\r\n", "\n\r",         {"\0", 1},
+    };
+    for (const std::size_t edge : edges) {
+        for (const std::string_view piece : pieces) {
+            // Lines of 8 bytes ending in CR LF, with the piece put in so that it ends at the edge
+            // and again so that it begins there.
+            for (const std::size_t at : {edge - piece.size(), edge}) {
+                std::string bytes = repeated("abcdef\r\n", static_cast<int>(edge / 8 + 40));
+                bytes.replace(at, piece.size(), piece);
+                const Lines expected = linesByTheRules(bytes);
+                SCOPED_TRACE(::testing::PrintToString(std::string(piece)) + " at " +
+                             std::to_string(at));
+                dir.write("t.txt", bytes);
+                for (const BlockScan scan : blockScansHere()) {
+                    SCOPED_TRACE("block scan " + std::to_string(static_cast<int>(scan)));
+                    files.useBlockScan(scan);
+                    files.openForReading(1, "t.txt");
+                    EXPECT_EQ(readAll(), expected);
+                    files.close(1);
+
+                    // Each line looked at, as the second pass reads.
+                    files.openForReading(1, "t.txt");
+                    Lines bulk;
+                    while (!files.endOfFile(1)) {
+                        bulk.push_back(readLine(1));
+                        files.readWholeLines(1, [&bulk](std::string_view text) {
+                            bulk.emplace_back(text);
+                            return true;
+                        });
+                    }
+                    EXPECT_EQ(bulk, expected);
+                    files.close(1);
+
+                    // Counted in blocks, as the first pass reads.
+                    files.openForReading(1, "t.txt");
+                    std::size_t count = 0;
+                    std::string last;
+                    while (!files.endOfFile(1)) {
+                        ++count;
+                        last = readLine(1);
+                        const FileLayer::WholeLines read = files.readWholeLines(1);
+                        count += static_cast<std::size_t>(read.count);
+                        if (read.count > 0) last = read.last;
+                    }
+                    EXPECT_EQ(count, expected.size());
+                    EXPECT_EQ(last, expected.empty() ? "" : expected.back());
+                    files.close(1);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

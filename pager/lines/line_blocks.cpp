@@ -25,7 +25,7 @@ ByteMarks portableMarks(const unsigned char* block, bool endMarkCounts) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         if (byte == kCarriageReturn) marks.carriageReturns |= bit;
         if (byte == kLineFeed) marks.lineFeeds |= bit;
-        if (byte == kNul || (endMarkCounts && byte == kEndOfFileMark)) marks.others |= bit;
+        if (byte == kNul || isEndMark(byte, endMarkCounts)) marks.others |= bit;
     }
     return marks;
 }
@@ -96,10 +96,7 @@ std::size_t plainEndWith(const unsigned char* data, std::size_t at, std::size_t 
         at += kLineBlockSize;
     }
     for (; at < stop; ++at) {
-        const unsigned char byte = data[at];
-        if (byte == kCarriageReturn || byte == kLineFeed || byte == kNul ||
-            (endMarkCounts && byte == kEndOfFileMark))
-            return at;
+        if (!isPlain(data[at], endMarkCounts)) return at;
     }
     return std::min(at, stop);
 }

@@ -1,7 +1,7 @@
 // The first pass's fast step: whole blocks of 64 bytes whose lines all end in CR LF, with no
 // NUL and no end mark among their bytes, are counted without reading them byte by byte. In
-// such a block each CR ends a line exactly as the byte rules would read it, so the lines are
-// its CRs. The bytes that matter are found as bit marks (one bit per byte of the block) in one
+// such a block each CR ends a line exactly as the rules of line_rules.h read it, so the lines
+// are its CRs. The bytes that matter are found as bit marks (one bit per byte of the block) in one
 // of three ways: a portable loop, which every build compiles and the tests run; SSE2, 16 bytes
 // at a time, on every x86-64; and AVX2, 32 at a time, where the machine has it.
 #pragma once
@@ -10,15 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "pager/lines/line_rules.h"
+
 namespace pager {
 
 constexpr std::size_t kLineBlockSize = 64;
-
-// The bytes that the line rules treat apart from the plain ones.
-constexpr unsigned char kNul = 0x00;             // left out of a line
-constexpr unsigned char kLineFeed = 0x0A;        // after a CR it goes with it
-constexpr unsigned char kCarriageReturn = 0x0D;  // ends a line
-constexpr unsigned char kEndOfFileMark = 0x1A;   // Ctrl-Z: the end of a disk file
 
 // The marks of a block's bytes: bit i stands for byte i.
 struct ByteMarks {

@@ -7,17 +7,17 @@
 
 namespace pager {
 
-LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound, Where where) {
+LineTable LineTable::create(const std::shared_ptr<DataArea>& area, float upperBound) {
     const int n = toInteger16(upperBound);
     // A negative bound gives no entry that could be indexed: refused like a table too large.
-    if (n < 0) raiseError(ErrorNumber::kSubscriptOutOfRange, where);
+    if (n < 0) raiseError(ErrorNumber::kSubscriptOutOfRange);
     const auto count = static_cast<std::size_t>(n) + 1;
     if (kLineTableEntrySize * count > kLineTableMaxBytes) {
-        raiseError(ErrorNumber::kSubscriptOutOfRange, where);
+        raiseError(ErrorNumber::kSubscriptOutOfRange);
     }
     LineTable table;
-    table.room_ = Room::take(area, lineTableRoom(static_cast<std::size_t>(n)),
-                             ErrorNumber::kOutOfMemory, where);
+    table.room_ =
+        Room::take(area, lineTableRoom(static_cast<std::size_t>(n)), ErrorNumber::kOutOfMemory);
     table.area_ = area;
     table.entries_.resize(count);
     return table;
@@ -50,25 +50,25 @@ void LineTable::giveBack() noexcept {
     room_ = Room();
 }
 
-void LineTable::checkIndex(int index, Where where) const {
-    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::kSubscriptOutOfRange, where);
+void LineTable::checkIndex(int index) const {
+    if (index < 0 || index > upperBound()) raiseError(ErrorNumber::kSubscriptOutOfRange);
 }
 
-std::string_view LineTable::text(int index, Where where) const {
-    checkIndex(index, where);
+std::string_view LineTable::text(int index) const {
+    checkIndex(index);
     return entries_[static_cast<std::size_t>(index)].view();
 }
 
-void LineTable::replace(int index, std::string_view bytes, Where where) {
-    checkIndex(index, where);
-    entries_[static_cast<std::size_t>(index)].replace(*area_, bytes, where);
+void LineTable::replace(int index, std::string_view bytes) {
+    checkIndex(index);
+    entries_[static_cast<std::size_t>(index)].replace(*area_, bytes);
 }
 
-void LineTable::take(int index, StoredText&& text, Where where) {
-    checkIndex(index, where);
+void LineTable::take(int index, StoredText&& text) {
+    checkIndex(index);
     TextBytes& entry = entries_[static_cast<std::size_t>(index)];
     if (!text.empty() && text.area_ != area_) {
-        entry.replace(*area_, text.view(), where);
+        entry.replace(*area_, text.view());
         text = StoredText();
         return;
     }

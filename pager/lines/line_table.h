@@ -3,11 +3,10 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
-#include "pager/lines/data_area.h"
+#include "pager/lines/stored_text.h"
 
 namespace pager {
 
@@ -16,8 +15,6 @@ namespace pager {
 // all its entries, which give their room back to it when they are replaced or the table goes.
 class LineTable {
   public:
-    using Where = std::source_location;
-
     LineTable() = default;  // a table with no entries at all
     LineTable(LineTable&& other) noexcept;
     LineTable& operator=(LineTable&& other) noexcept;
@@ -29,20 +26,19 @@ class LineTable {
     // kOverflow); more than 65,536 bytes of entries (4 each), or a negative n, raises
     // kSubscriptOutOfRange; 4n + 12 bytes that do not fit in the area kOutOfMemory. The checks
     // come in that order.
-    static LineTable create(const std::shared_ptr<DataArea>& area, float upperBound,
-                            Where where = Where::current());
+    static LineTable create(const std::shared_ptr<DataArea>& area, float upperBound);
 
     // The highest entry, -1 for a table with no entries.
     int upperBound() const { return static_cast<int>(entries_.size()) - 1; }
     // Every operation on an entry outside 0..upperBound raises ErrorNumber::kSubscriptOutOfRange,
     // as this check does.
-    void checkIndex(int index, Where where = Where::current()) const;
-    std::string_view text(int index, Where where = Where::current()) const;
+    void checkIndex(int index) const;
+    std::string_view text(int index) const;
     // Replaces the entry by `bytes`, as StoredText::replace does in the table's area.
-    void replace(int index, std::string_view bytes, Where where = Where::current());
+    void replace(int index, std::string_view bytes);
     // Makes `text` the entry, as assigning it to a StoredText would: its room and bytes pass to
     // the table, and the old entry's go back. A text of another area is copied into the table's.
-    void take(int index, StoredText&& text, Where where = Where::current());
+    void take(int index, StoredText&& text);
 
   private:
     void giveBack() noexcept;  // every entry's room and bytes, and the table's own room

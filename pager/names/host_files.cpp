@@ -16,9 +16,8 @@
 namespace pager {
 namespace {
 
-[[noreturn]] void raiseHostError(int hostErrno,
-                                 std::source_location where = std::source_location::current()) {
-    raiseError(hostError(hostErrno, HostStep::kOpen), where);
+[[noreturn]] void raiseHostError(int hostErrno) {
+    raiseError(hostError(hostErrno, HostStep::kOpen));
 }
 
 struct DirCloser {

@@ -1,8 +1,6 @@
 // The screen model's operations, byte for byte as the PC console does them.
 #include "pager/screen/screen_model.h"
 
-#include <source_location>
-
 #include "pager/base/errors.h"
 #include "platform/terminal/cp437.h"
 
@@ -13,9 +11,8 @@ constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kTabWidth = 8;  // tab stops at columns 9, 17, ..., 73 and 81
 
-[[noreturn]] void illegalFunctionCall(
-    std::source_location where = std::source_location::current()) {
-    raiseError(ErrorNumber::kIllegalFunctionCall, where);
+[[noreturn]] void illegalFunctionCall() {
+    raiseError(ErrorNumber::kIllegalFunctionCall);
 }
 
 bool atTabStop(int column) {

@@ -38,6 +38,7 @@
 #include "pager/line_store.h"
 #include "pager/lines/data_area.h"
 #include "pager/lines/file_layer.h"
+#include "pager/lines/stored_text.h"
 #include "pager/names/canonical_path.h"
 #include "pager/names/host_files.h"
 #include "tests/fuzz/fuzz_findings.h"
@@ -327,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pager::FileLayer files(area);
         pager::LineStore store;
         try {
-            files.openForReading(pager::kLoadChannel, kFileName);
+            files.openForReading(pager::kFileChannel, kFileName);
             pager::loadLines(files, kFileName, store);
         } catch (const pager::PagerError& raised) {
             error = raised.number();
@@ -358,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             });
         }
         if (!error) {
-            fuzzing::check(files.channel(pager::kLoadChannel).isDevice == isDevice,
+            fuzzing::check(files.channel(pager::kFileChannel).isDevice == isDevice,
                            "the channel is a device or not as the file is");
             fuzzing::check(gReads.count >= fewestReads, "fewer reads than the file needs");
             fuzzing::check(
@@ -382,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzing::check(store.pageCount == pages, "page count");
             fuzzing::check(store.pageRemainder == store.lineCount % pager::kLinesPerPage,
                            "page remainder");
-            fuzzing::check(files.endOfFile(pager::kLoadChannel), "channel 1 not at its end");
+            fuzzing::check(files.endOfFile(pager::kFileChannel), "channel 1 not at its end");
             fuzzing::check(area->used() == expected.used, "room in use",
                            std::to_string(area->used()) + " for " + std::to_string(expected.used));
         }
