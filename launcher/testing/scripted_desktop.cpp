@@ -52,6 +52,7 @@ ScriptedDesktop::ScriptedDesktop(platform::Machine& m) : machine_(m) {
 
 std::vector<std::string> ScriptedDesktop::summaries() const {
     std::vector<std::string> out;
+    out.reserve(log.size());
     for (const RecordedRequest& r : log)
         out.push_back(r.summary());
     return out;
