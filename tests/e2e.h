@@ -1,6 +1,7 @@
 // What every end-to-end test uses: the pseudo-terminal driver, its keys and expectations, the
-// scratch directory, the held FIFO, the rows' trimming and the PC colours, with the names the tests
-// use them by. Only the end-to-end tests' own files include it (its using-declarations are global).
+// scratch directory, the held FIFO, a tree's snapshot, the rows' trimming and the PC colours, with
+// the names the tests use them by. Only the end-to-end tests' own files include it (its
+// using-declarations are global).
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "tests/support/held_fifo.h"
 #include "tests/support/process_stat.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/tree_snapshot.h"
 #include "tests/support/trimmed.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +26,7 @@ using ptytest::programPath;
 using ptytest::Session;
 using testsupport::HeldFifo;
 using testsupport::ScratchDir;
+using testsupport::treeSnapshot;
 using testsupport::trimmed;
 
 using platform::kBlack;

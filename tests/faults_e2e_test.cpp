@@ -56,22 +56,6 @@ std::vector<std::string> numbered(const std::string& prefix, int first, int last
     return texts;
 }
 
-// Every file and directory under `root`, with its kind, size and modification time.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::path& p = it->path();
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) continue;
-        entries[fs::relative(p, root).string()] =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    return entries;
-}
-
 // The descriptor under which the program has `path` open, once it has (bounded wait).
 std::optional<int> waitForOpenFile(Session& s, const fs::path& path) {
     const auto deadline = std::chrono::steady_clock::now() + ptytest::kDefaultTimeout;
@@ -144,7 +128,7 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 fs::rename(dir_ / "T.NEW", file);
                 break;
         }
-        const auto before = snapshot(dir_);
+        const auto before = treeSnapshot(dir_);
         fifo.close();  // the first pass ends, with 30 lines
 
         switch (change) {
@@ -179,7 +163,7 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 quit(s);
                 break;
         }
-        EXPECT_EQ(snapshot(dir_), before) << "the pager wrote into its directory";
+        EXPECT_EQ(treeSnapshot(dir_), before) << "the pager wrote into its directory";
         fs::remove(file);
     }
 }
@@ -190,7 +174,7 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
     ::chmod((dir_ / "SECRET.TXT").c_str(), 0);
     fs::create_directory(dir_ / "DOCS");
     writeFile("DOCS/A.TXT", "A\r\n");
-    const auto before = snapshot(dir_);
+    const auto before = treeSnapshot(dir_);
     struct Case {
         const char* name;
         const char* message;
@@ -212,7 +196,7 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
         EXPECT_EQ(trimmed(s.screen().row(2)), "Make sure you have file name correct.");
         EXPECT_FALSE(s.screen().contains("Secret"));
     }
-    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
 // A FIFO that no program writes to and the null device read as empty files: an empty page,
@@ -221,7 +205,7 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
 TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
     ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
     writeFile("nul.txt", numberedLines("File", 3));
-    const auto before = snapshot(dir_);
+    const auto before = treeSnapshot(dir_);
     for (const char* name : {"pipe", "1234\\dev\\null", "nul.txt", "prn"}) {
         SCOPED_TRACE(name);
         Session s(pagerOptions(std::string(name).starts_with("1234")
@@ -234,7 +218,7 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
         EXPECT_TRUE(showsRows(s, {}));
         quit(s);
     }
-    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
 // A load that never ends, or waits: an Esc typed meanwhile ends the pager as Esc in the key loop
@@ -310,7 +294,7 @@ TEST_F(FaultsE2eTest, SignalsEndThePagerAndRestoreTheTerminal) {
         big += std::string(60, 'y') + "\r\n";
     writeFile("BIG.TXT", big);
     writeFile("T.TXT", numberedLines("Line", 43));
-    const auto before = snapshot(dir_);
+    const auto before = treeSnapshot(dir_);
     enum class Place { kLoading, kKeyLoop, kErrorReport };
     for (Place place : {Place::kLoading, Place::kKeyLoop, Place::kErrorReport}) {
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
@@ -336,7 +320,7 @@ TEST_F(FaultsE2eTest, SignalsEndThePagerAndRestoreTheTerminal) {
             expectEnded(s, ExitStatus::bySignal(signalNumber));
         }
     }
-    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
 // The terminal goes away (its window closed): the pager ends, wherever it was, and does not
@@ -347,7 +331,7 @@ TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
     for (int i = 0; i < 1000; ++i)
         big += std::string(60, 'y') + "\r\n";
     writeFile("BIG.TXT", big);
-    const auto before = snapshot(dir_);
+    const auto before = treeSnapshot(dir_);
     for (const char* tail : {"1234t.txt", "1234\\dev\\zero", "1234big.txt"}) {
         SCOPED_TRACE(tail);
         Session s(pagerOptions({tail}));
@@ -363,7 +347,7 @@ TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
         ASSERT_TRUE(s.waitForExit());
         EXPECT_EQ(s.exitStatus(), ExitStatus::bySignal(SIGHUP));
     }
-    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
 // The options run by bash after `setup` (ulimit ...), through exec, with `redirect` after.

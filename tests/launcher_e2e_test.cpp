@@ -95,22 +95,6 @@ Lines fileLines(const fs::path& path) {
     return lines;
 }
 
-// Every file and directory under `root`, with its kind, size and modification time.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::path& p = it->path();
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) continue;
-        entries[fs::relative(p, root).string()] =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    return entries;
-}
-
 // A working directory, a drive-A directory and a trace file of the test's own.
 class LauncherE2eTest : public ::testing::Test {
   protected:
@@ -526,7 +510,7 @@ class LauncherFaultsE2eTest : public ::testing::Test {
     }
     // Everything but the desktop's trace.
     std::map<std::string, std::string> written() const {
-        auto entries = snapshot(dir_);
+        auto entries = treeSnapshot(dir_);
         entries.erase("trace");
         return entries;
     }
