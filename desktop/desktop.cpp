@@ -86,7 +86,7 @@ StandInDesktop::~StandInDesktop() {
     try {
         flush();
     } catch (const std::exception& e) {
-        report(std::string("desktop: ") + e.what());
+        report(e.what());
     }
 }
 
@@ -268,7 +268,7 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
                          " on drive A (" + settings_.driveA.string() + ")";
     // The names come from outside: the message line escapes them.
     if (!outcome.ran)
-        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
+        report("cannot run " + (file ? file->string() : std::string(program)) + ": " +
                outcome.reason);
     if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
@@ -276,7 +276,8 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {
-    if (terminal_.errorFd >= 0) platform::writeMessageLine(terminal_.errorFd, line);
+    if (terminal_.errorFd >= 0)
+        platform::writeMessageLine(terminal_.errorFd, std::string(kMessagePrefix) + line);
 }
 
 void StandInDesktop::trace(const std::string& line) {

@@ -337,8 +337,8 @@ TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
     o.stderrToPipe = true;
     Session s(o);
     expectEnded(s, ExitStatus::code(0));
-    EXPECT_EQ(s.stderrText(), "desktop: cannot run " + (workDir() / "ENGINE.PDM").string() +
-                                  ": Permission denied\n");
+    EXPECT_EQ(s.stderrText(), "launcher: desktop: cannot run " +
+                                  (workDir() / "ENGINE.PDM").string() + ": Permission denied\n");
     Lines t = trace();
     ASSERT_EQ(t.size(), 11u);
     EXPECT_EQ(t[7], "E0 0204 ENGINE  -> FFFF");
@@ -446,6 +446,46 @@ TEST_F(LauncherE2eTest, StoppedAtThePromptAndContinuedByTheShell) {
     EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
 }
 
+// Exactly --help or exactly --version as the whole argument list: the usage or the name and
+// version on standard output and exit status 0, with no request to the desktop; any other
+// arguments are ignored. Started through a link, the launcher and its desktop go by its name.
+TEST_F(LauncherE2eTest, HelpAndVersionAnswerOnStandardOutputAndMessagesUseTheName) {
+    const fs::path link = root_ / "quillex-launcher";
+    fs::create_symlink(programPath("launcher"), link);
+    for (const char* argument : {"--help", "--version"}) {
+        SCOPED_TRACE(argument);
+        Options o = options();
+        o.argv = {link.string(), argument};
+        o.stdoutToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_FALSE(fs::exists(tracePath()));
+        EXPECT_EQ(s.output(), "");
+        if (std::string_view(argument) == "--version") {
+            EXPECT_EQ(s.stdoutText(), std::string("quillex-launcher ") + QUILLEX_VERSION + "\n");
+            continue;
+        }
+        const std::string& usage = s.stdoutText();
+        EXPECT_TRUE(usage.starts_with("usage: quillex-launcher\n")) << usage;
+        for (const char* part :
+             {"ENGINE.PDM", "DESKTOP_DRIVE_A", "DESKTOP_MODULES", "DESKTOP_VERSION",
+              "DESKTOP_STARTUP", "DESKTOP_TRACE", "See quillex-launcher(1).\n"})
+            EXPECT_NE(usage.find(part), std::string::npos) << part << " in " << usage;
+    }
+
+    // Two arguments are no request: the launcher runs, reads its desktop's settings and
+    // reports the one that cannot be used under the name it was started as.
+    Options o = options();
+    o.argv = {link.string(), "--help", "--version"};
+    o.setEnv("DESKTOP_VERSION", "new");
+    o.stderrToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(1));
+    EXPECT_EQ(s.stderrText(),
+              "quillex-launcher: desktop: DESKTOP_VERSION: 'new' is not a number from -128 to "
+              "255\n");
+}
+
 // "DMCSR,DMGUF,PRGUF,M1,...,Mn": the known modules and n others.
 std::string moduleList(int others) {
     std::string list = "DMCSR,DMGUF,PRGUF";
@@ -461,14 +501,16 @@ TEST_F(LauncherE2eTest, ASettingThatCannotBeUsedIsReportedBeforeAnythingStarts) 
         std::string message;
     } cases[] = {
         {"DESKTOP_VERSION", "new",
-         "desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n"},
+         "launcher: desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n"},
         // More modules than the module segments hold, C000h to FC00h: the 14th other one would
         // have wrapped round to segment 0000h, the 62nd onto DMCSR's own segment.
         {"DESKTOP_MODULES", moduleList(14),
-         "desktop: DESKTOP_MODULES: 14 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "launcher: desktop: DESKTOP_MODULES: 14 modules besides DMCSR, DMGUF and PRGUF do not fit "
+         "in the "
          "module segments C000h to FC00h (at most 13)\n"},
         {"DESKTOP_MODULES", moduleList(62),
-         "desktop: DESKTOP_MODULES: 62 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "launcher: desktop: DESKTOP_MODULES: 62 modules besides DMCSR, DMGUF and PRGUF do not fit "
+         "in the "
          "module segments C000h to FC00h (at most 13)\n"},
     };
     writeEngine(workDir() / "ENGINE.PDM");
@@ -636,9 +678,10 @@ TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
     };
     const Case cases[] = {
         {"working directory", "", "", ExitStatus::code(0),
-         "desktop: cannot run " + (dir_ / shown).string() + "/ENGINE.PDM: Permission denied"},
+         "launcher: desktop: cannot run " + (dir_ / shown).string() +
+             "/ENGINE.PDM: Permission denied"},
         {"version", "DESKTOP_VERSION", "\x1b]0;X\x07", ExitStatus::code(1),
-         "desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
+         "launcher: desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
         {"trace file", "DESKTOP_TRACE", (dir_ / hostile / "none" / "trace").string(),
          ExitStatus::code(1),
          "launcher: cannot open the trace file " + (dir_ / shown / "none" / "trace").string() +
