@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -62,13 +63,15 @@ int run() {
     launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
     console.onResize([&desk] { desk.redraw(); });
 
-    int exitCode = launcher::runLauncher(services, console.console());
+    const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
     desk.flush();
     // A notice on a terminal too small for the prompt gives way to the prompt's text, after
     // the terminal is restored.
     guard.suspend();
     desk.writeLastScreen();
-    return exitCode;
+    if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
+        platform::writeMessageLine(kStderr, why);
+    return launcher::exitCodeOf(outcome);
 }
 
 }  // namespace

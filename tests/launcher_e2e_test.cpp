@@ -290,9 +290,12 @@ TEST_F(LauncherE2eTest, KeysTypedAfterTheLastPromptKeyReachTheEngine) {
 TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
     Options o = options();
     o.stdinFile = scratch_.write("empty", "").string();
+    o.stderrToPipe = true;
     Session s(o);
     expectEnded(s, ExitStatus::code(1));
     EXPECT_TRUE(s.screen().contains(kPromptEnd));
+    EXPECT_EQ(s.stderrText(),
+              "launcher: the keyboard input ended at the disk prompt: no key can come\n");
     EXPECT_EQ(
         trace(),
         joined({startLines(),
@@ -306,15 +309,21 @@ TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing)
         const char* variable;
         const char* value;
         Lines trace;
+        const char* why;  // after "launcher: the desktop's services did not start: "
     } cases[] = {
         {"DESKTOP_STARTUP",
          "-1",
-         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> FFFF"}},
+         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> FFFF"},
+         "the desktop refused the start-up call"},
         {"DESKTOP_MODULES",
          "DMCSR,PRGUF",
          {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> 0000", "E0 0206 DMGUF -> 0000",
-          "CSR 20D7 -> 0000", "E0 0207 DMCSR -> 0000"}},
-        {"DESKTOP_MODULES", "DMGUF,PRGUF", {"E0 0206 DMCSR -> 0000"}},
+          "CSR 20D7 -> 0000", "E0 0207 DMCSR -> 0000"},
+         "the desktop has no module DMGUF"},
+        {"DESKTOP_MODULES",
+         "DMGUF,PRGUF",
+         {"E0 0206 DMCSR -> 0000"},
+         "the desktop has no module DMCSR"},
     };
     writeEngine(workDir() / "ENGINE.PDM");
     for (const auto& c : cases) {
@@ -322,8 +331,11 @@ TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing)
         fs::remove(tracePath());
         Options o = options();
         o.setEnv(c.variable, c.value);
+        o.stderrToPipe = true;
         Session s(o);
         expectEnded(s, ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(),
+                  std::string("launcher: the desktop's services did not start: ") + c.why + "\n");
         EXPECT_EQ(trace(), c.trace);
         EXPECT_FALSE(fs::exists(markPath()));
         EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
