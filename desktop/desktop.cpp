@@ -262,7 +262,7 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
     if (terminal_.suspend) terminal_.suspend();
     RunOutcome outcome;
     if (file)
-        outcome = runChild(*file, parameters, terminal_.stop);
+        outcome = runChild(*file, parameters, terminal_.fd, terminal_.stop);
     else
         outcome.reason = "no " + fileName + (driveNamed ? "" : " in the working directory or") +
                          " on drive A (" + settings_.driveA.string() + ")";

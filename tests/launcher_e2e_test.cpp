@@ -413,6 +413,33 @@ TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsIsPassedOnAndEndsBoth) {
     }
 }
 
+// The signal passed on reaches the engine's process group: a program the engine started in the
+// background ends with it, rather than living on without the launcher. While the engine runs,
+// its group holds the terminal's foreground.
+TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsEndsWhatTheEngineStarted) {
+    writeEngine(
+        workDir() / "ENGINE.PDM",
+        "#!/bin/sh\nsleep 1000 &\necho \"ENGINE $$ WAITS\"\necho $! > \"$ENGINE_MARK\"\nwait\n");
+    Session s(options());
+    ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
+    const pid_t engineProcess = enginePid(s);
+    ASSERT_GT(engineProcess, 0) << s.screen().dump();
+    EXPECT_EQ(s.foregroundGroup(), engineProcess);
+    ASSERT_TRUE(s.waitUntil([&] { return !readFile(markPath()).empty(); }));
+    const pid_t background = static_cast<pid_t>(std::atoi(readFile(markPath()).c_str()));
+    ASSERT_GT(background, 0);
+    s.signal(SIGTERM);
+    expectEnded(s, ExitStatus::bySignal(SIGTERM));
+    // Ended (a zombie has, and waits only for whoever reaps orphans) within a few seconds.
+    bool ended = false;
+    for (int tries = 0; tries < 500 && !ended; ++tries) {
+        const auto stat = testsupport::processStat(background);
+        ended = !stat || stat->state == 'Z';
+        if (!ended) ::usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "the engine's own child lives on";
+}
+
 // An engine that stops, with no shell that could continue the launcher: the launcher's own stop
 // is discarded by the system, and it continues the engine at once instead of waiting forever.
 TEST_F(LauncherE2eTest, AnEngineThatStopsIsContinued) {
@@ -437,6 +464,23 @@ TEST_F(LauncherE2eTest, AnEngineThatStopsStopsTheLauncherAsAJob) {
     expectEnded(s, ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("ENGINE CONTINUED")) << s.screen().dump();
     EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);
+}
+
+// Ctrl-Z typed while the engine reads the terminal is for the engine's process group, which
+// holds the terminal: the engine stops, and with it the launcher as a job; after fg the engine
+// has the terminal again and reads what is typed.
+TEST_F(LauncherE2eTest, CtrlZInTheEngineStopsTheJobAndFgGivesTheEngineTheTerminal) {
+    writeEngine(workDir() / "ENGINE.PDM",
+                "#!/bin/sh\necho ENGINE READS\nread line\necho \"ENGINE GOT [$line]\"\n");
+    Session s(ptytest::underJobControl(options()));
+    ASSERT_TRUE(s.waitForText("ENGINE READS")) << s.screen().dump();
+    s.send("\x1a");
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    s.send("\r");
+    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    s.send("hello\r");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE GOT [hello]")) << s.screen().dump();
 }
 
 // SIGTSTP at the prompt: the terminal given back while stopped, raw again after fg, and the
