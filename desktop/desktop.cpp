@@ -113,10 +113,11 @@ void StandInDesktop::redraw() {
     flush();
 }
 
-void StandInDesktop::writeLastScreen() {
-    if (terminal_.fd < 0 || !screen_.showsNotice()) return;
-    const std::string text = screen_.plainText();
-    writeToTerminal(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
+void StandInDesktop::leave() {
+    if (terminal_.fd < 0) return;
+    const std::string text = screen_.showsNotice() ? screen_.plainText() : "";
+    const std::string bytes = screen_.release(platform::terminalSize(terminal_.fd)) + text;
+    if (!bytes.empty()) writeToTerminal(terminal_.fd, bytes, "cannot write on the terminal");
 }
 
 void StandInDesktop::service(platform::Machine& m) {
@@ -245,9 +246,11 @@ void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) 
 
 platform::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
-    // The program gets the terminal: a notice there would only stand in its way.
+    // The program gets the terminal, from a fresh line below the drawing: a notice there would
+    // only stand in its way.
     if (terminal_.fd >= 0)
-        writeToTerminal(terminal_.fd, screen_.release(), "cannot draw on the terminal");
+        writeToTerminal(terminal_.fd, screen_.release(platform::terminalSize(terminal_.fd)),
+                        "cannot draw on the terminal");
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;

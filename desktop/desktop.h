@@ -56,9 +56,10 @@ class StandInDesktop {
     void flush();
     // Draws the whole screen again, after the terminal was resized.
     void redraw();
-    // At the end, once the terminal is restored: when a notice stood in for the drawing, the
-    // notice is erased and the drawing's text written out as plain lines.
-    void writeLastScreen();
+    // At the end, once the terminal is restored: the cursor goes to the start of a fresh line
+    // below the drawing; when a notice stood in for the drawing, the notice is erased and the
+    // drawing's text written out as plain lines instead.
+    void leave();
 
   private:
     struct Module {

@@ -2,6 +2,7 @@
 // service interrupt and modules in the launcher's real-mode form, and the launcher runs its
 // main sequence on them. The terminal is raw from the start (keys typed ahead wait for the
 // prompt, Ctrl-C is a key) and restored on every way out.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "launcher/terminal_console.h"
 #include "platform/host/command_line.h"
 #include "platform/host/message_text.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/standard_streams.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_guard.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
+constexpr const char* kControllingTerminal = "/dev/tty";
 
 // The name messages begin with when the program is started without one.
 constexpr const char* kInstalledName = "quillex-launcher";
@@ -49,9 +52,17 @@ std::string usage(const std::string& name) {
 int run() {
     desktop::Settings settings = desktop::readSettings(std::getenv);
     bool keysFromTerminal = isatty(kStdin);
-    platform::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
+    // The desktop draws on the terminal: standard output when it is one; with standard output
+    // redirected, the controlling terminal, as the drawing is no output; with neither, nowhere.
+    platform::OwnedFd tty;
+    int screenFd = kStdout;
+    if (!isatty(kStdout)) {
+        tty = platform::OwnedFd(::open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        screenFd = tty.get();
+    }
+    platform::TerminalGuard guard(keysFromTerminal ? kStdin : screenFd >= 0 ? screenFd : kStdout);
     desktop::StandInDesktop desk(
-        settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
+        settings, {screenFd, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
                    platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal});
     guard.enterRaw();
 
@@ -60,15 +71,15 @@ int run() {
     launcher::Services services(machine);
     std::optional<platform::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
-    launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
+    launcher::TerminalConsole console(kStdin, screenFd, keyboard ? &*keyboard : nullptr);
     console.onResize([&desk] { desk.redraw(); });
 
     const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
     desk.flush();
-    // A notice on a terminal too small for the prompt gives way to the prompt's text, after
-    // the terminal is restored.
+    // After the terminal is restored: the shell's next words on a fresh line below the
+    // drawing, and a notice on a terminal too small for the prompt gives way to its text.
     guard.suspend();
-    desk.writeLastScreen();
+    desk.leave();
     if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
         platform::writeMessageLine(kStderr, why);
     return launcher::exitCodeOf(outcome);

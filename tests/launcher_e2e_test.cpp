@@ -304,6 +304,44 @@ TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
                 stopLines()}));
 }
 
+// The prompt is the desktop's drawing and belongs on the terminal: with standard output
+// redirected it is still shown there, and only what the engine prints reaches the output.
+TEST_F(LauncherE2eTest, WithStandardOutputRedirectedThePromptIsOnTheTerminal) {
+    Options o = options();
+    o.stdoutToPipe = true;
+    Session s(o);
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("PLEASE INSERT THE QUILLEX SYSTEM DISK"));
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send("x");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(s.screen().text(12, 49, 1), "x") << s.screen().dump();
+    EXPECT_EQ(s.stdoutText(), "ENGINE RAN []\n");
+}
+
+// The end of the input at the prompt, and the engine after it, begin on a fresh line below the
+// prompt: the shell's next words and the engine's are never glued to "...go on...".
+TEST_F(LauncherE2eTest, EveryEndLeavesTheCursorOnAFreshLineBelowThePrompt) {
+    Options o = options();
+    o.stdinFile = scratch_.write("key", "x").string();
+    o.stderrToPipe = true;
+    Session ended(o);
+    expectEnded(ended, ExitStatus::code(1));
+    // The key ends the first prompt's wait; the second finds the input ended.
+    EXPECT_EQ(ended.screen().text(12, 13, 37), kPromptEnd + " ");
+    EXPECT_EQ(ended.cursor().row, 13);
+    EXPECT_EQ(ended.cursor().col, 1);
+
+    Session s(options());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send("x");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(trimmed(s.screen().row(13)), "ENGINE RAN []") << s.screen().dump();
+}
+
 TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing) {
     const struct {
         const char* variable;
