@@ -86,7 +86,7 @@ StandInDesktop::~StandInDesktop() {
     try {
         flush();
     } catch (const std::exception& e) {
-        report(std::string("desktop: ") + e.what());
+        report(e.what());
     }
 }
 
@@ -113,10 +113,11 @@ void StandInDesktop::redraw() {
     flush();
 }
 
-void StandInDesktop::writeLastScreen() {
-    if (terminal_.fd < 0 || !screen_.showsNotice()) return;
-    const std::string text = screen_.plainText();
-    writeToTerminal(terminal_.fd, screen_.release() + text, "cannot write on the terminal");
+void StandInDesktop::leave() {
+    if (terminal_.fd < 0) return;
+    const std::string text = screen_.showsNotice() ? screen_.plainText() : "";
+    const std::string bytes = screen_.release(platform::terminalSize(terminal_.fd)) + text;
+    if (!bytes.empty()) writeToTerminal(terminal_.fd, bytes, "cannot write on the terminal");
 }
 
 void StandInDesktop::service(platform::Machine& m) {
@@ -245,9 +246,11 @@ void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) 
 
 platform::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
-    // The program gets the terminal: a notice there would only stand in its way.
+    // The program gets the terminal, from a fresh line below the drawing: a notice there would
+    // only stand in its way.
     if (terminal_.fd >= 0)
-        writeToTerminal(terminal_.fd, screen_.release(), "cannot draw on the terminal");
+        writeToTerminal(terminal_.fd, screen_.release(platform::terminalSize(terminal_.fd)),
+                        "cannot draw on the terminal");
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;
@@ -262,13 +265,13 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
     if (terminal_.suspend) terminal_.suspend();
     RunOutcome outcome;
     if (file)
-        outcome = runChild(*file, parameters, terminal_.stop);
+        outcome = runChild(*file, parameters, terminal_.fd, terminal_.stop);
     else
         outcome.reason = "no " + fileName + (driveNamed ? "" : " in the working directory or") +
                          " on drive A (" + settings_.driveA.string() + ")";
     // The names come from outside: the message line escapes them.
     if (!outcome.ran)
-        report("desktop: cannot run " + (file ? file->string() : std::string(program)) + ": " +
+        report("cannot run " + (file ? file->string() : std::string(program)) + ": " +
                outcome.reason);
     if (outcome.endingSignal != 0 && terminal_.end) terminal_.end(outcome.endingSignal);
     if (terminal_.resume) terminal_.resume();
@@ -276,7 +279,8 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
 }
 
 void StandInDesktop::report(const std::string& line) noexcept {
-    if (terminal_.errorFd >= 0) platform::writeMessageLine(terminal_.errorFd, line);
+    if (terminal_.errorFd >= 0)
+        platform::writeMessageLine(terminal_.errorFd, std::string(kMessagePrefix) + line);
 }
 
 void StandInDesktop::trace(const std::string& line) {

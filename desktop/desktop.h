@@ -19,6 +19,9 @@
 
 namespace desktop {
 
+// What every message of the desktop begins with, after the program's name.
+inline constexpr std::string_view kMessagePrefix = "desktop: ";
+
 // The terminal the desktop draws on, and how it lends it to a program it runs.
 struct Terminal {
     int fd = -1;                    // the screen's bytes go here; -1: nowhere
@@ -53,9 +56,10 @@ class StandInDesktop {
     void flush();
     // Draws the whole screen again, after the terminal was resized.
     void redraw();
-    // At the end, once the terminal is restored: when a notice stood in for the drawing, the
-    // notice is erased and the drawing's text written out as plain lines.
-    void writeLastScreen();
+    // At the end, once the terminal is restored: the cursor goes to the start of a fresh line
+    // below the drawing; when a notice stood in for the drawing, the notice is erased and the
+    // drawing's text written out as plain lines instead.
+    void leave();
 
   private:
     struct Module {
@@ -67,7 +71,8 @@ class StandInDesktop {
     void csrFunction(platform::Machine& m);
     void otherModule(platform::Machine& m, const std::string& name);
     platform::Word runProgram(std::string_view program, std::string_view parameters);
-    // One line on the error descriptor; the outside texts in it are escaped there.
+    // One line on the error descriptor, after kMessagePrefix; the outside texts in it are
+    // escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);
 

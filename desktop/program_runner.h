@@ -20,14 +20,17 @@ struct RunOutcome {
 };
 
 // Runs `file` with `parameters` as its one argument when that is not empty, and waits for it.
-// While it runs, Ctrl-C and Ctrl-\ typed at the terminal are for the child alone: the desktop
-// ignores SIGINT and SIGQUIT as system(3) does, and the child gets their default actions.
-// SIGTERM and SIGHUP for the desktop are passed on to the child, which then has kChildEndWait to
-// end before SIGKILL; the first of them comes back in the outcome, for the caller to end by (a
-// signal ignored when the run began stays ignored). When the child stops (SIGSTOP, SIGTSTP,
-// SIGTTIN, SIGTTOU), `onStopped` is called (to stop the desktop as a job too; it returns when
-// the desktop is continued), and then the child is continued.
+// The child leads a process group of its own, so that what it starts goes with it: SIGTERM and
+// SIGHUP for the desktop are passed on to that whole group, which then has kChildEndWait to end
+// before SIGKILL; the first of them comes back in the outcome, for the caller to end by (a
+// signal ignored when the run began stays ignored). When the desktop holds the foreground of
+// the terminal `terminalFd` (-1: none), the child's group holds it while the child runs, so that
+// Ctrl-C, Ctrl-\ and Ctrl-Z typed there are for the child alone; the desktop also ignores
+// SIGINT and SIGQUIT as system(3) does, and the child gets their default actions. When the child
+// stops (SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU), the desktop takes the foreground back and calls
+// `onStopped` (to stop the desktop as a job too; it returns when the desktop is continued), and
+// then the child's group is continued, in the foreground again if the desktop holds it.
 RunOutcome runChild(const std::filesystem::path& file, std::string_view parameters,
-                    const std::function<void()>& onStopped = {});
+                    int terminalFd = -1, const std::function<void()>& onStopped = {});
 
 }  // namespace desktop

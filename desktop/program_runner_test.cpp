@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/process_stat.h"
 #include "tests/support/scratch_dir.h"
 
 namespace desktop {
@@ -74,7 +80,7 @@ TEST(ProgramRunner, AProgramThatStopsIsContinuedAfterOnStopped) {
         dir.write("ENGINE.PDM",
                   "#!/bin/sh\nkill -STOP $$\necho continued > \"$(dirname \"$0\")/end\"\n", true);
     int stops = 0;
-    RunOutcome outcome = runChild(engine, "", [&] { ++stops; });
+    RunOutcome outcome = runChild(engine, "", -1, [&] { ++stops; });
     EXPECT_TRUE(outcome.ran);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(dir.read("end"), "continued\n");
@@ -105,6 +111,36 @@ TEST(ProgramRunner, AnEndingSignalIsPassedOnToTheProgram) {
         EXPECT_EQ(outcome.endingSignal, c.signal);
         EXPECT_EQ(dir.read("got"), std::string("got ") + c.name + "\n");
     }
+}
+
+// Whether the process has ended within a few seconds (a zombie has ended: it waits only for
+// whoever reaps orphans).
+bool endsSoon(pid_t pid) {
+    for (int tries = 0; tries < 500; ++tries) {
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pid);
+        if (!stat || stat->state == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The ending signal goes to the program's whole process group: what the program started in the
+// background ends with it instead of living on.
+TEST(ProgramRunner, AnEndingSignalReachesWhatTheProgramStarted) {
+    ScratchDir dir{"desktop"};
+    std::filesystem::path engine = dir.write("ENGINE.PDM",
+                                             "#!/bin/sh\n"
+                                             "sleep 100 &\n"
+                                             "echo $! > \"$(dirname \"$0\")/child\"\n"
+                                             "kill -TERM $PPID\n"
+                                             "wait\n",
+                                             true);
+    RunOutcome outcome = runChild(engine, "");
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.endingSignal, SIGTERM);
+    const pid_t child = static_cast<pid_t>(std::stol(dir.read("child")));
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(endsSoon(child));
 }
 
 }  // namespace

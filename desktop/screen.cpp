@@ -164,11 +164,18 @@ std::string Screen::notice(TerminalSize size) {
     return out;
 }
 
-std::string Screen::release() {
+std::string Screen::release(TerminalSize size) {
     std::string out;
-    if (notice_) appendEraseAll(out);
+    const int below = std::max(needed().rows, after_.row) + 1;
+    if (notice_) {
+        appendEraseAll(out);
+    } else if (needed().rows > 0 || after_.row > 1 || after_.column > 1) {
+        appendCursorPosition(out, std::min(below, std::max(size.rows, 1)), 1);
+        if (below > size.rows) out += platform::kCrLf;  // a new line at the bottom scrolls
+    }
     notice_.reset();
     drawn_ = {};
+    after_ = {1, 1};
     out_.clear();
     return out;
 }

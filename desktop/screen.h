@@ -60,9 +60,12 @@ class Screen {
     std::string takeOutput(TerminalSize size = platform::kScreenSize);
     // The terminal's contents are unknown (it was resized): the next output draws all again.
     void invalidate() { stale_ = true; }
-    // The terminal goes to a program: the drawing is forgotten, and the bytes that erase a
-    // notice, if one is shown, are given back.
-    std::string release();
+    // The terminal goes to a program, or the desktop ends: the drawing is forgotten, and the
+    // bytes that leave the terminal to what comes next are given back, for a terminal of `size`:
+    // those that erase a notice, if one is shown (the cursor then at the top), else those that
+    // put the cursor at the start of a fresh line below the drawing (scrolling the terminal by a
+    // line when the drawing reaches its last row). Nothing when nothing is drawn.
+    std::string release(TerminalSize size = platform::kScreenSize);
     // Whether the last output was a notice.
     bool showsNotice() const { return notice_.has_value(); }
     // The rows that hold drawn text, each a line of glyphs in UTF-8 without the blanks before

@@ -121,7 +121,12 @@ TEST(Screen, PlainTextAndRelease) {
     for (int i = 0; i < 56; ++i)
         rule += "\u2550";
     EXPECT_EQ(screen.plainText(), "HEADING\r\n" + rule + "\r\nPress\r\n");
-    EXPECT_EQ(screen.release(), "");  // no notice to erase
+    // No notice to erase: the cursor goes to the start of the row below the drawing, and on a
+    // terminal whose last row the drawing reaches, a new line there scrolls it by one.
+    EXPECT_EQ(screen.release({25, 80}), "\x1b[13;1H");
+    EXPECT_EQ(screen.release({25, 80}), "");  // nothing drawn any more
+    screen = drawnPrompt();
+    EXPECT_EQ(screen.release({12, 68}), "\x1b[12;1H\r\n");
     screen = drawnPrompt();
     screen.takeOutput({5, 40});
     EXPECT_EQ(screen.release(), "\x1b[0m\x1b[H\x1b[2J");

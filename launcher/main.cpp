@@ -2,18 +2,23 @@
 // service interrupt and modules in the launcher's real-mode form, and the launcher runs its
 // main sequence on them. The terminal is raw from the start (keys typed ahead wait for the
 // prompt, Ctrl-C is a key) and restored on every way out.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "desktop/desktop.h"
 #include "launcher/main_sequence.h"
 #include "launcher/terminal_console.h"
+#include "platform/host/command_line.h"
 #include "platform/host/message_text.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/standard_streams.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_guard.h"
@@ -23,13 +28,41 @@ namespace {
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
+constexpr const char* kControllingTerminal = "/dev/tty";
+
+// The name messages begin with when the program is started without one.
+constexpr const char* kInstalledName = "quillex-launcher";
+
+// What --help prints.
+std::string usage(const std::string& name) {
+    return "usage: " + name +
+           "\n"
+           "Finds the Quillex engine ENGINE.PDM, in the working directory or else on drive A\n"
+           "(asking for the Quillex system disk until it is there), and has the desktop run it.\n"
+           "Any other arguments are ignored. The stand-in desktop's settings:\n"
+           "  DESKTOP_DRIVE_A  the directory that stands for drive A\n"
+           "  DESKTOP_MODULES  the desktop's modules, comma-separated\n"
+           "  DESKTOP_VERSION  the version byte the desktop answers\n"
+           "  DESKTOP_STARTUP  the desktop's answer to the start-up call\n"
+           "  DESKTOP_TRACE    a file that gets one line for every request\n"
+           "See " +
+           name + "(1).\n";
+}
 
 int run() {
     desktop::Settings settings = desktop::readSettings(std::getenv);
     bool keysFromTerminal = isatty(kStdin);
-    platform::TerminalGuard guard(keysFromTerminal ? kStdin : kStdout);
+    // The desktop draws on the terminal: standard output when it is one; with standard output
+    // redirected, the controlling terminal, as the drawing is no output; with neither, nowhere.
+    platform::OwnedFd tty;
+    int screenFd = kStdout;
+    if (!isatty(kStdout)) {
+        tty = platform::OwnedFd(::open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        screenFd = tty.get();
+    }
+    platform::TerminalGuard guard(keysFromTerminal ? kStdin : screenFd >= 0 ? screenFd : kStdout);
     desktop::StandInDesktop desk(
-        settings, {kStdout, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
+        settings, {screenFd, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
                    platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal});
     guard.enterRaw();
 
@@ -38,27 +71,35 @@ int run() {
     launcher::Services services(machine);
     std::optional<platform::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
-    launcher::TerminalConsole console(kStdin, kStdout, keyboard ? &*keyboard : nullptr);
+    launcher::TerminalConsole console(kStdin, screenFd, keyboard ? &*keyboard : nullptr);
     console.onResize([&desk] { desk.redraw(); });
 
-    int exitCode = launcher::runLauncher(services, console.console());
+    const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
     desk.flush();
-    // A notice on a terminal too small for the prompt gives way to the prompt's text, after
-    // the terminal is restored.
+    // After the terminal is restored: the shell's next words on a fresh line below the
+    // drawing, and a notice on a terminal too small for the prompt gives way to its text.
     guard.suspend();
-    desk.writeLastScreen();
-    return exitCode;
+    desk.leave();
+    if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
+        platform::writeMessageLine(kStderr, why);
+    return launcher::exitCodeOf(outcome);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    platform::setProgramName(argc > 0 ? argv[0] : nullptr, kInstalledName);
     // First of all, before anything opens a file: a closed standard stream is /dev/null from
     // here on (and so for the engine, which inherits it).
     if (const std::error_code error = platform::openClosedStandardStreams()) {
-        platform::writeMessageLine(kStderr, "launcher: cannot open /dev/null: " + error.message());
+        platform::writeMessageLine(kStderr, "cannot open /dev/null: " + error.message());
         return launcher::kExitServicesFailed;
     }
+    // The launcher takes no arguments; only these two whole argument lists are answered.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto request = platform::commandRequest(arguments);
+        request != platform::CommandRequest::kRun)
+        return platform::answerRequest(request, usage(platform::programName()));
     // Failures of the host (a setting that cannot be used, a trace file that cannot be opened,
     // a terminal that cannot be written) end the program as the desktop's services failing to
     // start would: with exit code 1, after one line on standard error. The terminal is restored
@@ -66,9 +107,9 @@ int main() {
     try {
         return run();
     } catch (const desktop::SettingsError& e) {
-        platform::writeMessageLine(kStderr, std::string("desktop: ") + e.what());
+        platform::writeMessageLine(kStderr, std::string(desktop::kMessagePrefix) + e.what());
     } catch (const std::exception& e) {
-        platform::writeMessageLine(kStderr, std::string("launcher: ") + e.what());
+        platform::writeMessageLine(kStderr, e.what());
     }
     return launcher::kExitServicesFailed;
 }

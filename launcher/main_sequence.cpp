@@ -4,16 +4,56 @@
 #include "launcher/disk_prompt.h"
 
 namespace launcher {
+namespace {
 
-bool startServices(Services& s) {
-    bindDmcsr(s);  // the desktop's answer to this binding is not examined
-    if (csrCall(s, platform::kCsrStartUp) == platform::kAnswerFailed) return false;
+// Each way a run ends: its exit code, and for exit code 1 the one line that says why.
+struct Ending {
+    Outcome outcome;
+    int exitCode;
+    std::string_view message;
+};
+constexpr Ending kEndings[] = {
+    // outcome               exit code            message
+    {Outcome::kDone, kExitDone, ""},
+    {Outcome::kNoDmcsr, kExitServicesFailed,
+     "the desktop's services did not start: the desktop has no module DMCSR"},
+    {Outcome::kStartUpRefused, kExitServicesFailed,
+     "the desktop's services did not start: the desktop refused the start-up call"},
+    {Outcome::kNoDmguf, kExitServicesFailed,
+     "the desktop's services did not start: the desktop has no module DMGUF"},
+    {Outcome::kInputEnded, kExitServicesFailed,
+     "the keyboard input ended at the disk prompt: no key can come"},
+};
+
+const Ending& endingOf(Outcome outcome) {
+    for (const Ending& ending : kEndings) {
+        if (ending.outcome == outcome) return ending;
+    }
+    return kEndings[0];  // every outcome has its row
+}
+
+}  // namespace
+
+int exitCodeOf(Outcome outcome) {
+    return endingOf(outcome).exitCode;
+}
+
+std::string_view messageOf(Outcome outcome) {
+    return endingOf(outcome).message;
+}
+
+Outcome startServices(Services& s) {
+    // The desktop's answer to this binding does not change the flow; it only names the reason
+    // when the start-up call then fails.
+    const Word bound = bindDmcsr(s);
+    if (csrCall(s, platform::kCsrStartUp) == platform::kAnswerFailed)
+        return bound == platform::kAnswerNotThere ? Outcome::kNoDmcsr : Outcome::kStartUpRefused;
     if (!bindDmgufAndPrguf(s)) {
         csrCall(s, platform::kCsrShutDown);
         releaseDmcsr(s);
-        return false;
+        return Outcome::kNoDmguf;
     }
-    return true;
+    return Outcome::kDone;
 }
 
 void stopServices(Services& s) {
@@ -22,8 +62,8 @@ void stopServices(Services& s) {
     releaseDmcsr(s);
 }
 
-int runLauncher(Services& s, Console& console) {
-    if (!startServices(s)) return kExitServicesFailed;
+Outcome runLauncher(Services& s, Console& console) {
+    if (const Outcome started = startServices(s); started != Outcome::kDone) return started;
 
     Word engineFound = findFile(s, s.data.engineFile);
     csrCall(s, platform::kCsrClear);
@@ -33,7 +73,7 @@ int runLauncher(Services& s, Console& console) {
         while (findFile(s, s.data.engineOnDriveA) == platform::kAnswerNotThere) {
             if (promptForDisk(s, console) == KeyWait::kInputEnded) {
                 stopServices(s);
-                return kExitServicesFailed;
+                return Outcome::kInputEnded;
             }
         }
     }
@@ -41,7 +81,7 @@ int runLauncher(Services& s, Console& console) {
     // examined.
     runProgram(s, s.data.engineProgram, s.data.parameterText);
     stopServices(s);
-    return kExitDone;
+    return Outcome::kDone;
 }
 
 }  // namespace launcher

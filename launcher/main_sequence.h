@@ -3,6 +3,8 @@
 // desktop to run the engine, stop the services.
 #pragma once
 
+#include <string_view>
+
 #include "launcher/console.h"
 #include "launcher/services.h"
 
@@ -13,19 +15,34 @@ enum ExitCode : int {
     kExitServicesFailed = 1,  // the services did not start (or the keyboard input ended)
 };
 
-// Binds DMCSR, makes the start-up call and binds DMGUF and PRGUF. False when the start-up call
-// failed (nothing is released then) or DMGUF is not there (then platform::kCsrShutDown and the
-// release of DMCSR have been issued): the program ends with exit code 1.
-bool startServices(Services& s);
+// How a run ends.
+enum class Outcome {
+    kDone,            // the run request was made
+    kNoDmcsr,         // the services did not start: DMCSR is not there
+    kStartUpRefused,  // the services did not start: the start-up call answered -1
+    kNoDmguf,         // the services did not start: DMGUF is not there
+    kInputEnded,      // the keyboard input ended at the prompt: no key can come
+};
+
+// The exit code of an outcome, and the line on standard error that says why the launcher ends
+// with 1 (empty for the normal end).
+int exitCodeOf(Outcome outcome);
+std::string_view messageOf(Outcome outcome);
+
+// Binds DMCSR, makes the start-up call and binds DMGUF and PRGUF. Gives kDone, or the reason
+// the services did not start: the start-up call failed (nothing is released then; when DMCSR
+// was not there to bind, that is the reason) or DMGUF is not there (then
+// platform::kCsrShutDown and the release of DMCSR have been issued).
+Outcome startServices(Services& s);
 
 // Releases DMGUF, issues platform::kCsrShutDown and releases DMCSR.
 void stopServices(Services& s);
 
-// The whole run; gives the exit code.
+// The whole run.
 //
 // The drive-A loop has no end of its own. When the keyboard input ends while the prompt waits,
 // no key can ever come; the launcher then stops its services and ends with exit code 1 rather
 // than prompting forever.
-int runLauncher(Services& s, Console& console);
+Outcome runLauncher(Services& s, Console& console);
 
 }  // namespace launcher

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "launcher/testing/scripted_desktop.h"
 
 namespace launcher {
@@ -25,7 +28,7 @@ Lines joined(std::initializer_list<Lines> parts) {
 
 class MainSequenceTest : public ::testing::Test {
   protected:
-    int run(std::deque<Byte> keys = {}) {
+    Outcome run(std::deque<Byte> keys = {}) {
         console = std::make_unique<ScriptedConsole>(desktop, std::move(keys));
         return runLauncher(s, console->console);
     }
@@ -59,7 +62,7 @@ class MainSequenceTest : public ::testing::Test {
 };
 
 TEST_F(MainSequenceTest, EngineInTheCurrentDirectoryGivesTheElevenRequests) {
-    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(run(), Outcome::kDone);
     EXPECT_EQ(desktop.summaries(), (Lines{
                                        "E0 0206 DMCSR",
                                        "CSR 00D5",
@@ -80,7 +83,7 @@ TEST_F(MainSequenceTest, EngineOnlyOnDriveAIsLookedForOnceAndStillRunAsEngine) {
     desktop.findFileAnswer = [](const std::string& name) {
         return Word(name == "A:ENGINE.PDM" ? 1 : 0);
     };
-    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(run(), Outcome::kDone);
     EXPECT_EQ(desktop.summaries(),
               joined({kStart, {"E0 0604 ENGINE.PDM", "CSR 206A", "E0 0604 A:ENGINE.PDM"}, kEnd}));
 }
@@ -94,7 +97,7 @@ TEST_F(MainSequenceTest, EngineOnNeitherPromptsOncePerFailedLookAtDriveA) {
         if (name == "ENGINE.PDM") return Word(looksHere++ == 0 ? 0 : 1);
         return Word(++looksAtA == 4 ? 1 : 0);
     };
-    EXPECT_EQ(run({'a', '\r', 0x1B}), kExitDone);
+    EXPECT_EQ(run({'a', '\r', 0x1B}), Outcome::kDone);
     EXPECT_EQ(folded(), joined({kStart,
                                 {"E0 0604 ENGINE.PDM", "CSR 206A", "E0 0604 A:ENGINE.PDM", "PROMPT",
                                  "E0 0604 A:ENGINE.PDM", "PROMPT", "E0 0604 A:ENGINE.PDM", "PROMPT",
@@ -107,19 +110,19 @@ TEST_F(MainSequenceTest, EngineOnNeitherPromptsOncePerFailedLookAtDriveA) {
 TEST_F(MainSequenceTest, OnlyMinusOneFromTheStartUpCallFails) {
     const struct {
         Word answer;
-        int exitCode;
-    } cases[] = {{0x0000, kExitDone},
-                 {0x0001, kExitDone},
-                 {0xFFFE, kExitDone},
-                 {0xFFFF, kExitServicesFailed}};
+        Outcome outcome;
+    } cases[] = {{0x0000, Outcome::kDone},
+                 {0x0001, Outcome::kDone},
+                 {0xFFFE, Outcome::kDone},
+                 {0xFFFF, Outcome::kStartUpRefused}};
     for (const auto& c : cases) {
         platform::Machine m(kDataSegment, kStackTop);
         ScriptedDesktop d(m);
         Services sv(m);
         ScriptedConsole keys(d, {});
         d.startUpAnswer = c.answer;
-        EXPECT_EQ(runLauncher(sv, keys.console), c.exitCode) << c.answer;
-        if (c.exitCode == kExitDone) {
+        EXPECT_EQ(runLauncher(sv, keys.console), c.outcome) << c.answer;
+        if (c.outcome == Outcome::kDone) {
             EXPECT_EQ(d.log.size(), 11u) << c.answer;
         } else {
             // Nothing is released, nothing drawn.
@@ -130,14 +133,14 @@ TEST_F(MainSequenceTest, OnlyMinusOneFromTheStartUpCallFails) {
 
 TEST_F(MainSequenceTest, MissingDmgufShutsDmcsrDownAndLooksUpNothing) {
     desktop.modules = {"DMCSR", "PRGUF"};
-    EXPECT_EQ(run(), kExitServicesFailed);
+    EXPECT_EQ(run(), Outcome::kNoDmguf);
     EXPECT_EQ(desktop.summaries(), (Lines{"E0 0206 DMCSR", "CSR 00D5", "CSR 20D6", "E0 0206 DMGUF",
                                           "CSR 20D7", "E0 0207 DMCSR"}));
 }
 
 TEST_F(MainSequenceTest, MissingPrgufChangesNothing) {
     desktop.modules = {"DMCSR", "DMGUF"};
-    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(run(), Outcome::kDone);
     EXPECT_EQ(desktop.log.size(), 11u);
     EXPECT_EQ(desktop.log[4].summary(), "E0 0208 PRGUF");
     EXPECT_EQ(desktop.log[4].answer, 0);
@@ -145,19 +148,19 @@ TEST_F(MainSequenceTest, MissingPrgufChangesNothing) {
 
 TEST_F(MainSequenceTest, MissingDmcsrEndsAfterItsBindingWithoutCallingIt) {
     desktop.modules = {"DMGUF", "PRGUF"};
-    EXPECT_EQ(run(), kExitServicesFailed);
+    EXPECT_EQ(run(), Outcome::kNoDmcsr);
     EXPECT_EQ(desktop.summaries(), (Lines{"E0 0206 DMCSR"}));
 }
 
 TEST_F(MainSequenceTest, ARefusedRunRequestStillEndsWithZero) {
     desktop.runAnswer = 0xFFFF;
-    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(run(), Outcome::kDone);
     EXPECT_EQ(desktop.log.size(), 11u);
 }
 
 TEST_F(MainSequenceTest, UnderTheOldClassTheFunctionsGoOutShort) {
     desktop.versionByte = 0x20;
-    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(run(), Outcome::kDone);
     EXPECT_EQ(desktop.summaries(),
               joined({{"E0 0206 DMCSR", "CSR 00D5", "CSR 00D6", "E0 0206 DMGUF", "E0 0208 PRGUF",
                        "E0 0604 ENGINE.PDM", "CSR 006A"},
@@ -166,13 +169,26 @@ TEST_F(MainSequenceTest, UnderTheOldClassTheFunctionsGoOutShort) {
 
 TEST_F(MainSequenceTest, EndOfInputAtThePromptStopsTheServicesWithExitCodeOne) {
     desktop.findFileAnswer = [](const std::string&) { return Word(0); };
-    EXPECT_EQ(run({'x'}), kExitServicesFailed);
+    EXPECT_EQ(run({'x'}), Outcome::kInputEnded);
     // Two prompts: the first takes the key, the second finds the input ended.
     EXPECT_EQ(folded(), joined({kStart,
                                 {"E0 0604 ENGINE.PDM", "CSR 206A", "E0 0604 A:ENGINE.PDM", "PROMPT",
                                  "E0 0604 A:ENGINE.PDM", "PROMPT", "E0 0207 DMGUF", "CSR 20D7",
                                  "E0 0207 DMCSR"}}));
     EXPECT_EQ(machine.regs().sp, kStackTop);
+}
+
+// The normal end says nothing; each other end gives exit code 1 and a line of its own.
+TEST(Outcomes, EveryEndButTheNormalOneIsExitCodeOneWithItsOwnLine) {
+    EXPECT_EQ(exitCodeOf(Outcome::kDone), kExitDone);
+    EXPECT_EQ(messageOf(Outcome::kDone), "");
+    std::set<std::string_view> messages;
+    for (Outcome o :
+         {Outcome::kNoDmcsr, Outcome::kStartUpRefused, Outcome::kNoDmguf, Outcome::kInputEnded}) {
+        EXPECT_EQ(exitCodeOf(o), kExitServicesFailed);
+        EXPECT_FALSE(messageOf(o).empty());
+        EXPECT_TRUE(messages.insert(messageOf(o)).second) << messageOf(o);
+    }
 }
 
 }  // namespace

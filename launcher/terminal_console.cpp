@@ -64,6 +64,7 @@ std::optional<Byte> TerminalConsole::readByte() {
 }
 
 void TerminalConsole::write(Byte byte) {
+    if (outFd_ < 0) return;  // no terminal: the echo is shown nowhere, as the drawing is
     if (const int error = platform::writeAll(outFd_, echoBytes(byte)))
         throw std::system_error(error, std::generic_category(), "cannot echo the key");
 }

@@ -19,7 +19,7 @@ std::string echoBytes(Byte byte);
 class TerminalConsole {
   public:
     // Keys from `keyboard` when given (standard input is a terminal), else the bytes of inFd;
-    // the echo to outFd.
+    // the echo to outFd (-1: nowhere).
     TerminalConsole(int inFd, int outFd, platform::Keyboard* keyboard);
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -11,6 +11,7 @@
 #include "pager/error_report.h"
 #include "pager/main_sequence.h"
 #include "pager/screen/console.h"
+#include "platform/host/command_line.h"
 #include "platform/host/message_text.h"
 #include "platform/host/standard_streams.h"
 
@@ -19,6 +20,24 @@ namespace {
 // A failure of the host, not of the program: /dev/null, the terminal, a pipe or the key decoder
 // could not be set up.
 constexpr int kExitHostFailure = 1;
+
+// The name messages begin with when the program is started without one.
+constexpr const char* kInstalledName = "quillex-pager";
+
+// What --help prints.
+std::string usage(const std::string& name) {
+    return "usage: " + name +
+           " SWITCH FILE\n"
+           "Shows the text file FILE on the PC's 80x25 colour text screen, 21 lines a page.\n"
+           "The first four characters of the command line are skipped: a switch of three\n"
+           "characters and the blank after it, such as \"/X: \". FILE is then a DOS name,\n"
+           "upper-cased and cut after its first \".\" and three characters. With no arguments\n"
+           "the screen is cleared.\n"
+           "Keys: PgDn the next page, PgUp the page before, Home the first page, End the last\n"
+           "page, Esc leaves; every other key beeps.\n"
+           "See " +
+           name + "(1).\n";
+}
 
 int runOnConsole(const pager::Text& commandTail) {
     pager::Console console = pager::Console::forProcess();
@@ -39,18 +58,22 @@ int main(int argc, char** argv) {
     // First of all, before the console opens its terminal and its resize pipe: a closed
     // standard stream is /dev/null from here on, so a closed standard output counts as output
     // redirected to nothing, and a closed standard input as input at its end.
+    platform::setProgramName(argc > 0 ? argv[0] : nullptr, kInstalledName);
     if (const std::error_code error = platform::openClosedStandardStreams()) {
-        platform::writeMessageLine(STDERR_FILENO,
-                                   "pager: cannot open /dev/null: " + error.message());
+        platform::writeMessageLine(STDERR_FILENO, "cannot open /dev/null: " + error.message());
         return kExitHostFailure;
     }
+    // The arguments after the program's name.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto request = platform::commandRequest(arguments);
+        request != platform::CommandRequest::kRun)
+        return platform::answerRequest(request, usage(platform::programName()));
     // The console gives the terminal back as it ends, before the line is written.
     try {
-        // The command line's tail is made of the arguments after the program's name.
-        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        // The command line's tail is made of the arguments.
         return runOnConsole(pager::commandTailFromArguments(arguments));
     } catch (const std::exception& error) {
-        platform::writeMessageLine(STDERR_FILENO, std::string("pager: ") + error.what());
+        platform::writeMessageLine(STDERR_FILENO, error.what());
     }
     return kExitHostFailure;
 }

@@ -274,9 +274,12 @@ TEST_F(LauncherE2eTest, KeysTypedAfterTheLastPromptKeyReachTheEngine) {
 TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
     Options o = options();
     o.stdinFile = scratch_.write("empty", "").string();
+    o.stderrToPipe = true;
     Session s(o);
     expectEnded(s, ExitStatus::code(1));
     EXPECT_TRUE(s.screen().contains(kPromptEnd));
+    EXPECT_EQ(s.stderrText(),
+              "launcher: the keyboard input ended at the disk prompt: no key can come\n");
     EXPECT_EQ(
         trace(),
         joined({startLines(),
@@ -285,20 +288,64 @@ TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
                 stopLines()}));
 }
 
+// The prompt is the desktop's drawing and belongs on the terminal: with standard output
+// redirected it is still shown there, and only what the engine prints reaches the output.
+TEST_F(LauncherE2eTest, WithStandardOutputRedirectedThePromptIsOnTheTerminal) {
+    Options o = options();
+    o.stdoutToPipe = true;
+    Session s(o);
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("PLEASE INSERT THE QUILLEX SYSTEM DISK"));
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send("x");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(s.screen().text(12, 49, 1), "x") << s.screen().dump();
+    EXPECT_EQ(s.stdoutText(), "ENGINE RAN []\n");
+}
+
+// The end of the input at the prompt, and the engine after it, begin on a fresh line below the
+// prompt: the shell's next words and the engine's are never glued to "...go on...".
+TEST_F(LauncherE2eTest, EveryEndLeavesTheCursorOnAFreshLineBelowThePrompt) {
+    Options o = options();
+    o.stdinFile = scratch_.write("key", "x").string();
+    o.stderrToPipe = true;
+    Session ended(o);
+    expectEnded(ended, ExitStatus::code(1));
+    // The key ends the first prompt's wait; the second finds the input ended.
+    EXPECT_EQ(ended.screen().text(12, 13, 37), kPromptEnd + " ");
+    EXPECT_EQ(ended.cursor().row, 13);
+    EXPECT_EQ(ended.cursor().col, 1);
+
+    Session s(options());
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send("x");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(trimmed(s.screen().row(13)), "ENGINE RAN []") << s.screen().dump();
+}
+
 TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing) {
     const struct {
         const char* variable;
         const char* value;
         Lines trace;
+        const char* why;  // after "launcher: the desktop's services did not start: "
     } cases[] = {
         {"DESKTOP_STARTUP",
          "-1",
-         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> FFFF"}},
+         {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> FFFF"},
+         "the desktop refused the start-up call"},
         {"DESKTOP_MODULES",
          "DMCSR,PRGUF",
          {"E0 0206 DMCSR -> 0001", "CSR 00D5 -> 0040", "CSR 20D6 -> 0000", "E0 0206 DMGUF -> 0000",
-          "CSR 20D7 -> 0000", "E0 0207 DMCSR -> 0000"}},
-        {"DESKTOP_MODULES", "DMGUF,PRGUF", {"E0 0206 DMCSR -> 0000"}},
+          "CSR 20D7 -> 0000", "E0 0207 DMCSR -> 0000"},
+         "the desktop has no module DMGUF"},
+        {"DESKTOP_MODULES",
+         "DMGUF,PRGUF",
+         {"E0 0206 DMCSR -> 0000"},
+         "the desktop has no module DMCSR"},
     };
     writeEngine(workDir() / "ENGINE.PDM");
     for (const auto& c : cases) {
@@ -306,8 +353,11 @@ TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing)
         fs::remove(tracePath());
         Options o = options();
         o.setEnv(c.variable, c.value);
+        o.stderrToPipe = true;
         Session s(o);
         expectEnded(s, ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(),
+                  std::string("launcher: the desktop's services did not start: ") + c.why + "\n");
         EXPECT_EQ(trace(), c.trace);
         EXPECT_FALSE(fs::exists(markPath()));
         EXPECT_EQ(s.screen().dump(), std::string(24, '\n'));
@@ -321,8 +371,8 @@ TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
     o.stderrToPipe = true;
     Session s(o);
     expectEnded(s, ExitStatus::code(0));
-    EXPECT_EQ(s.stderrText(), "desktop: cannot run " + (workDir() / "ENGINE.PDM").string() +
-                                  ": Permission denied\n");
+    EXPECT_EQ(s.stderrText(), "launcher: desktop: cannot run " +
+                                  (workDir() / "ENGINE.PDM").string() + ": Permission denied\n");
     Lines t = trace();
     ASSERT_EQ(t.size(), 11u);
     EXPECT_EQ(t[7], "E0 0204 ENGINE  -> FFFF");
@@ -385,6 +435,33 @@ TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsIsPassedOnAndEndsBoth) {
     }
 }
 
+// The signal passed on reaches the engine's process group: a program the engine started in the
+// background ends with it, rather than living on without the launcher. While the engine runs,
+// its group holds the terminal's foreground.
+TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsEndsWhatTheEngineStarted) {
+    writeEngine(
+        workDir() / "ENGINE.PDM",
+        "#!/bin/sh\nsleep 1000 &\necho \"ENGINE $$ WAITS\"\necho $! > \"$ENGINE_MARK\"\nwait\n");
+    Session s(options());
+    ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
+    const pid_t engineProcess = enginePid(s);
+    ASSERT_GT(engineProcess, 0) << s.screen().dump();
+    EXPECT_EQ(s.foregroundGroup(), engineProcess);
+    ASSERT_TRUE(s.waitUntil([&] { return !readFile(markPath()).empty(); }));
+    const pid_t background = static_cast<pid_t>(std::atoi(readFile(markPath()).c_str()));
+    ASSERT_GT(background, 0);
+    s.signal(SIGTERM);
+    expectEnded(s, ExitStatus::bySignal(SIGTERM));
+    // Ended (a zombie has, and waits only for whoever reaps orphans) within a few seconds.
+    bool ended = false;
+    for (int tries = 0; tries < 500 && !ended; ++tries) {
+        const auto stat = testsupport::processStat(background);
+        ended = !stat || stat->state == 'Z';
+        if (!ended) ::usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "the engine's own child lives on";
+}
+
 // An engine that stops, with no shell that could continue the launcher: the launcher's own stop
 // is discarded by the system, and it continues the engine at once instead of waiting forever.
 TEST_F(LauncherE2eTest, AnEngineThatStopsIsContinued) {
@@ -411,6 +488,23 @@ TEST_F(LauncherE2eTest, AnEngineThatStopsStopsTheLauncherAsAJob) {
     EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);
 }
 
+// Ctrl-Z typed while the engine reads the terminal is for the engine's process group, which
+// holds the terminal: the engine stops, and with it the launcher as a job; after fg the engine
+// has the terminal again and reads what is typed.
+TEST_F(LauncherE2eTest, CtrlZInTheEngineStopsTheJobAndFgGivesTheEngineTheTerminal) {
+    writeEngine(workDir() / "ENGINE.PDM",
+                "#!/bin/sh\necho ENGINE READS\nread line\necho \"ENGINE GOT [$line]\"\n");
+    Session s(ptytest::underJobControl(options()));
+    ASSERT_TRUE(s.waitForText("ENGINE READS")) << s.screen().dump();
+    s.send("\x1a");
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    s.send("\r");
+    ASSERT_TRUE(s.waitUntil([&] { return s.foregroundGroup() != s.pid(); }));
+    s.send("hello\r");
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE GOT [hello]")) << s.screen().dump();
+}
+
 // SIGTSTP at the prompt: the terminal given back while stopped, raw again after fg, and the
 // keys still read.
 TEST_F(LauncherE2eTest, StoppedAtThePromptAndContinuedByTheShell) {
@@ -430,6 +524,46 @@ TEST_F(LauncherE2eTest, StoppedAtThePromptAndContinuedByTheShell) {
     EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
 }
 
+// Exactly --help or exactly --version as the whole argument list: the usage or the name and
+// version on standard output and exit status 0, with no request to the desktop; any other
+// arguments are ignored. Started through a link, the launcher and its desktop go by its name.
+TEST_F(LauncherE2eTest, HelpAndVersionAnswerOnStandardOutputAndMessagesUseTheName) {
+    const fs::path link = root_ / "quillex-launcher";
+    fs::create_symlink(programPath("launcher"), link);
+    for (const char* argument : {"--help", "--version"}) {
+        SCOPED_TRACE(argument);
+        Options o = options();
+        o.argv = {link.string(), argument};
+        o.stdoutToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_FALSE(fs::exists(tracePath()));
+        EXPECT_EQ(s.output(), "");
+        if (std::string_view(argument) == "--version") {
+            EXPECT_EQ(s.stdoutText(), std::string("quillex-launcher ") + QUILLEX_VERSION + "\n");
+            continue;
+        }
+        const std::string& usage = s.stdoutText();
+        EXPECT_TRUE(usage.starts_with("usage: quillex-launcher\n")) << usage;
+        for (const char* part :
+             {"ENGINE.PDM", "DESKTOP_DRIVE_A", "DESKTOP_MODULES", "DESKTOP_VERSION",
+              "DESKTOP_STARTUP", "DESKTOP_TRACE", "See quillex-launcher(1).\n"})
+            EXPECT_NE(usage.find(part), std::string::npos) << part << " in " << usage;
+    }
+
+    // Two arguments are no request: the launcher runs, reads its desktop's settings and
+    // reports the one that cannot be used under the name it was started as.
+    Options o = options();
+    o.argv = {link.string(), "--help", "--version"};
+    o.setEnv("DESKTOP_VERSION", "new");
+    o.stderrToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(1));
+    EXPECT_EQ(s.stderrText(),
+              "quillex-launcher: desktop: DESKTOP_VERSION: 'new' is not a number from -128 to "
+              "255\n");
+}
+
 // "DMCSR,DMGUF,PRGUF,M1,...,Mn": the known modules and n others.
 std::string moduleList(int others) {
     std::string list = "DMCSR,DMGUF,PRGUF";
@@ -445,14 +579,16 @@ TEST_F(LauncherE2eTest, ASettingThatCannotBeUsedIsReportedBeforeAnythingStarts) 
         std::string message;
     } cases[] = {
         {"DESKTOP_VERSION", "new",
-         "desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n"},
+         "launcher: desktop: DESKTOP_VERSION: 'new' is not a number from -128 to 255\n"},
         // More modules than the module segments hold, C000h to FC00h: the 14th other one would
         // have wrapped round to segment 0000h, the 62nd onto DMCSR's own segment.
         {"DESKTOP_MODULES", moduleList(14),
-         "desktop: DESKTOP_MODULES: 14 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "launcher: desktop: DESKTOP_MODULES: 14 modules besides DMCSR, DMGUF and PRGUF do not fit "
+         "in the "
          "module segments C000h to FC00h (at most 13)\n"},
         {"DESKTOP_MODULES", moduleList(62),
-         "desktop: DESKTOP_MODULES: 62 modules besides DMCSR, DMGUF and PRGUF do not fit in the "
+         "launcher: desktop: DESKTOP_MODULES: 62 modules besides DMCSR, DMGUF and PRGUF do not fit "
+         "in the "
          "module segments C000h to FC00h (at most 13)\n"},
     };
     writeEngine(workDir() / "ENGINE.PDM");
@@ -620,9 +756,10 @@ TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
     };
     const Case cases[] = {
         {"working directory", "", "", ExitStatus::code(0),
-         "desktop: cannot run " + (dir_ / shown).string() + "/ENGINE.PDM: Permission denied"},
+         "launcher: desktop: cannot run " + (dir_ / shown).string() +
+             "/ENGINE.PDM: Permission denied"},
         {"version", "DESKTOP_VERSION", "\x1b]0;X\x07", ExitStatus::code(1),
-         "desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
+         "launcher: desktop: DESKTOP_VERSION: '\\x1B]0;X\\x07' is not a number from -128 to 255"},
         {"trace file", "DESKTOP_TRACE", (dir_ / hostile / "none" / "trace").string(),
          ExitStatus::code(1),
          "launcher: cannot open the trace file " + (dir_ / shown / "none" / "trace").string() +

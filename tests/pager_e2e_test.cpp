@@ -246,6 +246,9 @@ TEST_F(PagerE2eTest, CommandTails) {
         {{"AB"}, nullptr, " NOT FOUND!"},
         {{"1234C:\\NOTES.V2\\READ.ME"}, nullptr, "C:\\NOTES.V2\\ NOT FOUND!"},
         {{"1234", "A*.TXT"}, nullptr, " A*.TXT NOT FOUND!"},
+        // Not the whole argument list, or not exactly: a tail like any other.
+        {{"--help", "x"}, nullptr, "LP X NOT FOUND!"},
+        {{"--version "}, nullptr, "RSION  NOT FOUND!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -269,6 +272,32 @@ TEST_F(PagerE2eTest, CommandTails) {
         EXPECT_EQ(s.cursor().col, 1);
         EXPECT_TRUE(s.cursor().visible);
         EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    }
+}
+
+// Exactly --help or exactly --version as the whole argument list: the usage or the name and
+// version on standard output, exit status 0, nothing on the terminal; named as the program was
+// started, here through a link of the installed name.
+TEST_F(PagerE2eTest, HelpAndVersionAnswerOnStandardOutput) {
+    const fs::path link = dir_ / "quillex-pager";
+    fs::create_symlink(programPath("pager"), link);
+    for (const char* argument : {"--help", "--version"}) {
+        SCOPED_TRACE(argument);
+        Options o = options({argument});
+        o.argv[0] = link.string();
+        o.stdoutToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(0));
+        EXPECT_EQ(s.output(), "");
+        if (std::string_view(argument) == "--version") {
+            EXPECT_EQ(s.stdoutText(), std::string("quillex-pager ") + QUILLEX_VERSION + "\n");
+            continue;
+        }
+        const std::string& usage = s.stdoutText();
+        EXPECT_TRUE(usage.starts_with("usage: quillex-pager SWITCH FILE\n")) << usage;
+        for (const char* part : {"first four characters", "PgDn", "PgUp", "Home", "End", "Esc",
+                                 "See quillex-pager(1).\n"})
+            EXPECT_NE(usage.find(part), std::string::npos) << part << " in " << usage;
     }
 }
 

@@ -1,6 +1,7 @@
 // Escaping outside texts for messages and the trace, and writing a message line.
 #include "platform/host/message_text.h"
 
+#include "platform/host/command_line.h"
 #include "platform/host/write_all.h"
 
 namespace platform {
@@ -85,7 +86,9 @@ std::string escapedText(std::string_view bytes, TextForm form) {
 
 void writeMessageLine(int fd, std::string_view line) noexcept {
     // Standard error is the last place to tell: what it does not take is lost.
-    [[maybe_unused]] const int error = writeAll(fd, escapedText(line) + "\n");
+    const std::string& name = programName();
+    const std::string whole = name.empty() ? std::string(line) : name + ": " + std::string(line);
+    [[maybe_unused]] const int error = writeAll(fd, escapedText(whole) + "\n");
 }
 
 }  // namespace platform

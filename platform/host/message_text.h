@@ -26,9 +26,10 @@ enum class TextForm {
 // `bytes` with the bytes the form does not keep written as \xHH, and a backslash as \\.
 std::string escapedText(std::string_view bytes, TextForm form = TextForm::kMessage);
 
-// Writes one line of a message: `line` as escapedText() gives it, then a line feed, in as
-// few writes as the descriptor allows. A descriptor that takes nothing more gets nothing more:
-// standard error is the last place to tell of a failure.
+// Writes one line of a message: the program's name (platform::programName()) and ": " before
+// `line`, all as escapedText() gives it (a name can hold any byte too), then a line feed, in as
+// few writes as the descriptor allows. Before the name is set the line stands alone. A descriptor
+// that takes nothing more gets nothing more: standard error is the last place to tell of a failure.
 void writeMessageLine(int fd, std::string_view line) noexcept;
 
 }  // namespace platform

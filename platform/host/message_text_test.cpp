@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/host/command_line.h"
+
 namespace platform {
 namespace {
 
@@ -56,18 +58,33 @@ TEST(MessageText, ControlsDeleteC1AndInvalidUtf8AreEscapedInMessages) {
     }
 }
 
-TEST(MessageText, AMessageLineIsEscapedAndEndsWithALineFeed) {
+// What a descriptor got from one message line.
+std::string messageLine(std::string_view line) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    writeMessageLine(fds[1], "desktop: cannot run /tmp/\x1b]0;X\x07/ENGINE.PDM");
+    EXPECT_EQ(::pipe(fds), 0);
+    writeMessageLine(fds[1], line);
     ::close(fds[1]);
     std::string got;
     char buffer[256];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         got.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
-    EXPECT_EQ(got, "desktop: cannot run /tmp/\\x1B]0;X\\x07/ENGINE.PDM\n");
+    return got;
+}
+
+TEST(MessageText, AMessageLineIsEscapedAndEndsWithALineFeed) {
+    EXPECT_EQ(messageLine("desktop: cannot run /tmp/\x1b]0;X\x07/ENGINE.PDM"),
+              "desktop: cannot run /tmp/\\x1B]0;X\\x07/ENGINE.PDM\n");
     writeMessageLine(-1, "nowhere");  // a descriptor that takes nothing: nothing happens
+}
+
+// Once the program's name is set, every line begins with it, escaped as the rest is.
+TEST(MessageText, AMessageLineBeginsWithTheProgramsName) {
+    setProgramName("/usr/bin/quillex-launcher", "fallback");
+    EXPECT_EQ(messageLine("desktop: cannot run X"), "quillex-launcher: desktop: cannot run X\n");
+    setProgramName("./bad\x1b[2Jname", "fallback");
+    EXPECT_EQ(messageLine("cannot"), "bad\\x1B[2Jname: cannot\n");
+    setProgramName("", "");  // as before start-up, for the other tests
 }
 
 }  // namespace
