@@ -44,8 +44,8 @@ class KeptLines {
 
   private:
     std::size_t areaSize_;
-    std::size_t textsRoom_ = 0;  // the room the kept texts would take
-    std::string bytes_;          // the kept texts, one after another
+    std::size_t textsRoom_ = 0;        // the room the kept texts would take
+    std::string bytes_;                // the kept texts, one after another
     std::vector<std::uint32_t> ends_;  // where each text ends in bytes_
 };
 
