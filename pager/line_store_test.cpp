@@ -450,8 +450,6 @@ struct LoadOutcome {
     std::size_t used = 0;
     std::optional<ErrorNumber> error;
     Step step = Step::kUnnamed;
-
-    friend bool operator==(const LoadOutcome&, const LoadOutcome&) = default;
 };
 
 // Opens T.TXT and loads it as the main sequence does, in a data area of `areaSize`, and tells
