@@ -100,11 +100,18 @@ void countLines(FileLayer& files, LineStore& store) {
         store.lineCount = count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(count);
     };
+    // A device gives its bytes once: its lines are kept for the second pass, one by one, until
+    // they are all the second pass can use (KeptLines says why that is enough).
+    if (files.channel(kFileChannel).isDevice) store.keptLines.emplace(files.dataArea()->size());
     while (!endOfFile(files, Step::kFirstPassEndTest)) {
         ++count;
         keepCount();  // before the read, which may fail
         const StepUnderWay read(Step::kFirstPassRead);
         readLineInto(files, store.scratch);
+        if (store.keptLines && !store.keptLines->enough()) {
+            store.keptLines->keep(store.scratch.view());
+            continue;
+        }
         // The lines that follow whole in what has been read, in bulk, as the same reads.
         count += readWholeLinesInto(files, store.scratch);
         keepCount();
@@ -123,7 +130,14 @@ void countLines(FileLayer& files, LineStore& store) {
 void fillLines(FileLayer& files, LineStore& store) {
     {
         const StepUnderWay open(Step::kSecondOpen);
-        files.openForReading(kFileChannel, store.fileName.view());
+        if (store.keptLines) {
+            // A device is not read again: what the name leads to now does not count.
+            KeptLines kept = std::move(*store.keptLines);
+            store.keptLines.reset();
+            files.openOnKeptLines(kFileChannel, store.fileName.view(), std::move(kept));
+        } else {
+            files.openForReading(kFileChannel, store.fileName.view());
+        }
     }
     while (!endOfFile(files, Step::kSecondPassEndTest)) {
         // A file that grew since the first pass: the lines beyond lineCount are dropped, never

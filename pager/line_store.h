@@ -1,8 +1,11 @@
 // The line store: every line of the file in memory, in file order, read in two passes over
 // channel 1 (count, then fill a table of exactly that size), and the page counts of 21 lines.
+// A file that can be read only once (a device) is read once: the first pass keeps the lines
+// the second one needs, and the second reads them from there.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pager/lines/file_layer.h"
@@ -27,6 +30,8 @@ struct LineStore {
     LineTable lineTable;  // entries 0..lineCount; entry 0 is always empty
     StoredText scratch;   // receives each line of the first pass; never looked at
     StoredText fileName;  // the name both opens use, kept in the data area like every text
+    // A device's lines, kept by the first pass for the second (host memory, not the area's).
+    std::optional<KeptLines> keptLines;
 
     // Entry `index` of the table, 0..lineCount (outside: ErrorNumber::kSubscriptOutOfRange).
     std::string_view entry(int index) const;
@@ -38,11 +43,12 @@ struct LineStore {
 void loadLines(FileLayer& files, std::string_view fileName, LineStore& store);
 
 // The load's steps, for loadLines and for tests that change the file between the passes.
-// The first pass: counts the lines of channel 1 into lineCount (each read into scratch),
-// closes the channel and creates the table (LineTable::create's errors).
+// The first pass: counts the lines of channel 1 into lineCount (each read into scratch), on a
+// device keeping them into keptLines too, closes the channel and creates the table
+// (LineTable::create's errors).
 void countLines(FileLayer& files, LineStore& store);
-// The second pass: opens channel 1 on store.fileName again, fills entries 1..lineCount (never
-// beyond) and computes pageCount and pageRemainder.
+// The second pass: opens channel 1 on store.fileName again (on the kept lines, for a device),
+// fills entries 1..lineCount (never beyond) and computes pageCount and pageRemainder.
 void fillLines(FileLayer& files, LineStore& store);
 
 // Line reading into the data area, on the file's channel. The file layer hands a line's bytes a

@@ -2,16 +2,23 @@
 // error checked where it comes.
 #include "pager/line_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pager/testing/error_of.h"
 #include "pager/testing/test_directory.h"
+#include "platform/host/write_all.h"
 
 namespace pager {
 namespace {
@@ -433,6 +440,141 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
             EXPECT_EQ(bulk.error->number(), plain.error->number());
         }
     }
+}
+
+// What a load came to: the table, the counters, the room in use, and the error with its step.
+struct LoadOutcome {
+    std::vector<std::string> entries;
+    int lineCount = 0;
+    int lineIndex = 0;
+    std::size_t used = 0;
+    std::optional<ErrorNumber> error;
+    Step step = Step::kUnnamed;
+};
+
+// Opens T.TXT and loads it as the main sequence does, in a data area of `areaSize`, and tells
+// what came of it. `afterOpen` runs right after the open (the FIFO's writer starts there).
+LoadOutcome loadT(std::size_t areaSize, const std::function<void()>& afterOpen = {}) {
+    FileLayer layer(std::make_shared<DataArea>(areaSize));
+    LineStore loaded;
+    LoadOutcome o;
+    try {
+        layer.openForReading(kFileChannel, kName);
+        if (afterOpen) afterOpen();
+        loadLines(layer, kName, loaded);
+    } catch (const PagerError& error) {
+        o.error = error.number();
+        o.step = error.step();
+    }
+    for (int i = 0; i <= loaded.lineTable.upperBound(); ++i)
+        o.entries.emplace_back(loaded.entry(i));
+    o.lineCount = loaded.lineCount;
+    o.lineIndex = loaded.lineIndex;
+    o.used = layer.dataArea()->used();
+    return o;
+}
+
+// T.TXT as a FIFO whose bytes another thread writes while the load reads them, so that they can
+// be read only once; the writer stops when the load closes the FIFO before their end.
+LoadOutcome loadFromFifo(const TestDirectory& dir, std::string_view bytes, std::size_t areaSize) {
+    const std::filesystem::path fifo = dir.path() / "t.txt";
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for reading and writing until the load has opened it, so that the load's open
+    // finds a writer; then the writer alone, whose end is the FIFO's.
+    const int holder = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    int writer = -1;
+    std::thread feed;
+    std::signal(SIGPIPE, SIG_IGN);  // a load that stops early closes the FIFO under the writer
+    const auto startWriter = [&] {
+        writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ::close(holder);
+        feed = std::thread([&] {
+            const int error = platform::writeAll(writer, bytes);
+            EXPECT_TRUE(error == 0 || error == EPIPE) << error;
+            ::close(writer);
+        });
+    };
+    LoadOutcome o = loadT(areaSize, startWriter);
+    if (feed.joinable()) {
+        feed.join();
+    } else {
+        ::close(holder);
+    }
+    std::filesystem::remove(fifo);
+    return o;
+}
+
+// A file that can be read only once loads as its regular twin does: a FIFO giving the same
+// bytes (no 1Ah, which ends only the disk file) comes to the same lines, the same counts, the
+// same room in use, and the same error at the same step, also where the bytes go on far beyond
+// what the data area can hold, as lines, as long lines or as NUL bytes.
+TEST_F(LineStoreTest, AFifoLoadsAsItsRegularTwin) {
+    const std::string sixty = std::string(60, 'x') + "\r\n";
+    const std::string nuls(300000, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t areaSize;
+    };
+    const Case cases[] = {
+        {"empty", "", kDataAreaSize},
+        {"line ends of every kind", "A\r\nB\rC\nD\n\rE\r\n\r\nF", kDataAreaSize},
+        {"a LF, a NUL, then the CR that ends the line", std::string("A\n\0\rB\r\n", 7),
+         kDataAreaSize},
+        {"NUL bytes only", nuls, kDataAreaSize},
+        {"NUL bytes between lines", "A\r\n" + nuls + "B\r\n" + nuls + "\r\nC", kDataAreaSize},
+        {"long lines", std::string(20000, 'l') + "\r\n" + std::string(300, 'm') + "\r\n",
+         kDataAreaSize},
+        {"500 lines of 60 load", repeated(sixty, 500), kDataAreaSize},
+        {"1000 lines of 60 run out in the second pass", repeated(sixty, 1000), kDataAreaSize},
+        {"far beyond the room", repeated(sixty, 20000), kDataAreaSize},
+        {"long lines far beyond the room", repeated(std::string(20000, 'z') + "\r", 40),
+         kDataAreaSize},
+        {"lines, then NUL bytes beyond the room", repeated(sixty, 400) + nuls + "\r\nEnd\r\n",
+         kDataAreaSize},
+        {"a line too long for two copies", std::string(40000, 'z') + "\r\nafter\r\n",
+         kDataAreaSize},
+        {"a table of 32768 entries", repeated("\r\n", 32768), kDataAreaSize},
+        {"a table over 64 KiB", repeated("\r\n", 16384), kDataAreaSize},
+        {"a table without room", repeated("\r\n", 15500), kDataAreaSize},
+        {"a small area", repeated("line\r\n", 200), 1500},
+        {"a larger area holds more", repeated(sixty, 1200), 90000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("t.txt", c.bytes);
+        const LoadOutcome twin = loadT(c.areaSize);
+        const LoadOutcome once = loadFromFifo(dir, c.bytes, c.areaSize);
+        EXPECT_EQ(once.lineCount, twin.lineCount);
+        EXPECT_EQ(once.lineIndex, twin.lineIndex);
+        EXPECT_EQ(once.entries, twin.entries);
+        EXPECT_EQ(once.used, twin.used);
+        EXPECT_EQ(once.error, twin.error);
+        EXPECT_EQ(once.step, twin.step);
+    }
+}
+
+// The second open of a file read only once does not go to the host again: its kept lines load,
+// whatever its name leads to by then.
+TEST_F(LineStoreTest, TheSecondPassOfAFifoReadsItsKeptLines) {
+    const std::filesystem::path fifo = dir.path() / "t.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(platform::writeAll(writer, "a\r\nb\r\n"), 0);
+    files.openForReading(kFileChannel, kName);
+    ::close(writer);  // the FIFO's end comes after its bytes
+    store.fileName = StoredText::store(files.dataArea(), kName);
+    countLines(files, store);
+    std::filesystem::remove(fifo);
+    fillLines(files, store);
+    EXPECT_EQ(store.lineIndex, 2);
+    EXPECT_EQ(store.entry(1), "a");
+    EXPECT_EQ(store.entry(2), "b");
+    EXPECT_TRUE(files.channel(kFileChannel).isDevice);
+    EXPECT_TRUE(files.endOfFile(kFileChannel));
+    EXPECT_EQ(errorOf([&] { readLineInto(files, store.scratch); }),
+              ErrorNumber::kInputPastEndOfFile);
 }
 
 // Line reading into the data area: the lines a file gives, and the room their texts take.

@@ -73,6 +73,35 @@ std::optional<int> waitForOpenFile(Session& s, const fs::path& path) {
     return std::nullopt;
 }
 
+// The bytes the process has read so far, from every file (/proc/PID/io's rchar).
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+// The bytes that writeAll writes into a FIFO from a thread of their own, while the test reads
+// the terminal.
+class FifoWriter {
+  public:
+    FifoWriter(HeldFifo& fifo, std::string bytes)
+        : bytes_(std::move(bytes)), thread_([this, &fifo] {
+              fifo.write(bytes_);
+              fifo.close();  // the end of the FIFO's bytes
+          }) {}
+    ~FifoWriter() { thread_.join(); }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+  private:
+    std::string bytes_;
+    std::thread thread_;
+};
+
 class FaultsE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,17 +136,23 @@ class FaultsE2eTest : public ::testing::Test {
 };
 
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
-// second pass reads what the name leads to then. T.TXT is first a FIFO that the test holds
-// open: the first pass reads its 30 lines and waits there until the name has changed and the
-// test closes the FIFO.
+// second pass reads what the name leads to then. T.TXT holds 30 lines, the last one with a long
+// run of NUL bytes (left out of it) before its line end, which keeps the first pass reading:
+// the test stops the pager there, changes the name, and lets it go on.
 TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
+    const std::string oldLines = numberedLines("Old", 30);
+    const std::string held =
+        oldLines.substr(0, oldLines.size() - 2) + std::string(std::size_t{4} << 20, '\0') + "\r\n";
     enum class Change { kDeleted, kTruncated, kGrown };
     for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
         SCOPED_TRACE(static_cast<int>(change));
         const fs::path file = dir_ / "T.TXT";
-        HeldFifo fifo(file, numberedLines("Old", 30));
+        writeFile("T.TXT", held);
         Session s(pagerOptions({"/X:", "t.txt"}));
         ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
+        ASSERT_EQ(::kill(s.pid(), SIGSTOP), 0);
+        // Stopped in its first pass: it has read less than the file holds.
+        ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(held.size()));
         switch (change) {
             case Change::kDeleted:
                 fs::remove(file);
@@ -129,7 +164,7 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 break;
         }
         const auto before = treeSnapshot(dir_);
-        fifo.close();  // the first pass ends, with 30 lines
+        ASSERT_EQ(::kill(s.pid(), SIGCONT), 0);  // the first pass ends, with 30 lines
 
         switch (change) {
             case Change::kDeleted:
@@ -164,6 +199,32 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
                 break;
         }
         EXPECT_EQ(treeSnapshot(dir_), before) << "the pager wrote into its directory";
+        fs::remove(file);
+    }
+}
+
+// A FIFO is read once: the second pass takes the lines that the first one kept, whatever the
+// name leads to by then (another file, or nothing).
+TEST_F(FaultsE2eTest, AFifoKeepsItsLinesWhateverItsNameLeadsToLater) {
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "replaced");
+        const fs::path file = dir_ / "T.TXT";
+        HeldFifo fifo(file, numberedLines("Old", 30));
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
+        if (deleted) {
+            fs::remove(file);
+        } else {
+            writeFile("T.NEW", numberedLines("New", 50));
+            fs::rename(dir_ / "T.NEW", file);
+        }
+        fifo.close();  // the first pass ends, with 30 lines
+        ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Old", 1, 21)); }))
+            << s.screen().dump();
+        s.send(keys::kEnd);
+        ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Old", 20, 30)); }))
+            << s.screen().dump();
+        quit(s);
         fs::remove(file);
     }
 }
@@ -222,9 +283,9 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
 }
 
 // A load that never ends, or waits: an Esc typed meanwhile ends the pager as Esc in the key loop
-// does (a cleared screen, exit 0), also after other keys. The zero device never ends; a FIFO
-// whose writer pauses blocks the read; the terminal itself as the file gives its bytes to the
-// keyboard first; a large file is watched between its reads.
+// does (a cleared screen, exit 0), also after other keys. The zero and random devices never
+// end; a FIFO whose writer pauses blocks the read; the terminal itself as the file gives its
+// bytes to the keyboard first; a large file is watched between its reads.
 TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
     HeldFifo fifo(dir_ / "SLOW.TXT", "Line 1\r\n");  // the pager's reads then wait
     struct Case {
@@ -238,6 +299,8 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
     fs::resize_file(sparse, std::uintmax_t{1} << 30);
     const Case cases[] = {
         {"1234\\dev\\zero", "/dev/zero", std::string(keys::kEscape)},
+        // Random bytes make lines without end: their first ones are kept, the rest counted.
+        {"1234\\dev\\urandom", "/dev/urandom", std::string(keys::kEscape)},
         {"1234sparse.txt", sparse.c_str(), std::string(keys::kEscape)},
         {"1234slow.txt", "", "x" + std::string(keys::kPageDown) + std::string(keys::kEscape)},
         {"1234\\dev\\tty", "", "ab" + std::string(keys::kEscape)},
@@ -277,12 +340,93 @@ TEST_F(FaultsE2eTest, KeysTypedDuringASlowLoadReachTheKeyLoop) {
     s.send("x" + std::string(keys::kPageDown) + "y");
     s.pump(std::chrono::milliseconds(100));  // taken in while the read waits
     fifo.write(numberedLines("Line", 43).substr(8));
-    fifo.close();  // the end of the first pass; the second reads the FIFO as empty
-    // The FIFO gives nothing the second time: the table's 43 entries stay empty, every page
-    // is blank. Three keys: "x" beeps, PgDn moves to page 2 (blank), "y" beeps.
-    EXPECT_TRUE(s.waitUntil([&] { return s.screen().bellCount() == 2; })) << s.screen().dump();
+    fifo.close();  // the end of the file
+    // Three keys: "x" beeps, PgDn moves to page 2, "y" beeps.
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.screen().bellCount() == 2 && showsRows(s, numbered("Line", 22, 42));
+    })) << s.screen().dump();
     s.send(keys::kEscape);
     expectEnded(s, ExitStatus::code(0));
+}
+
+// A FIFO whose writer is slow, pausing within a line and between lines, gives every line to
+// the page, as a regular file would.
+TEST_F(FaultsE2eTest, AFifoWithASlowWriterShowsEveryLine) {
+    const std::string lines = numberedLines("Line", 50);
+    HeldFifo fifo(dir_ / "SLOW.TXT", lines.substr(0, 100));
+    Session s(pagerOptions({"/X:", "slow.txt"}));
+    ASSERT_TRUE(waitForOpenFile(s, dir_ / "SLOW.TXT").has_value()) << s.screen().dump();
+    for (std::size_t at = 100; at < lines.size(); at += 150) {
+        s.pump(std::chrono::milliseconds(50));
+        fifo.write(lines.substr(at, 150));
+    }
+    fifo.close();
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 1, 21)); }))
+        << s.screen().dump();
+    s.send(keys::kEnd);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 41, 50)); }))
+        << s.screen().dump();
+    quit(s);
+}
+
+// A FIFO whose writer writes far more than the data area holds: lines beyond the room end with
+// the error report of the same bytes in a regular file, word for word and at the same address;
+// NUL bytes beyond it are left out of their line, and the file loads.
+TEST_F(FaultsE2eTest, AFifoBeyondTheRoomEndsAsARegularFile) {
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += std::string(60, 'x') + "\r\n";
+    writeFile("T.TXT", lines);
+    std::string report;
+    {
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+        report = s.screen().dump();
+        answerTheReport(s);
+    }
+    ASSERT_NE(report.find("Out of string space in line 0 of module PAGER    at address "),
+              std::string::npos)
+        << report;
+    fs::remove(dir_ / "T.TXT");
+    {
+        HeldFifo fifo(dir_ / "T.TXT", "");
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(waitForOpenFile(s, dir_ / "T.TXT").has_value()) << s.screen().dump();
+        const FifoWriter writer(fifo, lines);
+        ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
+        EXPECT_EQ(s.screen().dump(), report);
+        answerTheReport(s);
+    }
+    fs::remove(dir_ / "T.TXT");
+    {
+        HeldFifo fifo(dir_ / "T.TXT", "");
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(waitForOpenFile(s, dir_ / "T.TXT").has_value()) << s.screen().dump();
+        const FifoWriter writer(fifo, numberedLines("Line", 30) +
+                                          std::string(std::size_t{1} << 20, '\0') + "\r\nEnd\r\n");
+        s.send(keys::kEnd);
+        std::vector<std::string> last = numbered("Line", 20, 30);
+        last.insert(last.end(), {"", "End"});
+        ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, last); })) << s.screen().dump();
+        quit(s);
+    }
+}
+
+// A process substitution of the shell names a pipe (/dev/fd/63, which the pager reaches as
+// \DEV\FD\63): its lines show, the first page and the last.
+TEST_F(FaultsE2eTest, AProcessSubstitutionShowsItsLines) {
+    Options o = pagerOptions({});
+    o.argv = {"/bin/bash", "-c",
+              "exec \"$0\" /X: <(seq 1 3000 | while read -r n; do printf 'Line %s\\r\\n' $n; done)",
+              programPath("pager")};
+    Session s(o);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 1, 21)); }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("Viewing file:  /DEV/FD/"));
+    s.send(keys::kEnd);
+    ASSERT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 2981, 3000)); }))
+        << s.screen().dump();
+    quit(s);
 }
 
 // SIGTERM, SIGHUP and SIGINT from outside: the terminal is given back, then the pager ends by

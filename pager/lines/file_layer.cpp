@@ -43,13 +43,18 @@ FileChannel& FileLayer::openChannel(int number) {
     return *channels_[static_cast<std::size_t>(number)];
 }
 
-void FileLayer::openForReading(int number, std::string_view name) {
+// The open's checks of the channel and the name, and the canonical path.
+CanonicalPath FileLayer::checkedPath(int number, std::string_view name) const {
     // A channel already open is not one this open can use.
     if (name.empty() || !validChannel(number) || isOpen(number)) {
         raiseError(ErrorNumber::kBadFileNameOrNumber);
     }
-    CanonicalPath path = canonicalPath(name, hostDrives());
-    OpenedHostFile file = openHostFile(path);
+    return canonicalPath(name, hostDrives());
+}
+
+// Takes the record's room and makes the channel: on the host file, or on kept lines.
+void FileLayer::install(int number, CanonicalPath path, OpenedHostFile file,
+                        std::unique_ptr<KeptLines> keptLines) {
     // No room for the record: the host file closes again with `file`.
     Room room = Room::take(area_, channelRoom(path.text.size()), ErrorNumber::kOutOfMemory);
 
@@ -63,8 +68,26 @@ void FileLayer::openForReading(int number, std::string_view name) {
     channel->readPosition = 0;
     channel->path = std::move(path.text);
     channel->room = std::move(room);
-    channel->readAhead = std::unique_ptr<unsigned char[]>(new unsigned char[kReadAheadSize]);
+    if (keptLines) {
+        channel->keptLines = std::move(keptLines);
+    } else {
+        channel->readAhead = std::unique_ptr<unsigned char[]>(new unsigned char[kReadAheadSize]);
+    }
     channels_[static_cast<std::size_t>(number)] = std::move(channel);
+}
+
+void FileLayer::openForReading(int number, std::string_view name) {
+    CanonicalPath path = checkedPath(number, name);
+    OpenedHostFile file = openHostFile(path);
+    install(number, std::move(path), std::move(file), nullptr);
+}
+
+void FileLayer::openOnKeptLines(int number, std::string_view name, KeptLines lines) {
+    CanonicalPath path = checkedPath(number, name);
+    OpenedHostFile none;
+    none.isDevice = true;  // the file they came from was one
+    install(number, std::move(path), std::move(none),
+            std::make_unique<KeptLines>(std::move(lines)));
 }
 
 // Reads the next block of up to 512 bytes into the buffer, as a read of the file would give
@@ -123,6 +146,10 @@ FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) 
 // The end-of-file test: the next byte is taken and given back. One in the buffer that is not
 // the end mark is looked at in place, which leaves the same state.
 bool FileLayer::atEnd(FileChannel& channel) {
+    if (channel.keptLines) {
+        if (channel.nextKept == channel.keptLines->count()) channel.moreData = false;
+        return !channel.moreData;
+    }
     if (channel.moreData && channel.readPosition < channel.bufferFill &&
         !isEndMark(channel.readBuffer[channel.readPosition], !channel.isDevice)) {
         return false;
@@ -152,6 +179,7 @@ void FileLayer::close(int number) {
     const bool isDevice = channel->isDevice;
     const int fd = channel->handle.release();
     channel.reset();
+    if (fd < 0) return;  // a channel on kept lines has no host file
     // EINTR: Linux has released the descriptor all the same; nothing was lost on a read-only
     // file.
     if (::close(fd) != 0 && errno != EINTR) {

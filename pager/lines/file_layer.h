@@ -1,7 +1,8 @@
 // The pager's file layer: file channels 1 to 255 opened for reading on the canonical path,
 // the end-of-file test, line reading (by the rules of line_rules.h; line_reader.cpp) and
-// closing. It hands out bytes and lines' texts; keeping them is its
-// caller's business. Each open channel's record takes its room in the data area.
+// closing. It hands out bytes and lines' texts; keeping them is its caller's business, but a
+// channel can also be opened on the lines a first pass kept of a file that can be read only
+// once (kept_lines.h). Each open channel's record takes its room in the data area.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "pager/lines/data_area.h"
+#include "pager/lines/kept_lines.h"
 #include "pager/lines/line_blocks.h"
 #include "pager/names/host_files.h"
 
@@ -46,6 +48,10 @@ struct FileChannel {
     std::size_t readAheadPosition = 0;
     std::string path;  // the canonical path
     Room room;         // the record's room in the data area
+    // A channel opened on kept lines reads them, one after another, and no host file (it has
+    // no handle, no read-ahead, and is a device).
+    std::unique_ptr<KeptLines> keptLines;
+    std::size_t nextKept = 0;  // the kept line that the next read gives
 };
 
 // Owns the data area and the channels 1..255. Closing is automatic when it is destroyed. Every
@@ -64,6 +70,11 @@ class FileLayer {
     // the host's answer (kPathNotFound, kPathFileAccessError, kFileNotFound, ...) and the
     // channel's room (kOutOfMemory).
     void openForReading(int channel, std::string_view name);
+    // Opens the channel on the lines a first pass kept of the file `name`, a file that can be
+    // read only once: as openForReading opens it, with the same checks of the channel and the
+    // name and the same room, but the host is not asked again. The channel reads the kept
+    // lines, then is at its end.
+    void openOnKeptLines(int channel, std::string_view name, KeptLines lines);
     // True at the file's end and at the first 1Ah of a disk file. A channel not open:
     // ErrorNumber::kBadFileNameOrNumber.
     bool endOfFile(int channel);
@@ -113,6 +124,10 @@ class FileLayer {
   private:
     enum class Fetch : std::uint8_t { kByte, kEnd };
     FileChannel& openChannel(int number);
+    CanonicalPath checkedPath(int number, std::string_view name) const;
+    void install(int number, CanonicalPath path, OpenedHostFile file,
+                 std::unique_ptr<KeptLines> keptLines);
+    void readKeptLine(FileChannel& channel, const PieceSink& keep);
     bool refill(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);

@@ -65,9 +65,22 @@ bool FileLayer::keepPlainRun(FileChannel& channel, const PieceSink& keep) {
     return at != start;
 }
 
+// A kept line is handed on in pieces as the gathering below hands the same text: each full
+// piece, then the rest.
+void FileLayer::readKeptLine(FileChannel& channel, const PieceSink& keep) {
+    const std::string_view text = channel.keptLines->text(channel.nextKept++);
+    for (std::size_t at = 0; at < text.size(); at += kPieceSize) {
+        keep(text.substr(at, kPieceSize));
+    }
+}
+
 void FileLayer::readLine(int number, const PieceSink& keep) {
     FileChannel& channel = openChannel(number);
     if (atEnd(channel)) raiseError(ErrorNumber::kInputPastEndOfFile);
+    if (channel.keptLines) {
+        readKeptLine(channel, keep);
+        return;
+    }
     unsigned char byte = 0;
 
     // Most lines stand whole in the buffer: plain bytes, at most a piece of them, then the CR,
@@ -117,6 +130,7 @@ void FileLayer::readLine(int number, const PieceSink& keep) {
 FileLayer::WholeLines FileLayer::readWholeLines(int number, const LineFilter& take) {
     FileChannel& channel = openChannel(number);
     WholeLines read;
+    // A channel on kept lines has no read-ahead: readLine gives its lines one at a time.
     if (!channel.moreData || channel.readAhead == nullptr) return read;
     const unsigned char* const data = channel.readAhead.get();
     const std::size_t fill = channel.readAheadFill;

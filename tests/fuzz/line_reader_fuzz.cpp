@@ -10,11 +10,11 @@
 //   bits), so that the limits come within reach of short files; else the full 60,768 bytes.
 //   Bit 40h: the bytes come after nearly 64 KiB of NUL bytes (dropped from the first line; the
 //   low six bits move the end of the run), so that they cross the boundaries of large reads.
-//   Second byte. Bit 80h: the file is a FIFO, so the channel is a device (isDevice); both
-//   passes read the same bytes from it. Bit 40h: each host read gives at most one block of
-//   512 bytes, as a slow device would. Bits 03h: a host read fails, with 1 EIO, 2 ENOMEDIUM,
-//   3 ENXIO (0: none fails).
-//   Third byte: the host read that fails, counted from 1 over both passes (the byte + 1).
+//   Second byte. Bit 80h: the file is a FIFO, so the channel is a device (isDevice): its
+//   bytes can be read only once, and both passes must still see them all. Bit 40h: each host read
+//   gives at most one block of 512 bytes, as a slow device would. Bits 03h: a host read fails, with
+//   1 EIO, 2 ENOMEDIUM, 3 ENXIO (0: none fails). Third byte: the host read that fails, counted from
+//   1 over both passes (the byte + 1); a FIFO is read by the first pass alone.
 //
 // The host reads are the file layer's calls of read(2): the target is linked with
 // --wrap=read, so each comes to hostRead() below first, which passes every other read on.
@@ -72,17 +72,16 @@ struct HostReads {
     int failingErrno = 0;
     int count = 0;  // reads of the file so far
     bool failed = false;
-    // A FIFO: the writer end the target holds, and the bytes a pass reads.
+    // A FIFO: the writer end the target holds, and the bytes it gives, once.
     int writer = -1;
     std::string_view contents;
-    int refillsLeft = 0;
 };
 HostReads gReads;
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=read gives
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
 
-// Fills the FIFO with the file's bytes for a pass; the writer stays open until they are read.
+// Fills the FIFO with the file's bytes; the writer stays open until they are read.
 void fillFifo() {
     gReads.writer = ::open(std::string(kFileName).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (gReads.writer < 0) fuzzing::fail("cannot open the FIFO for writing");
@@ -101,7 +100,8 @@ void closeFifoWriter() {
 }
 
 // A read of the file: it fails where the input says, gives at most `limit` bytes, and on a
-// FIFO ends the pass (the writer goes, so the read sees the end) once the bytes are all read.
+// FIFO ends the file (the writer goes, so the read sees the end) once the bytes are all read.
+// The FIFO is never filled again: a second reading of it finds it at its end.
 ssize_t hostRead(int fd, void* buffer, std::size_t count) {
     struct stat status {};
     if (!gReads.armed || ::fstat(fd, &status) != 0 || status.st_dev != gReads.device ||
@@ -116,9 +116,7 @@ ssize_t hostRead(int fd, void* buffer, std::size_t count) {
     int waiting = 0;
     const bool fifo = S_ISFIFO(status.st_mode);
     if (fifo && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0) closeFifoWriter();
-    const ssize_t got = __real_read(fd, buffer, std::min(count, gReads.limit));
-    if (fifo && got == 0 && gReads.refillsLeft-- > 0) fillFifo();  // for the second pass
-    return got;
+    return __real_read(fd, buffer, std::min(count, gReads.limit));
 }
 
 }  // namespace
@@ -271,7 +269,7 @@ std::string errorText(std::optional<pager::ErrorNumber> error) {
 }
 
 // Makes the file: a disk file holding `contents`, or a FIFO whose writer end the target holds,
-// filled with them for the first pass (and again for the second).
+// filled with them once.
 void makeFile(std::string_view contents, bool isDevice) {
     std::error_code ignored;
     std::filesystem::remove(kFileName, ignored);
@@ -283,7 +281,6 @@ void makeFile(std::string_view contents, bool isDevice) {
     }
     if (::mkfifo(std::string(kFileName).c_str(), 0600) != 0) fuzzing::fail("cannot make the FIFO");
     gReads.contents = contents;
-    gReads.refillsLeft = 1;
     fillFifo();
 }
 
@@ -336,7 +333,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gReads.armed = false;
         closeFifoWriter();
         const Expected expected = expectedLoad(lines, areaSize, pathLength());
-        const int fewestReads = 2 * fewestReadsOfAPass(contents, isDevice, gReads.limit);
+        // A disk file is read by both passes, a FIFO by the first alone.
+        const int passesThatRead = isDevice ? 1 : 2;
+        const int fewestReads =
+            passesThatRead * fewestReadsOfAPass(contents, isDevice, gReads.limit);
         if (gReads.failed) {
             // The failed read ends the load with its error, whatever came before.
             const pager::ErrorNumber readError =
