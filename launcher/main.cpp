@@ -30,8 +30,9 @@ constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 constexpr const char* kControllingTerminal = "/dev/tty";
 
-// The name messages begin with when the program is started without one.
-constexpr const char* kInstalledName = "quillex-launcher";
+// The installed command's name (the build's LAUNCHER_COMMAND): the name messages begin with when
+// the program is started without one, and the name of its manual page.
+constexpr const char* kInstalledName = LAUNCHER_COMMAND_NAME;
 
 // What --help prints.
 std::string usage(const std::string& name) {
@@ -46,7 +47,7 @@ std::string usage(const std::string& name) {
            "  DESKTOP_STARTUP  the desktop's answer to the start-up call\n"
            "  DESKTOP_TRACE    a file that gets one line for every request\n"
            "See " +
-           name + "(1).\n";
+           std::string(kInstalledName) + "(1).\n";
 }
 
 int run() {

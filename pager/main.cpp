@@ -21,8 +21,9 @@ namespace {
 // could not be set up.
 constexpr int kExitHostFailure = 1;
 
-// The name messages begin with when the program is started without one.
-constexpr const char* kInstalledName = "quillex-pager";
+// The installed command's name (the build's PAGER_COMMAND): the name messages begin with when the
+// program is started without one, and the name of its manual page.
+constexpr const char* kInstalledName = PAGER_COMMAND_NAME;
 
 // What --help prints.
 std::string usage(const std::string& name) {
@@ -36,7 +37,7 @@ std::string usage(const std::string& name) {
            "Keys: PgDn the next page, PgUp the page before, Home the first page, End the last\n"
            "page, Esc leaves; every other key beeps.\n"
            "See " +
-           name + "(1).\n";
+           std::string(kInstalledName) + "(1).\n";
 }
 
 int runOnConsole(const pager::Text& commandTail) {

@@ -299,6 +299,15 @@ TEST_F(PagerE2eTest, HelpAndVersionAnswerOnStandardOutput) {
                                  "See quillex-pager(1).\n"})
             EXPECT_NE(usage.find(part), std::string::npos) << part << " in " << usage;
     }
+
+    // Started under another name (the build's `pager`), the usage names that, and the manual
+    // is still the installed one's: there is no pager(1) of ours.
+    Options o = options({"--help"});
+    o.stdoutToPipe = true;
+    Session s(o);
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.stdoutText().starts_with("usage: pager SWITCH FILE\n")) << s.stdoutText();
+    EXPECT_TRUE(s.stdoutText().ends_with("See quillex-pager(1).\n")) << s.stdoutText();
 }
 
 // Host names the name rules cannot write are reached by their short names and plain cuts, a
