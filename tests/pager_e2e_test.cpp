@@ -200,6 +200,8 @@ TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
     quit(*s);
 }
 
+// The cleared screen of the end is in the terminal's own colours, so that the shell goes on in
+// them (on a light theme too), not on a black block.
 TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     auto s = startOn(43);
     press(*s, keys::kPageDown, 22, 42, 0);
@@ -208,7 +210,8 @@ TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     for (int row = 1; row <= 25; ++row) {
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(screen.cell(row, col).text, " ") << row << "," << col;
-            ASSERT_EQ(screen.cell(row, col).bg.pc(), kBlack) << row << "," << col;
+            ASSERT_TRUE(screen.cell(row, col).bg.isDefault) << row << "," << col;
+            ASSERT_TRUE(screen.cell(row, col).fg.isDefault) << row << "," << col;
         }
     }
     EXPECT_EQ(s->cursor().row, 1);
@@ -263,8 +266,10 @@ TEST_F(PagerE2eTest, CommandTails) {
         EXPECT_EQ(trimmed(s.screen().row(2)), "Make sure you have file name correct.");
         for (int row = 3; row <= 25; ++row)
             EXPECT_EQ(trimmed(s.screen().row(row)), "") << row;
-        EXPECT_EQ(s.screen().cell(1, 1).fg.pc(), kLightGrey);
-        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
+        // The message in the terminal's own colours, which the shell goes on in.
+        EXPECT_TRUE(s.screen().cell(1, 1).fg.isDefault);
+        EXPECT_TRUE(s.screen().cell(1, 1).bg.isDefault);
+        EXPECT_TRUE(s.screen().cell(2, 80).bg.isDefault);
         EXPECT_EQ(s.cursor().row, 3);
         EXPECT_EQ(s.cursor().col, 1);
         EXPECT_TRUE(s.cursor().visible);
