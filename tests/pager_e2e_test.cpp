@@ -220,6 +220,38 @@ TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     EXPECT_NE(s->output().rfind("\x1b[0m"), std::string::npos);  // colours reset at the end
 }
 
+// A terminal that cannot place the cursor (its entry has no cup) gets one line on standard
+// error and exit status 1, nothing on the terminal and its modes as they were. An unknown or
+// unset TERM is taken as an ANSI terminal, which shows the page.
+TEST_F(PagerE2eTest, ATerminalThatCannotPlaceTheCursorEndsWithOneLine) {
+    writeLines("T.TXT", 30);
+    for (const char* term : {"dumb", "unset", "no-such-terminal"}) {
+        SCOPED_TRACE(term);
+        Options o = options({"/X:", "t.txt"});
+        if (std::string(term) == "unset") {
+            o.unsetEnv("TERM");
+        } else {
+            o.setEnv("TERM", term);
+        }
+        o.stderrToPipe = true;
+        Session s(o);
+        if (std::string(term) != "dumb") {
+            ASSERT_TRUE(s.waitForText("Line 21")) << s.screen().dump();
+            EXPECT_EQ(s.screen().cell(4, 80).bg.pc(), kBlue);
+            quit(s);
+            EXPECT_EQ(s.stderrText(), "");
+            continue;
+        }
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(),
+                  "pager: the terminal cannot place the cursor (TERM=dumb), so it cannot show the "
+                  "screen\n");
+        EXPECT_EQ(s.output(), "");
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    }
+}
+
 // Esc tapped twice, quicker than the wait that tells a lone Esc from a key sequence: the first
 // Esc ends the pager.
 TEST_F(PagerE2eTest, EscTappedTwiceEndsThePager) {

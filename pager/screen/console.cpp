@@ -205,7 +205,10 @@ Console Console::forProcess() {
         const platform::TerminalCapabilities terminal =
             platform::terminalCapabilitiesFromEnvironment();
         // Before the guard: nothing is written and the terminal's modes stay as they are.
-        if (!terminal.placesCursor) throw CannotPlaceCursor();
+        if (!terminal.placesCursor) {
+            const char* term = std::getenv("TERM");  // set: an entry was found
+            throw CannotPlaceCursor(term != nullptr ? term : "");
+        }
         devices->renderer = std::make_unique<Renderer>(devices->screenFd, terminal);
     }
     const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "pager/base/text.h"
@@ -29,8 +30,9 @@ struct ProgramEnd {};
 // Thrown by Console::forProcess() when the terminal it would draw on cannot place the cursor
 // (its terminfo entry has no cup, as TERM=dumb): there is no screen to show.
 struct CannotPlaceCursor : std::runtime_error {
-    CannotPlaceCursor()
-        : std::runtime_error("the terminal cannot place the cursor (TERM has no cup)") {}
+    explicit CannotPlaceCursor(const std::string& term)
+        : std::runtime_error("the terminal cannot place the cursor (TERM=" + term +
+                             "), so it cannot show the screen") {}
 };
 
 // Where key texts come from: the terminal, redirected standard input, or a test's list.

@@ -141,6 +141,9 @@ void Renderer::invalidate() {
     cursorHidden_ = false;
     // A notice shown is drawn again, as for a terminal of another size.
     if (notice_) notice_ = TerminalSize{};
+    // Beyond the model too: the shell wrote there while the program was stopped, or a terminal
+    // that grew brought older lines back into view.
+    outsideStale_ = true;
 }
 
 void Renderer::forgetCells() {
@@ -410,11 +413,14 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
         if (notice_ != size) showNotice(out, size);
     } else {
         // The notice goes away, and the first whole-screen clear also erases what lies
-        // beyond the model on a larger terminal.
-        const bool firstClear = model.wholeScreenClears() > 0 && !outsideCleared_;
-        if (notice_ || firstClear) eraseDisplay(out);
+        // beyond the model on a larger terminal, as does the first render after invalidate().
+        const bool larger = size.rows > kScreenRows || size.columns > kScreenColumns;
+        const bool eraseOutside =
+            model.wholeScreenClears() > 0 && (!outsideCleared_ || (outsideStale_ && larger));
+        if (notice_ || eraseOutside) eraseDisplay(out);
         notice_.reset();
         if (model.wholeScreenClears() > 0) outsideCleared_ = true;
+        outsideStale_ = false;
         const int leftOut = leftOutFor(model, size, cursorShown);
         const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
         // EL would erase beyond the model on a wider terminal: ECH stands in for it there.

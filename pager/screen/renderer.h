@@ -117,6 +117,7 @@ class Renderer {
     int cursorColumn_ = 0;
     bool cursorHidden_ = false;
     bool outsideCleared_ = false;         // the first whole-screen clear also erases beyond 80x25
+    bool outsideStale_ = false;           // since invalidate(): what lies beyond 80x25 is not known
     std::optional<TerminalSize> notice_;  // the size a notice was shown for
     bool endedAtNotice_ = false;          // the ending erased a notice: the rows go out plain
     bool failed_ = false;  // a write to the terminal failed: it is gone, nothing more is sent
