@@ -519,7 +519,8 @@ TEST(RendererTest, PlainTextHoldsTheRowsWithTextAsGlyphLines) {
 
 // A page of 79-character lines in bright white on blue, rows 4 to 9, shown.
 struct LongLines {
-    explicit LongLines(const platform::TerminalCapabilities& terminal) : renderer(-1, terminal) {
+    explicit LongLines(const platform::TerminalCapabilities& capabilities)
+        : renderer(-1, capabilities) {
         model.setWholeScreenWindow();
         model.clearWholeScreen();
         model.setTextWindow(4, 25);
@@ -527,20 +528,20 @@ struct LongLines {
         model.clearTextWindow();
         for (int line = 0; line < 6; ++line)
             model.print(std::string(79, 'x'), true, {});
-        terminal_.feed(renderer.update(model, kPcSize));
+        terminal.feed(renderer.update(model, kPcSize));
     }
     // The same rows cut to three characters: the next page's bytes, fed to the terminal.
     std::string shortened() {
         model.clearTextWindow();
         for (int line = 0; line < 6; ++line)
             model.print("xxx", true, {});
-        const std::string out = renderer.update(model, kPcSize);
-        terminal_.feed(out);
+        std::string out = renderer.update(model, kPcSize);
+        terminal.feed(out);
         return out;
     }
     ScreenModel model;
     Renderer renderer;
-    Emulator terminal_;
+    Emulator terminal;
 };
 
 // CR LF enters the next row where it, with the cells before the first change written again,
@@ -551,7 +552,7 @@ TEST(RendererTest, CrLfEntersTheNextRowWhereItIsShorter) {
     for (int row = 5; row <= 9; ++row)
         expected += "\r\nxxx\x1b[K";
     EXPECT_EQ(page.shortened(), expected);
-    expectShowsModel(page.terminal_, page.model, platform::ColourMode::kAnsi16);
+    expectShowsModel(page.terminal, page.model, platform::ColourMode::kAnsi16);
 }
 
 // A terminal that erases in its own colours gets blanks, never EL or ECH.
@@ -562,7 +563,7 @@ TEST(RendererTest, ATerminalThatErasesInItsOwnColoursGetsBlanks) {
     EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << out;
     EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[\\d*X"))) << out;
     EXPECT_EQ(count(out, std::string(76, ' ')), 6) << out;
-    expectShowsModel(page.terminal_, page.model, platform::ColourMode::kAnsi16);
+    expectShowsModel(page.terminal, page.model, platform::ColourMode::kAnsi16);
 }
 
 // The end's screen where it holds 07h: the colours reset, the whole terminal erased (beyond the
