@@ -271,7 +271,8 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
 // and 20h show as one) whose attribute needs nothing that an erase leaves out. An erased cell
 // takes the colours set, but no rendition: not blink, and in monochrome not the bold and
 // reverse video that stand for the colours.
-// On a terminal that erases in its own colours only the end's 07h is erased so.
+// A terminal that erases in its own colours draws no cell alike but the end's 07h blanks, which
+// are drawn in its own colours.
 bool Renderer::erasesAlike(Cell cell) const {
     if (!isBlank(cell)) return false;
     if (inTerminalColours_ && cell.attribute == kNormalAttribute) return true;
