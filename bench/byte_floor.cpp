@@ -22,6 +22,7 @@ constexpr int kSgrExtendedForeground = 38, kSgrExtendedBackground = 48;
 constexpr int kSgrDefaultForeground = 39, kSgrDefaultBackground = 49;
 
 constexpr std::size_t kEraseLineBytes = 3;  // ESC [ K
+constexpr std::size_t kCrLfBytes = 2;       // CR LF
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max() / 4;
 
 // The parameter text that sets one colour as the foreground or the background.
@@ -109,11 +110,17 @@ std::vector<CellView> looksOf(const Snapshot& screen) {
     return looks;
 }
 
-// One row: from the cheapest cost of each look set on entering it (the last index: none known
-// yet), the cheapest cost of each on leaving it.
-std::vector<std::size_t> rowFloor(const Snapshot& before, const Snapshot& after, int row,
-                                  const std::vector<CellView>& looks,
-                                  const std::vector<std::size_t>& entering) {
+// The cheapest cost of each look set (the last index: none known yet) between two rows: with
+// the cursor anywhere, and with it in the row just done, not waiting to wrap after its last
+// column, from where CR LF enters the next row.
+struct Costs {
+    std::vector<std::size_t> anywhere;
+    std::vector<std::size_t> inRowDone;
+};
+
+// One row: from the costs on entering it, the costs on leaving it.
+Costs rowFloor(const Snapshot& before, const Snapshot& after, int row,
+               const std::vector<CellView>& looks, const Costs& entering) {
     const int cols = after.cols();
     const std::size_t unknown = looks.size();
     const std::size_t states = looks.size() + 1;
@@ -123,7 +130,7 @@ std::vector<std::size_t> rowFloor(const Snapshot& before, const Snapshot& after,
         changed[col] = !before.at(row, col).sameAs(after.at(row, col));
         any = any || changed[col];
     }
-    if (!any) return entering;
+    if (!any) return {entering.anywhere, std::vector<std::size_t>(states, kNever)};
     // The first changed cell at or after each column (cols + 1: none).
     std::vector<int> nextChanged(static_cast<std::size_t>(cols) + 2, cols + 1);
     for (int col = cols; col >= 1; --col)
@@ -145,17 +152,22 @@ std::vector<std::size_t> rowFloor(const Snapshot& before, const Snapshot& after,
     };
 
     // best[col][look]: every cell before col shows the new row, the cursor stands at col
-    // (cols + 1: the row is done), the look is set.
-    std::vector<std::vector<std::size_t>> best(static_cast<std::size_t>(cols) + 2,
+    // (cols + 1: the row is done; cols + 2: done by a glyph in the last column, after which the
+    // terminal waits to wrap), the look is set.
+    const int wrapped = cols + 2;
+    std::vector<std::vector<std::size_t>> best(static_cast<std::size_t>(cols) + 3,
                                                std::vector<std::size_t>(states, kNever));
     const auto relax = [&](int col, std::size_t look, std::size_t cost) {
         best[col][look] = std::min(best[col][look], cost);
     };
-    // Entering the row: a CUP to a cell before which nothing changed.
+    // Entering the row: a CUP to a cell before which nothing changed, or CR LF from the row
+    // above to column 1.
     for (std::size_t look = 0; look < states; ++look) {
-        if (entering[look] >= kNever) continue;
+        if (entering.inRowDone[look] < kNever)
+            relax(1, look, entering.inRowDone[look] + kCrLfBytes);
+        if (entering.anywhere[look] >= kNever) continue;
         for (int col = 1; col <= nextChanged[1]; ++col)
-            relax(col, look, entering[look] + cupBytes(row, col));
+            relax(col, look, entering.anywhere[look] + cupBytes(row, col));
     }
     for (int col = 1; col <= cols; ++col) {
         // Set a look with an SGR alone (before an erase in it).
@@ -170,7 +182,8 @@ std::vector<std::size_t> rowFloor(const Snapshot& before, const Snapshot& after,
             if (here >= kNever) continue;
             // Write the cell (changed or not) in its own look.
             const std::size_t cellLook = lookAt[col];
-            relax(col + 1, cellLook, here + sgr(look, cellLook) + after.at(row, col).text.size());
+            relax(col == cols ? wrapped : col + 1, cellLook,
+                  here + sgr(look, cellLook) + after.at(row, col).text.size());
             // Move ahead to the next changed cell, or be done.
             const int next = nextChanged[col];
             if (next > col) relax(next, look, here + (next <= cols ? move(col, next) : 0));
@@ -187,7 +200,10 @@ std::vector<std::size_t> rowFloor(const Snapshot& before, const Snapshot& after,
             if (extent == cols + 1) relax(cols + 1, look, here + kEraseLineBytes);
         }
     }
-    return best[cols + 1];
+    Costs leaving{best[cols + 1], best[cols + 1]};
+    for (std::size_t look = 0; look < states; ++look)
+        leaving.anywhere[look] = std::min(leaving.anywhere[look], best[wrapped][look]);
+    return leaving;
 }
 
 }  // namespace
@@ -209,10 +225,12 @@ ByteFloor byteFloor(const Snapshot& before, const Snapshot& after) {
     const std::vector<CellView> looks = looksOf(after);
     // The look the terminal has set at first is the one that suits best: the program set one
     // before, so the floor assumes it set the best.
-    std::vector<std::size_t> cost(looks.size() + 1, 0);
+    // The cursor's place is not known at first: the first row is entered by CUP.
+    Costs cost{std::vector<std::size_t>(looks.size() + 1, 0),
+               std::vector<std::size_t>(looks.size() + 1, kNever)};
     for (int row = 1; row <= after.rows(); ++row)
         cost = rowFloor(before, after, row, looks, cost);
-    floor.bytes = *std::min_element(cost.begin(), cost.end());
+    floor.bytes = *std::min_element(cost.anywhere.begin(), cost.anywhere.end());
     return floor;
 }
 

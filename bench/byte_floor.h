@@ -5,8 +5,10 @@
 // the cheapest way, found by dynamic programming row by row, to make every cell show the new
 // screen, with:
 //   - a glyph written in the look set (its UTF-8 bytes; an unchanged cell may be written over);
-//   - CUP "ESC [ row ; column H" (ECMA-48 8.3.21), which each row with a change is entered by,
-//     and CUF "ESC [ n C" (8.3.20) to move ahead over unchanged cells;
+//   - CUP "ESC [ row ; column H" (ECMA-48 8.3.21), or CR LF from the row above where the
+//     cursor stands in it (not waiting to wrap after a glyph in its last column), which each
+//     row with a change is entered by, and CUF "ESC [ n C" (8.3.20) to move ahead over
+//     unchanged cells;
 //   - SGR "ESC [ ... m" (8.3.117) with only the parameters that differ from the look set:
 //     30-37/90-97 or 38;5;n or 38;2;r;g;b (39 default) for the foreground, the same with
 //     40-47/100-107/48/49 for the background, 1 3 4 5 7 to set an attribute and 22 23 24 25 27

@@ -1,4 +1,5 @@
-// The floor of bytes between two screens: the fewest with glyphs, CUP, CUF, SGR, ECH and EL.
+// The floor of bytes between two screens: the fewest with glyphs, CUP, CR LF, CUF, SGR, ECH
+// and EL.
 #include "bench/byte_floor.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,18 @@ const FloorCase kCases[] = {
      2,
      2,
      7 + 1 + 6 + 1},
+    {"the next row entered by CR LF",
+     {{5, 1, "a", kWhite, kBlue}, {6, 1, "b", kWhite, kBlue}},
+     2,
+     2,
+     6 + 1 + 2 + 1},
+    {"CR LF after an erase to the end of the row, then ESC[3C",
+     join(cells(3, 11, 70, " "), {{4, 5, "b", kWhite, kBlue}}), 71, 2, 7 + 3 + 2 + 4 + 1},
+    {"no CR LF into a row below one without a change",
+     {{5, 1, "a", kWhite, kBlue}, {7, 1, "b", kWhite, kBlue}},
+     2,
+     2,
+     6 + 1 + 6 + 1},
     {"a box-drawing glyph is three bytes", {{1, 1, "\u2502", kWhite, kBlue}}, 1, 1, 6 + 3},
     {"only the background changes: ESC[41m",
      {{2, 1, "a", kWhite, kBlue}, {2, 2, "b", kWhite, kRed}},

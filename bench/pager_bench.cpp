@@ -61,6 +61,7 @@ constexpr std::size_t kLongLines = 21;  // a page of long lines, then short ones
 constexpr std::size_t kLongWidth = 79;
 constexpr std::size_t kShortLines = 63;
 constexpr std::size_t kShortWidth = 5;
+constexpr std::size_t kShorterWidth = 3;  // the same, lines of three: most of the page erased
 constexpr std::size_t kBigBytes = 100'000'000;
 constexpr std::size_t kSmokeBigBytes = 400'000;  // still more than 32767 lines: the same end
 constexpr int kPagerFirstRow = 4;                // the page window's top row
@@ -69,12 +70,16 @@ constexpr std::size_t kPagerPageLines = 21;
 constexpr std::size_t kLessPageLines = 24;
 
 // The goals, as ratios of medians.
-constexpr double kSharedStartUpGoal = 1.0;    // pager/less, the build with shared libraries
+// The build with shared libraries has a guard, not a goal: its floor is loading libstdc++
+// (the linked painter's row shows it), which a Debian package links shared.
+constexpr double kSharedStartUpGuard = 1.4;   // pager/less, the build with shared libraries
 constexpr double kPortableStartUpGoal = 0.7;  // pager/less, the portable build
 constexpr double kPageTimeGoal = 1.0;         // pager/less
 constexpr double kPageBytesGoal = 1.0;        // pager/less
-constexpr double kFloorGoal = 1.1;            // pager's bytes/floor
-constexpr double kSharedMemoryGoal = 1.0;     // peak resident size, pager/less
+// From long lines to lines of three, where less rewrites only the rows' ends.
+constexpr double kEraseBytesGoal = 1.1;    // pager/less
+constexpr double kFloorGoal = 1.1;         // pager's bytes/floor
+constexpr double kSharedMemoryGoal = 1.0;  // peak resident size, pager/less
 constexpr double kPortableMemoryGoal = 0.7;
 constexpr double kBigLoadGoal = 2.0;  // pager/wc -l, 100 MB of short lines
 
@@ -96,8 +101,9 @@ constexpr const char* kDefinitions =
     "not use: what loading them adds. Page change: until the next\n"
     "page is complete; bytes: all that the program wrote for it. Floor: the fewest bytes that\n"
     "turn the one page into the next with the sequences the pager's renderer may use: glyphs,\n"
-    "CUP (which enters each row with a change), CUF, SGR with the parameters that differ, ECH\n"
-    "and EL in the colours set (bench/byte_floor.h). CPU: user and system time of the process.\n"
+    "CUP or CR LF (which enter each row with a change), CUF, SGR with the parameters that\n"
+    "differ, ECH and EL in the colours set (bench/byte_floor.h). CPU: user and system time of\n"
+    "the process.\n"
     "Peak resident size: VmHWM at the end of the run (first page, PgDn, then the key that ends\n"
     "the program); private memory: what no other process shares (Private_Clean and\n"
     "Private_Dirty of smaps_rollup) at the same moment. Load: the pager until its first page or\n"
@@ -377,6 +383,10 @@ int run(const Settings& settings) {
         files.writeTwoWidths("LONGSHRT.TXT", kLongLines, kLongWidth, kShortLines, kShortWidth,
                              "a page of " + std::to_string(kLongWidth) + "-byte lines, then " +
                                  std::to_string(kShortWidth) + "-byte lines");
+    const BenchFile longToShorter =
+        files.writeTwoWidths("LONGSH3.TXT", kLongLines, kLongWidth, kShortLines, kShorterWidth,
+                             "a page of " + std::to_string(kLongWidth) + "-byte lines, then " +
+                                 std::to_string(kShorterWidth) + "-byte lines");
 
     struct FileCase {
         const BenchFile* file = nullptr;
@@ -386,16 +396,23 @@ int run(const Settings& settings) {
         std::vector<std::string> screenFiles;  // each pager's first screen, for its painter
         std::vector<std::vector<double>> painterMs;
         std::vector<std::vector<double>> linkedPainterMs;
+        double pageBytesGoal = kPageBytesGoal;
     };
     std::vector<FileCase> cases;
-    for (auto [file, measures] : {std::pair{&small, unsigned{kStartUp}},
-                                  std::pair{&sample, unsigned{kStartUp | kPageChange | kIdle}},
-                                  std::pair{&largest, unsigned{kStartUp | kPageChange | kMemory}},
-                                  std::pair{&longToShort, unsigned{kPageChange}}}) {
-        if ((measures & settings.parts) != 0) {
+    struct Measured {
+        const BenchFile* file;
+        unsigned measures;
+        double pageBytesGoal = kPageBytesGoal;
+    };
+    for (const Measured& m :
+         {Measured{&small, kStartUp}, Measured{&sample, kStartUp | kPageChange | kIdle},
+          Measured{&largest, kStartUp | kPageChange | kMemory}, Measured{&longToShort, kPageChange},
+          Measured{&longToShorter, kPageChange, kEraseBytesGoal}}) {
+        if ((m.measures & settings.parts) != 0) {
             FileCase c;
-            c.file = file;
-            c.measures = measures & settings.parts;
+            c.file = m.file;
+            c.measures = m.measures & settings.parts;
+            c.pageBytesGoal = m.pageBytesGoal;
             cases.push_back(std::move(c));
         }
     }
@@ -468,7 +485,8 @@ int run(const Settings& settings) {
             TableRow startUp =
                 compared("start-up to the first page, " + on + ", " + build, "ms", kShownClock, 2,
                          c.figures[i].startUpMs, "less", c.figures[lessIndex].startUpMs,
-                         isPortable ? kPortableStartUpGoal : kSharedStartUpGoal);
+                         isPortable ? kPortableStartUpGoal : kSharedStartUpGuard);
+            if (!isPortable) startUp.goal += " (guard)";
             rows.push_back(startUp);
             TableRow painted = compared(
                 "(for comparison) a program linked the same way that only writes that first "
@@ -498,7 +516,7 @@ int run(const Settings& settings) {
         rows.push_back(compared("page change (PgDn) to the new page, " + on, "ms", kShownClock, 2,
                                 pf.pageChangeMs, "less", lf.pageChangeMs, kPageTimeGoal));
         rows.push_back(compared("page change, bytes written, " + on, "bytes", "", 0,
-                                pf.pageChangeBytes, "less", lf.pageChangeBytes, kPageBytesGoal));
+                                pf.pageChangeBytes, "less", lf.pageChangeBytes, c.pageBytesGoal));
         const ByteFloor pagerFloor =
             byteFloor(c.screens[pagerIndex].firstPage, c.screens[pagerIndex].nextPage);
         const ByteFloor lessFloor =

@@ -200,6 +200,8 @@ TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
     quit(*s);
 }
 
+// The cleared screen of the end is in the terminal's own colours, so that the shell goes on in
+// them (on a light theme too), not on a black block.
 TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     auto s = startOn(43);
     press(*s, keys::kPageDown, 22, 42, 0);
@@ -208,13 +210,46 @@ TEST_F(PagerE2eTest, EscLeavesAClearedScreenAndTheCursorAtTheTop) {
     for (int row = 1; row <= 25; ++row) {
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(screen.cell(row, col).text, " ") << row << "," << col;
-            ASSERT_EQ(screen.cell(row, col).bg.pc(), kBlack) << row << "," << col;
+            ASSERT_TRUE(screen.cell(row, col).bg.isDefault) << row << "," << col;
+            ASSERT_TRUE(screen.cell(row, col).fg.isDefault) << row << "," << col;
         }
     }
     EXPECT_EQ(s->cursor().row, 1);
     EXPECT_EQ(s->cursor().col, 1);
     EXPECT_TRUE(s->cursor().visible);
     EXPECT_NE(s->output().rfind("\x1b[0m"), std::string::npos);  // colours reset at the end
+}
+
+// A terminal that cannot place the cursor (its entry has no cup) gets one line on standard
+// error and exit status 1, nothing on the terminal and its modes as they were. An unknown or
+// unset TERM is taken as an ANSI terminal, which shows the page.
+TEST_F(PagerE2eTest, ATerminalThatCannotPlaceTheCursorEndsWithOneLine) {
+    writeLines("T.TXT", 30);
+    for (const char* term : {"dumb", "unset", "no-such-terminal"}) {
+        SCOPED_TRACE(term);
+        Options o = options({"/X:", "t.txt"});
+        if (std::string(term) == "unset") {
+            o.unsetEnv("TERM");
+        } else {
+            o.setEnv("TERM", term);
+        }
+        o.stderrToPipe = true;
+        Session s(o);
+        if (std::string(term) != "dumb") {
+            ASSERT_TRUE(s.waitForText("Line 21")) << s.screen().dump();
+            EXPECT_EQ(s.screen().cell(4, 80).bg.pc(), kBlue);
+            quit(s);
+            EXPECT_EQ(s.stderrText(), "");
+            continue;
+        }
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(),
+                  "pager: the terminal cannot place the cursor (TERM=dumb), so it cannot show the "
+                  "screen\n");
+        EXPECT_EQ(s.output(), "");
+        EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
+    }
 }
 
 // Esc tapped twice, quicker than the wait that tells a lone Esc from a key sequence: the first
@@ -266,8 +301,10 @@ TEST_F(PagerE2eTest, CommandTails) {
         EXPECT_EQ(trimmed(s.screen().row(2)), "Make sure you have file name correct.");
         for (int row = 3; row <= 25; ++row)
             EXPECT_EQ(trimmed(s.screen().row(row)), "") << row;
-        EXPECT_EQ(s.screen().cell(1, 1).fg.pc(), kLightGrey);
-        EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
+        // The message in the terminal's own colours, which the shell goes on in.
+        EXPECT_TRUE(s.screen().cell(1, 1).fg.isDefault);
+        EXPECT_TRUE(s.screen().cell(1, 1).bg.isDefault);
+        EXPECT_TRUE(s.screen().cell(2, 80).bg.isDefault);
         EXPECT_EQ(s.cursor().row, 3);
         EXPECT_EQ(s.cursor().col, 1);
         EXPECT_TRUE(s.cursor().visible);

@@ -1,10 +1,15 @@
 // The real programs on the terminals people have, end to end: 80x24 (one blank row left out),
 // smaller terminals (the notice, and the last screen's text written out after the end), resizes
 // between them, the colour modes that NO_COLOR, TERM and COLORTERM choose, the launcher's
-// notice, and a real tmux pane with its status line.
+// notice, a real tmux pane with its status line, GNU screen at its defaults (which erases in
+// the terminal's own colours), and a terminal larger than the screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -41,6 +46,63 @@ std::string tooBig() {
         bytes += std::string(60, 'y') + "\r\n";
     return bytes;
 }
+
+// 21 lines of 79 characters, then lines of three: a page change from long lines to short ones,
+// which erases most of the page window.
+std::string longThenShort() {
+    std::string bytes;
+    for (int i = 1; i <= 42; ++i)
+        bytes += (i <= 21 ? std::string(79, 'w') : std::string("abc")) + "\r\n";
+    return bytes;
+}
+
+// Where the cells of the header rows and the page window do not show their background (light
+// grey, blue), the first of them; none when all do.
+std::string wrongBackground(const ptytest::Screen& screen, int rows) {
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const int expected = row <= 3 ? kLightGrey : kBlue;
+            const ptytest::Colour bg = screen.cell(row, column).bg;
+            if (bg.isDefault || bg.pc() != expected)
+                return "row " + std::to_string(row) + " column " + std::to_string(column);
+        }
+    }
+    return "";
+}
+
+// A GNU screen session of the test's own (its sockets in the scratch directory, no start-up
+// message, every other setting at its default), quit with everything in it when the object goes.
+class GnuScreen {
+  public:
+    explicit GnuScreen(const ScratchDir& scratch)
+        : dir_((scratch.path() / "screens").string()),
+          name_("quillex-e2e-" + std::to_string(::getpid())) {
+        ::mkdir(dir_.c_str(), 0700);  // screen wants its socket directory its owner's alone
+        scratch.write("screenrc", "startup_message off\n");
+        config_ = (scratch.path() / "screenrc").string();
+    }
+    ~GnuScreen() {
+        const std::string quit =
+            "SCREENDIR='" + dir_ + "' screen -S " + name_ + " -X quit >/dev/null 2>&1";
+        [[maybe_unused]] const int ignored = std::system(quit.c_str());
+    }
+    GnuScreen(const GnuScreen&) = delete;
+    GnuScreen& operator=(const GnuScreen&) = delete;
+
+    // The options that run the shell command line `command` in a new session on the
+    // pseudo-terminal.
+    Options session(const std::string& command) const {
+        Options o;
+        o.argv = {"screen", "-c", config_, "-S", name_, "/bin/sh", "-c", command};
+        o.setEnv("SCREENDIR", dir_);
+        return o;
+    }
+
+  private:
+    std::string dir_;
+    std::string name_;
+    std::string config_;
+};
 
 // The header rows as an 80-column terminal shows them, trailing blanks cut.
 std::vector<std::string> header() {
@@ -375,6 +437,105 @@ TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
     EXPECT_TRUE(s.waitUntil([&] { return showsRows(s.screen(), second); })) << s.screen().dump();
     s.send(keys::kEscape);
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+}
+
+// GNU screen at its defaults erases in the terminal's own colours (defbce off, TERM=screen
+// without bce): the blanks of the header and the page window still come out grey and blue,
+// column 80 after a line of 79 characters and every cell of a page change from long lines to
+// short ones included; after Esc the screen is in the terminal's own colours.
+TEST_F(ScreensE2eTest, InsideGnuScreenAtItsDefaults) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "no screen";
+    writeFile("T.TXT", longThenShort());
+    const GnuScreen screen(scratch_);
+    Options o = screen.session("'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60");
+    o.cwd = scratch_.path().string();
+    Session s(o);
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == std::string(79, 'w'); }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kPageDown);
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == "abc"; }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kEscape);
+    ASSERT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+    EXPECT_TRUE(s.screen().cell(10, 10).bg.isDefault);
+}
+
+// tmux erases in the colours set whatever its entry says (TERM=screen there, without bce): the
+// pager erases there, and the page change from long lines to short ones comes out blue.
+TEST_F(ScreensE2eTest, InsideTmuxErasesComeOutInColour) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    writeFile("T.TXT", longThenShort());
+    const ptytest::TmuxServer tmux;
+    Options o = tmux.session("'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60");
+    o.cwd = scratch_.path().string();
+    o.rows = 26;  // a pane of 80x25 above the status line
+    Session s(o);
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == std::string(79, 'w'); }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kPageDown);
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == "abc"; }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kEscape);
+    EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+}
+
+// On a terminal larger than 80x25 what lies outside the screen is blank while the pager runs
+// and after it ends, the shell's earlier output there included, and the shell goes on below
+// the not-found message, in the terminal's own colours.
+TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreen) {
+    writeFile("T.TXT", lines(43));
+    const auto blankOutside = [](const ptytest::Screen& screen) {
+        for (int row = 1; row <= 30; ++row) {
+            for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+                const ptytest::Cell cell = screen.cell(row, column);
+                if (cell.text != " " || !cell.bg.isDefault) return false;
+            }
+        }
+        return true;
+    };
+    for (const char* name : {"t.txt", "missing.txt"}) {
+        SCOPED_TRACE(name);
+        Options o = options(name, 30, 100);
+        const std::string pager = "'" + programPath("pager") + "' /X: " + name;
+        o.argv = {
+            "/bin/sh", "-c",
+            "for i in $(seq 40); do echo shell output $i; done; " + pager + "; echo ENDED $?"};
+        Session s(o);
+        if (std::string(name) == "t.txt") {
+            ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
+            EXPECT_TRUE(blankOutside(s.screen())) << s.screen().dump();
+            s.send(keys::kEscape);
+        }
+        ASSERT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+        EXPECT_FALSE(s.screen().contains("shell output")) << s.screen().dump();
+        EXPECT_TRUE(blankOutside(s.screen())) << s.screen().dump();
+    }
+}
+
+// Stopped, the pager gives the terminal to the shell, which writes below the screen on a
+// larger terminal; continued, the pager shows its screen with the terminal blank outside it.
+TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreenAfterAStop) {
+    writeFile("T.TXT", lines(43));
+    Session s(ptytest::underJobControl(options("t.txt", 30, 100)));
+    ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.signalForeground(SIGTSTP);
+    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+    s.send("\r");
+    ASSERT_TRUE(s.waitUntil([&] {
+        return !s.screen().contains("JOB STOPPED") && s.screen().contains(lineText(21));
+    })) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("Stopped")) << s.screen().dump();
+    s.send(keys::kEscape);
+    expectEnded(s, ExitStatus::code(0));
 }
 
 }  // namespace

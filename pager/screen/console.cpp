@@ -14,8 +14,8 @@
 #include "pager/screen/renderer.h"
 #include "platform/host/owned_fd.h"
 #include "platform/host/write_all.h"
-#include "platform/terminal/colour_mode.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_sequences.h"
 
@@ -201,12 +201,18 @@ Console Console::forProcess() {
     // The keyboard does its own reads (termkey only decodes), so standard input serves as it
     // was opened.
     if (inputIsTerminal) devices->keyboardFd = STDIN_FILENO;
+    if (devices->screenFd >= 0) {
+        const platform::TerminalCapabilities terminal =
+            platform::terminalCapabilitiesFromEnvironment();
+        // Before the guard: nothing is written and the terminal's modes stay as they are.
+        if (!terminal.placesCursor) {
+            const char* term = std::getenv("TERM");  // set: an entry was found
+            throw CannotPlaceCursor(term != nullptr ? term : "");
+        }
+        devices->renderer = std::make_unique<Renderer>(devices->screenFd, terminal);
+    }
     const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
     if (terminalFd >= 0) devices->guard = std::make_unique<platform::TerminalGuard>(terminalFd);
-    if (devices->screenFd >= 0) {
-        devices->renderer =
-            std::make_unique<Renderer>(devices->screenFd, platform::colourModeFromEnvironment());
-    }
     if (devices->keyboardFd >= 0) {
         if (const char* term = std::getenv("TERM")) devices->term = term;
         console.keys_ = std::make_unique<TerminalKeys>(*devices);

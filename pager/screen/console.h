@@ -7,14 +7,16 @@
 //
 // Two ways to make one:
 //   Console::forProcess()    the real program: the terminal on standard input and output (or
-//                            /dev/tty when output is redirected), the colour mode the terminal
-//                            takes (platform/terminal/colour_mode.h).
+//                            /dev/tty when output is redirected), drawn as it can be drawn
+//                            (platform/terminal/terminal_capabilities.h).
 //   Console(ConsoleParts)    the model alone, with the keys and the output given: for tests
 //                            (pager/testing/scripted_console.h).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "pager/base/text.h"
@@ -24,6 +26,14 @@ namespace pager {
 
 // Thrown by Console::endProgram(); main catches it and calls Console::finish().
 struct ProgramEnd {};
+
+// Thrown by Console::forProcess() when the terminal it would draw on cannot place the cursor
+// (its terminfo entry has no cup, as TERM=dumb): there is no screen to show.
+struct CannotPlaceCursor : std::runtime_error {
+    explicit CannotPlaceCursor(const std::string& term)
+        : std::runtime_error("the terminal cannot place the cursor (TERM=" + term +
+                             "), so it cannot show the screen") {}
+};
 
 // Where key texts come from: the terminal, redirected standard input, or a test's list.
 class KeyInput {

@@ -22,6 +22,7 @@ constexpr std::size_t kUpdateReserve = 4096;
 using platform::appendCursorPosition;
 using platform::cursorPositionBytes;
 using platform::decimalDigits;
+using platform::kCrLf;
 using platform::kEraseDisplay;
 using platform::kEraseLine;
 using platform::kHideCursor;
@@ -53,9 +54,26 @@ std::size_t moveBytes(int row, int from, int to) {
     return forwardIsShorter(row, from, to) ? countedBytes(to - from) : cursorPositionBytes(row, to);
 }
 
+// The attribute of the PC's normal text, light grey on black, which the screen of the end shows
+// in the terminal's own colours.
+constexpr std::uint8_t kNormalAttribute = 0x07;
+
 // 00h and 20h, which show as the same blank.
 constexpr bool isBlank(Cell cell) {
     return cell.character == 0x00 || cell.character == kBlank;
+}
+
+// Whether a cell the program wrote holds the attribute 07h.
+bool holdsNormalAttribute(const ScreenModel& model) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (model.written(row, column) &&
+                model.cell(row, column).attribute == kNormalAttribute) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool tooSmall(TerminalSize size) {
@@ -109,7 +127,11 @@ std::string plainText(const ScreenModel& model) {
     return out;
 }
 
-Renderer::Renderer(int fd, platform::ColourMode mode) : fd_(fd), mode_(mode) {}
+Renderer::Renderer(int fd, const platform::TerminalCapabilities& terminal)
+    : fd_(fd), mode_(terminal.colours), erasesInColour_(terminal.erasesInColour) {}
+
+Renderer::Renderer(int fd, platform::ColourMode mode)
+    : Renderer(fd, platform::TerminalCapabilities{.colours = mode, .erasesInColour = true}) {}
 
 void Renderer::invalidate() {
     forgetCells();
@@ -119,6 +141,9 @@ void Renderer::invalidate() {
     cursorHidden_ = false;
     // A notice shown is drawn again, as for a terminal of another size.
     if (notice_) notice_ = TerminalSize{};
+    // Beyond the model too: the shell wrote there while the program was stopped, or a terminal
+    // that grew brought older lines back into view.
+    outsideStale_ = true;
 }
 
 void Renderer::forgetCells() {
@@ -147,33 +172,67 @@ void Renderer::eraseDisplay(std::string& out) {
     forgetCells();
 }
 
-// Before a changed cell further along the cursor's row: the unchanged cells in between are
-// written again, as the terminal shows them, where that takes fewer bytes than moving the
-// cursor. Each must be one the program wrote and the terminal shows, in the colours now set,
-// so that writing it changes nothing on the screen.
-void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow,
-                         int column) {
-    if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column || !attribute_) return;
-    const std::size_t limit = moveBytes(row, cursorColumn_, column);
+// The bytes of writing again the unchanged cells from column `from` to the one before `to`, as
+// the terminal shows them; `limit` (no bridge) when that takes `limit` bytes or more, or when a
+// cell is not one the program wrote and the terminal shows, in the colours now set, so that
+// writing it would change the screen.
+std::size_t Renderer::bridgeBytes(const ScreenModel& model, int row, int modelRow, int from, int to,
+                                  std::size_t limit) const {
+    if (!attribute_) return limit;
     std::size_t bytes = 0;
     const auto& cells = shownCells_[row - 1];
     const auto& known = shownKnown_[row - 1];
-    for (int c = cursorColumn_; c < column; ++c) {
+    for (int c = from; c < to; ++c) {
         const Cell shown = cells[c - 1];
         if (!known[c - 1] || !model.written(modelRow, c) || shown != model.cell(modelRow, c) ||
             shown.attribute != *attribute_) {
-            return;
+            return limit;
         }
         bytes += platform::glyphUtf8(shown.character).size();
-        if (bytes >= limit) return;
+        if (bytes >= limit) return limit;
     }
+    return bytes;
+}
+
+// Before a changed cell further along the cursor's row: the unchanged cells in between are
+// written again where that takes fewer bytes than moving the cursor.
+void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow,
+                         int column) {
+    if (row != cursorRow_ || cursorColumn_ == 0 || cursorColumn_ >= column) return;
+    const std::size_t limit = moveBytes(row, cursorColumn_, column);
+    if (bridgeBytes(model, row, modelRow, cursorColumn_, column, limit) >= limit) return;
+    const auto& cells = shownCells_[row - 1];
     for (int c = cursorColumn_; c < column; ++c)
         out += platform::glyphUtf8(cells[c - 1].character);
     cursorColumn_ = column;
 }
 
+// Into a row the cursor is not in, at its first changed cell: CR LF from the row above (which
+// cannot scroll, as the row exists), where that and the way on to the cell (CUF, or the cells
+// before it written again) take fewer bytes than CUP. After a glyph in column 80 the cursor's
+// place is not known (the terminal waits to wrap), and CUP is used.
+void Renderer::enterRow(std::string& out, const ScreenModel& model, int row, int modelRow,
+                        int column) {
+    if (cursorRow_ == 0 || cursorColumn_ == 0 || row != cursorRow_ + 1) return;
+    const std::size_t cup = cursorPositionBytes(row, column);
+    std::size_t bytes = kCrLf.size();
+    if (column > 1) {
+        const std::size_t forward = countedBytes(column - 1);
+        bytes += std::min(forward, bridgeBytes(model, row, modelRow, 1, column, forward));
+    }
+    if (bytes >= cup) return;
+    out += kCrLf;
+    cursorRow_ = row;
+    cursorColumn_ = 1;
+}
+
 void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     if (attribute_ == attribute) return;
+    if (inTerminalColours_ && attribute == kNormalAttribute) {
+        out += kSgrReset;
+        attribute_ = attribute;
+        return;
+    }
     // The terminal's state is unknown at first: reset it so that no bold or underline of an
     // earlier program stays.
     if (!attribute_) out += kSgrReset;
@@ -212,8 +271,12 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
 // and 20h show as one) whose attribute needs nothing that an erase leaves out. An erased cell
 // takes the colours set, but no rendition: not blink, and in monochrome not the bold and
 // reverse video that stand for the colours.
+// A terminal that erases in its own colours draws no cell alike but the end's 07h blanks, which
+// are drawn in its own colours.
 bool Renderer::erasesAlike(Cell cell) const {
     if (!isBlank(cell)) return false;
+    if (inTerminalColours_ && cell.attribute == kNormalAttribute) return true;
+    if (!erasesInColour_) return false;
     if (mode_ == platform::ColourMode::kMonochrome) {
         const platform::CellColours colours = platform::splitAttribute(cell.attribute);
         return colours.foreground < 8 && colours.background == 0 && !colours.blink;
@@ -306,6 +369,7 @@ void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int 
     if (any == 0) return;
     for (int column = 1; column <= kScreenColumns; ++column) {
         if (!changed[column]) continue;
+        if (row != cursorRow_) enterRow(out, model, row, modelRow, column);
         if (isBlank(model.cell(modelRow, column))) {
             if (const int last =
                     eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
@@ -350,11 +414,14 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
         if (notice_ != size) showNotice(out, size);
     } else {
         // The notice goes away, and the first whole-screen clear also erases what lies
-        // beyond the model on a larger terminal.
-        const bool firstClear = model.wholeScreenClears() > 0 && !outsideCleared_;
-        if (notice_ || firstClear) eraseDisplay(out);
+        // beyond the model on a larger terminal, as does the first render after invalidate().
+        const bool larger = size.rows > kScreenRows || size.columns > kScreenColumns;
+        const bool eraseOutside =
+            model.wholeScreenClears() > 0 && (!outsideCleared_ || (outsideStale_ && larger));
+        if (notice_ || eraseOutside) eraseDisplay(out);
         notice_.reset();
         if (model.wholeScreenClears() > 0) outsideCleared_ = true;
+        outsideStale_ = false;
         const int leftOut = leftOutFor(model, size, cursorShown);
         const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
         // EL would erase beyond the model on a wider terminal: ECH stands in for it there.
@@ -365,8 +432,38 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
     return out;
 }
 
+// The end's screen on a terminal that shows it: the colours reset and the whole terminal erased
+// (also beyond the model), then every cell the program wrote but 07h blanks, 07h in the
+// terminal's own colours.
+std::string Renderer::endInTerminalColours(const ScreenModel& model, TerminalSize size) {
+    std::string out;
+    eraseDisplay(out);
+    attribute_ = kNormalAttribute;  // the reset set the terminal's own colours, which 07h is now
+    notice_.reset();
+    outsideCleared_ = true;
+    const int leftOut = leftOutFor(model, size, true);
+    const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
+    for (int row = 1; row <= rows; ++row) {
+        const int modelRow = modelRowAt(row, leftOut);
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = model.cell(modelRow, column);
+            if (model.written(modelRow, column) && isBlank(cell) &&
+                cell.attribute == kNormalAttribute)
+                show(row, column, cell);  // the erase drew it
+        }
+    }
+    inTerminalColours_ = true;
+    const bool eraseToLineEnd = size.columns == kScreenColumns;
+    for (int row = 1; row <= rows; ++row)
+        drawRow(out, model, row, modelRowAt(row, leftOut), eraseToLineEnd);
+    inTerminalColours_ = false;
+    return out;
+}
+
 std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
-    std::string out = build(model, size, true);
+    std::string out = !tooSmall(size) && holdsNormalAttribute(model)
+                          ? endInTerminalColours(model, size)
+                          : build(model, size, true);
     endedAtNotice_ = notice_.has_value();
     if (notice_) {
         // The notice has done its work; the screen's text follows it plainly.

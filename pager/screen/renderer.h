@@ -1,11 +1,17 @@
 // The renderer: the only code that writes the screen to the terminal. It keeps what the
 // terminal shows and sends only the cells of the model that differ (and a few unchanged ones
 // between them, where writing them again is shorter than moving the cursor), each update built
-// in one buffer and written at once, with standard sequences only: cursor position (CUP) and
-// cursor forward (CUF), colours (SGR, sent only when the attribute changes), erase in display
-// (ED), erase in line (EL) and erase characters (ECH) for blanks where they are shorter, and
-// cursor visibility (DECTCEM). Every character byte goes out as its code page 437 glyph, so no
-// byte of a file ever reaches the terminal as a control.
+// in one buffer and written at once, with standard sequences only: cursor position (CUP),
+// cursor forward (CUF) and CR LF into the next row, colours (SGR, sent only when the attribute
+// changes), erase in display (ED), erase in line (EL) and erase characters (ECH) for blanks
+// where they are shorter (only on a terminal that erases in the colours set: elsewhere blanks
+// are written), and cursor visibility (DECTCEM). Every character byte goes out as its code
+// page 437 glyph, so no byte of a file ever reaches the terminal as a control.
+//
+// The screen the program ends with is drawn in the terminal's own colours where it holds the
+// attribute 07h (the cleared screen of the end, a not-found message on it): the colours reset,
+// the whole terminal erased, its text in the terminal's own foreground, so that a light-themed
+// terminal is not left with a black block. The model keeps its 07h.
 //
 // The terminal's size decides what it shows:
 //   25 rows or more, 80 columns or more   the model at the top left, exactly
@@ -23,6 +29,7 @@
 
 #include "pager/screen/screen_model.h"
 #include "platform/terminal/palette.h"
+#include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_size.h"
 
 namespace pager {
@@ -49,6 +56,8 @@ std::string plainText(const ScreenModel& model);
 class Renderer {
   public:
     // fd: the terminal to write to, or -1 for a renderer that only builds its updates.
+    Renderer(int fd, const platform::TerminalCapabilities& terminal);
+    // A terminal that erases in the colours set.
     Renderer(int fd, platform::ColourMode mode);
 
     // --- Building (no writing; what render() and finish() send) ---
@@ -70,13 +79,17 @@ class Renderer {
 
   private:
     void forgetCells();  // what invalidate() forgets of the cells and the cursor's place
+    std::string endInTerminalColours(const ScreenModel& model, TerminalSize size);
     void show(int row, int column, Cell cell) {  // the terminal shows it now
         shownCells_[row - 1][column - 1] = cell;
         shownKnown_[row - 1][column - 1] = true;
     }
     std::string build(const ScreenModel& model, TerminalSize size, bool cursorShown);
     // Rows and columns are the terminal's; modelRow is the row of the model shown in `row`.
+    std::size_t bridgeBytes(const ScreenModel& model, int row, int modelRow, int from, int to,
+                            std::size_t limit) const;
     void bridgeGap(std::string& out, const ScreenModel& model, int row, int modelRow, int column);
+    void enterRow(std::string& out, const ScreenModel& model, int row, int modelRow, int column);
     void drawRow(std::string& out, const ScreenModel& model, int row, int modelRow,
                  bool eraseToLineEnd);
     bool erasesAlike(Cell cell) const;
@@ -92,6 +105,9 @@ class Renderer {
 
     int fd_;
     platform::ColourMode mode_;
+    bool erasesInColour_;  // the terminal's EL and ECH blank in the background set (bce)
+    // Drawing the end in the terminal's own colours: 07h is the terminal's own colours (SGR 0).
+    bool inTerminalColours_ = false;
     // What the terminal shows, by terminal row: each cell, and whether it is known. Two arrays,
     // so that a row is compared with the model's in one simple loop.
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shownCells_{};
@@ -101,6 +117,7 @@ class Renderer {
     int cursorColumn_ = 0;
     bool cursorHidden_ = false;
     bool outsideCleared_ = false;         // the first whole-screen clear also erases beyond 80x25
+    bool outsideStale_ = false;           // since invalidate(): what lies beyond 80x25 is not known
     std::optional<TerminalSize> notice_;  // the size a notice was shown for
     bool endedAtNotice_ = false;          // the ending erased a notice: the rows go out plain
     bool failed_ = false;  // a write to the terminal failed: it is gone, nothing more is sent

@@ -110,10 +110,10 @@ int count(const std::string& haystack, const std::string& needle) {
     return n;
 }
 
-// The output holds only the renderer's own sequences: CUP, CUF, SGR, ED, EL, ECH and DECTCEM,
-// and no other byte below 20h.
+// The output holds only the renderer's own sequences: CUP, CUF, CR LF, SGR, ED, EL, ECH and
+// DECTCEM, and no other byte below 20h.
 std::string withoutOwnSequences(const std::string& out) {
-    static const std::regex own("\x1b\\[(\\d+;\\d+H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
+    static const std::regex own("\r\n|\x1b\\[(\\d+;\\d+H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
     return std::regex_replace(out, own, "");
 }
 
@@ -515,6 +515,93 @@ TEST(RendererTest, PlainTextHoldsTheRowsWithTextAsGlyphLines) {
     std::erase(withoutLineEnds, '\n');
     EXPECT_FALSE(hasControlBytes(withoutLineEnds));
     EXPECT_EQ(plainText(ScreenModel()), "");
+}
+
+// A page of 79-character lines in bright white on blue, rows 4 to 9, shown.
+struct LongLines {
+    explicit LongLines(const platform::TerminalCapabilities& capabilities)
+        : renderer(-1, capabilities) {
+        model.setWholeScreenWindow();
+        model.clearWholeScreen();
+        model.setTextWindow(4, 25);
+        model.setColours(15, 1);
+        model.clearTextWindow();
+        for (int line = 0; line < 6; ++line)
+            model.print(std::string(79, 'x'), true, {});
+        terminal.feed(renderer.update(model, kPcSize));
+    }
+    // The same rows cut to three characters: the next page's bytes, fed to the terminal.
+    std::string shortened() {
+        model.clearTextWindow();
+        for (int line = 0; line < 6; ++line)
+            model.print("xxx", true, {});
+        std::string out = renderer.update(model, kPcSize);
+        terminal.feed(out);
+        return out;
+    }
+    ScreenModel model;
+    Renderer renderer;
+    Emulator terminal;
+};
+
+// CR LF enters the next row where it, with the cells before the first change written again,
+// is shorter than CUP; the first row is entered by CUP, the cursor being elsewhere.
+TEST(RendererTest, CrLfEntersTheNextRowWhereItIsShorter) {
+    LongLines page(platform::TerminalCapabilities{});
+    std::string expected = "\x1b[4;4H\x1b[K";
+    for (int row = 5; row <= 9; ++row)
+        expected += "\r\nxxx\x1b[K";
+    EXPECT_EQ(page.shortened(), expected);
+    expectShowsModel(page.terminal, page.model, platform::ColourMode::kAnsi16);
+}
+
+// A terminal that erases in its own colours gets blanks, never EL or ECH.
+TEST(RendererTest, ATerminalThatErasesInItsOwnColoursGetsBlanks) {
+    LongLines page(platform::TerminalCapabilities{
+        .colours = platform::ColourMode::kAnsi16, .erasesInColour = false, .placesCursor = true});
+    const std::string out = page.shortened();
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << out;
+    EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[\\d*X"))) << out;
+    EXPECT_EQ(count(out, std::string(76, ' ')), 6) << out;
+    expectShowsModel(page.terminal, page.model, platform::ColourMode::kAnsi16);
+}
+
+// The end's screen where it holds 07h: the colours reset, the whole terminal erased (beyond the
+// model too), its 07h text in the terminal's own colours, other cells in theirs.
+TEST(RendererTest, TheEndIsDrawnInTheTerminalsOwnColours) {
+    for (const bool erasesInColour : {true, false}) {
+        SCOPED_TRACE(erasesInColour ? "erases in colour" : "erases in its own colours");
+        ScreenModel model = pageView("A.TXT");
+        Renderer renderer(-1,
+                          platform::TerminalCapabilities{.colours = platform::ColourMode::kAnsi16,
+                                                         .erasesInColour = erasesInColour,
+                                                         .placesCursor = true});
+        const TerminalSize larger{30, 100};
+        Emulator terminal(larger);
+        terminal.feed("\x1b[28;1Hshell output");
+        terminal.feed(renderer.update(model, larger));
+        // The not-found message: the screen reset to 07h and two lines, one cell left blue.
+        model.setWholeScreenWindow();
+        model.setColours(7, 0);
+        model.clearWholeScreen();
+        model.print("X.TXT NOT FOUND!", true, {});
+        model.print("Make sure you have file name correct.", true, {});
+        model.setColours(15, 1);
+        model.moveCursor(20, 5);
+        model.print("b", false, {});
+        const std::string out = renderer.ending(model, larger);
+        EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1HX.TXT NOT FOUND!\r\nMake sure")) << out;
+        terminal.feed(out);
+        for (const auto& [row, column] : {std::pair{1, 1}, {2, 1}, {2, 80}, {25, 80}, {28, 1}}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+            const VTermScreenCell cell = terminal.cell(row, column);
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        }
+        EXPECT_EQ(shownCharacter(terminal.cell(1, 1)), U'X');
+        EXPECT_EQ(shownCharacter(terminal.cell(28, 1)), U' ');
+        expectColour(terminal.cell(20, 5).bg, platform::kBlue, platform::ColourMode::kAnsi16);
+    }
 }
 
 TEST(RendererTest, EndingAtANoticeErasesIt) {

@@ -199,6 +199,7 @@ class Run {
     }
 
     // The end: the renderer's last updates, then every written cell as the terminal shows it.
+    static constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
     void finish() {
         const pager::ScreenModel& model = console_.screen();
         if (size_.rows < kScreenRows || size_.columns < kScreenColumns) {
@@ -221,10 +222,14 @@ class Run {
                                   where(r, c) + ": " + fuzzing::escaped(shown.text) + " for " +
                                       fuzzing::escaped(expected));
                 }
-                fuzzing::check(shown.fg.pc() == colours.foreground &&
-                                   shown.bg.pc() == colours.background &&
-                                   shown.blink == colours.blink,
-                               "the terminal shows other colours", [&] { return where(r, c); });
+                // The end draws 07h in the terminal's own colours.
+                const bool coloursShown =
+                    cell.attribute == kNormalAttribute
+                        ? shown.fg.isDefault && shown.bg.isDefault && !shown.blink
+                        : shown.fg.pc() == colours.foreground &&
+                              shown.bg.pc() == colours.background && shown.blink == colours.blink;
+                fuzzing::check(coloursShown, "the terminal shows other colours",
+                               [&] { return where(r, c); });
             }
         }
         const ptytest::Cursor cursor = terminal_.cursor();

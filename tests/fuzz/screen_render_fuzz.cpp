@@ -97,8 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr platform::ColourMode kModes[] = {
         platform::ColourMode::kAnsi16, platform::ColourMode::kTrueColour,
         platform::ColourMode::kCube256, platform::ColourMode::kMonochrome};
-    const platform::ColourMode mode = kModes[input.byte() % std::size(kModes)];
-    rendercheck::RenderedScreen screen(mode);
+    // The first byte: the colour mode, and (its next bit) how the terminal erases.
+    const std::uint8_t terminal = input.byte();
+    const platform::ColourMode mode = kModes[terminal % std::size(kModes)];
+    const rendercheck::Erases erases = (terminal / std::size(kModes)) % 2 == 0
+                                           ? rendercheck::Erases::kInColour
+                                           : rendercheck::Erases::kInTerminalsColours;
+    rendercheck::RenderedScreen screen(mode, erases);
     while (!input.empty() && !screen.failure())
         screen.run(stepFrom(input, screen.model()));
     // The program renders before every key wait and at its end, at the size it started with.

@@ -71,9 +71,9 @@ TEST(InstalledPager, ShowsTheInstalledSamplePagesItAndEndsOnEsc) {
 
     s.send(keys::kEscape);
     expectEnded(s, ExitStatus::code(0));
-    // Cleared: every row blank, light grey on black.
+    // Cleared: every row blank, in the terminal's own colours.
     EXPECT_EQ(s.screen().dump().find_first_not_of('\n'), std::string::npos) << s.screen().dump();
-    EXPECT_EQ(s.screen().cell(1, 1).bg.pc(), kBlack);
+    EXPECT_TRUE(s.screen().cell(1, 1).bg.isDefault);
     EXPECT_EQ(ptytest::unexpectedControls(s.output()), std::vector<std::string>{});
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kDel = 0x7F;
+// CR LF: the renderer's way into the next row.
+constexpr std::string_view kCrLf = "\r\n";
 
 std::string escaped(std::string_view bytes) {
     std::string out;
@@ -106,7 +108,9 @@ std::vector<std::string> unexpectedControls(std::string_view bytes, std::string_
     size_t at = 0;
     while (at < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[at]);
-        if (b == kEsc) {
+        if (bytes.substr(at).starts_with(kCrLf)) {
+            at += kCrLf.size();
+        } else if (b == kEsc) {
             const size_t length = csiLength(bytes, at);
             if (length != 0 &&
                 (accepted == Accepted::kAnyCsi || isOwnSequence(bytes.substr(at, length)))) {
@@ -145,7 +149,9 @@ std::string withoutOwnSequences(std::string_view bytes) {
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t length = bytes[at] == kEsc ? csiLength(bytes, at) : 0;
-        if (length != 0 && isOwnSequence(bytes.substr(at, length))) {
+        if (bytes.substr(at).starts_with(kCrLf)) {
+            at += kCrLf.size();
+        } else if (length != 0 && isOwnSequence(bytes.substr(at, length))) {
             at += length;
         } else {
             out += bytes[at++];

@@ -16,16 +16,17 @@ enum class Accepted {
     kAnyCsi,  // every whole CSI sequence (ESC [ parameters intermediates final)
     // Only the sequences the pager's renderer and the terminal guard's restore write, the ones
     // the pager's end-to-end tests know: cursor position (CUP, ESC [ row ; column H), cursor
-    // forward (CUF, ESC [ n C), colours (SGR, ESC [ numbers m), erase in display (ED 2,
-    // ESC [ 2 J), erase in line (EL, ESC [ K), erase characters (ECH, ESC [ n X) and cursor
-    // visibility (DECTCEM, ESC [ ? 25 l and h).
+    // forward (CUF, ESC [ n C), CR LF into the next row, colours (SGR, ESC [ numbers m), erase in
+    // display (ED 2, ESC [ 2 J), erase in line (EL, ESC [ K), erase characters (ECH, ESC [ n X) and
+    // cursor visibility (DECTCEM, ESC [ ? 25 l and h).
     kOwnOnly,
 };
 
-// Everything in `bytes` that is not printable UTF-8 text, a byte of `allowed`, or an accepted
-// control sequence: C0 controls and DEL, an Esc that starts anything else (OSC, DCS, a lone
-// Esc, a CSI sequence not accepted), C1 controls written as UTF-8 (U+0080-U+009F) and bytes
-// that are no valid UTF-8. One entry per finding: its offset and the bytes in C-escape form.
+// Everything in `bytes` that is not printable UTF-8 text, a byte of `allowed`, CR LF (the
+// renderer's way into the next row), or an accepted control sequence: C0 controls and DEL, an Esc
+// that starts anything else (OSC, DCS, a lone Esc, a CSI sequence not accepted), C1 controls
+// written as UTF-8 (U+0080-U+009F) and bytes that are no valid UTF-8. One entry per finding: its
+// offset and the bytes in C-escape form.
 std::vector<std::string> unexpectedControls(std::string_view bytes,
                                             std::string_view allowed = "\r\n\a",
                                             Accepted accepted = Accepted::kAnyCsi);

@@ -50,7 +50,7 @@ TEST(ControlBytes, ReportsEveryOtherControl) {
 TEST(ControlBytes, OwnSequencesOnlyAcceptsWhatTheRendererWrites) {
     const std::string own =
         "\x1b[2J\x1b[12;80H\x1b[0m\x1b[25;97;44m\x1b[5;38;2;170;85;0;48;5;17m\x1b[?25l\x1b[?25h"
-        "\x1b[K\x1b[5X\x1b[X\x1b[12C\x1b[CA";
+        "\x1b[K\x1b[5X\x1b[X\x1b[12C\r\n\x1b[CA";
     EXPECT_EQ(unexpectedControls(own, "", Accepted::kOwnOnly).size(), 0u);
     EXPECT_EQ(withoutOwnSequences(own), "A");
     // Whole CSI sequences, but none the renderer writes: each is a finding of its own.
@@ -59,6 +59,9 @@ TEST(ControlBytes, OwnSequencesOnlyAcceptsWhatTheRendererWrites) {
         "\x1b[1;1f",   "\x1b[J",    "\x1b[3J", "\x1b[?25;1h", "\x1b[ q",     "\x1b[;H",
         "\x1b[1;2;3H", "\x1b[1:2m", "\x1b[1K", "\x1b[2K",     "\x1b[1;5X",   "\x1b[5D",
     };
+    // A carriage return or a line feed alone is no sequence of the renderer's.
+    for (const char* bytes : {"\r", "\n", "\n\r"})
+        EXPECT_FALSE(unexpectedControls(bytes, "", Accepted::kOwnOnly).empty()) << bytes;
     for (const char* bytes : foreign) {
         const auto found = unexpectedControls(bytes, "", Accepted::kOwnOnly);
         ASSERT_EQ(found.size(), 1u) << bytes;

@@ -65,8 +65,43 @@ bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, platform
 
 }  // namespace
 
-RenderedScreen::RenderedScreen(platform::ColourMode mode)
-    : mode_(mode), renderer_(-1, mode), terminal_(pager::kScreenRows, pager::kScreenColumns) {}
+std::string erasingInTerminalsColours(std::string_view bytes, std::string& lastSgr) {
+    static constexpr std::string_view kCsi = "\x1b[";
+    static constexpr std::string_view kReset = "\x1b[0m";
+    std::string out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t start = bytes.find(kCsi, at);
+        if (start == std::string_view::npos) {
+            out += bytes.substr(at);
+            break;
+        }
+        out += bytes.substr(at, start - at);
+        std::size_t end = start + kCsi.size();
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E))
+            ++end;
+        const std::string_view sequence = bytes.substr(start, end + 1 - start);
+        const char final = sequence.back();
+        if (final == 'm') lastSgr = sequence;
+        if (final == 'K' || final == 'X' || final == 'J') {
+            out += kReset;
+            out += sequence;
+            out += lastSgr;
+        } else {
+            out += sequence;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+RenderedScreen::RenderedScreen(platform::ColourMode mode, Erases erases)
+    : mode_(mode),
+      erases_(erases),
+      renderer_(-1, platform::TerminalCapabilities{.colours = mode,
+                                                   .erasesInColour = erases == Erases::kInColour,
+                                                   .placesCursor = true}),
+      terminal_(pager::kScreenRows, pager::kScreenColumns) {}
 
 void RenderedScreen::run(const Step& step) {
     using Kind = Step::Kind;
@@ -113,7 +148,8 @@ void RenderedScreen::render() {
     ++renders_;
     const std::string bytes = renderer_.update(model_, size_);
     const std::vector<ptytest::Cell> before = outsideTheModel();
-    terminal_.write(bytes);
+    terminal_.write(erases_ == Erases::kInColour ? bytes
+                                                 : erasingInTerminalsColours(bytes, lastSgr_));
     if (!failure_) compare(bytes, before);
 }
 
@@ -184,8 +220,9 @@ void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest
     }
 }
 
-std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode) {
-    RenderedScreen screen(mode);
+std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode,
+                                 Erases erases) {
+    RenderedScreen screen(mode, erases);
     for (const Step& step : steps) {
         screen.run(step);
         if (screen.failure()) break;

@@ -4,8 +4,11 @@
 // glyphs and colours (as the colour mode shows them), with nothing in those bytes but the
 // renderer's own sequences. A terminal of 24 rows must show every row but the one the
 // renderer's rule leaves out, which holds no text unless every row does; on a larger one a
-// render changes nothing beyond the model's 80x25 cells but to erase them. The unit test runs a
-// table of scripted sequences through it and a fuzz target random ones.
+// render changes nothing beyond the model's 80x25 cells but to erase them. The terminal may be
+// one that erases in the colours set (bce, as libvterm does) or one that erases in its own
+// colours (GNU screen at its defaults, vt100), which the emulator stands in for by resetting
+// the colours around each erase it is fed. The unit test runs a table of scripted sequences
+// through it and a fuzz target random ones.
 #pragma once
 
 #include <optional>
@@ -40,9 +43,19 @@ struct Step {
     int b = 0;
 };
 
+// How the terminal erases (EL, ECH, ED).
+enum class Erases {
+    kInColour,            // in the background set (bce)
+    kInTerminalsColours,  // in its own colours, whatever is set
+};
+
+// The bytes as a terminal that erases in its own colours would act on them: each erase with the
+// colours reset before it and the last SGR before it set again after it.
+std::string erasingInTerminalsColours(std::string_view bytes, std::string& lastSgr);
+
 class RenderedScreen {
   public:
-    explicit RenderedScreen(platform::ColourMode mode);
+    explicit RenderedScreen(platform::ColourMode mode, Erases erases = Erases::kInColour);
 
     const pager::ScreenModel& model() const { return model_; }
     // Runs one step. The first broken property, if any, is kept: see failure().
@@ -58,6 +71,8 @@ class RenderedScreen {
     std::vector<ptytest::Cell> outsideTheModel() const;
 
     platform::ColourMode mode_;
+    Erases erases_;
+    std::string lastSgr_;  // the last SGR fed, for a terminal that erases in its own colours
     pager::ScreenModel model_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_;
@@ -67,6 +82,7 @@ class RenderedScreen {
 };
 
 // Runs the steps on a new screen; the first broken property, or none.
-std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode);
+std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode,
+                                 Erases erases = Erases::kInColour);
 
 }  // namespace rendercheck

@@ -113,11 +113,12 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-class ScreenTruth : public testing::TestWithParam<std::tuple<Case, platform::ColourMode>> {};
+class ScreenTruth : public testing::TestWithParam<std::tuple<Case, platform::ColourMode, Erases>> {
+};
 
 TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
-    const auto& [c, mode] = GetParam();
-    RenderedScreen screen(mode);
+    const auto& [c, mode, erases] = GetParam();
+    RenderedScreen screen(mode, erases);
     for (const Step& step : c.steps)
         screen.run(step);
     EXPECT_FALSE(screen.failure()) << screen.failure().value_or("");
@@ -127,7 +128,8 @@ TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
 std::string caseName(const testing::TestParamInfo<ScreenTruth::ParamType>& param) {
     static const char* const kModeNames[] = {"Monochrome", "Ansi16", "Cube256", "TrueColour"};
     return std::string(std::get<0>(param.param).name) +
-           kModeNames[static_cast<int>(std::get<1>(param.param))];
+           kModeNames[static_cast<int>(std::get<1>(param.param))] +
+           (std::get<2>(param.param) == Erases::kInColour ? "" : "ErasingInItsOwnColours");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ScreenTruth,
@@ -135,8 +137,41 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScreenTruth,
                                           testing::Values(platform::ColourMode::kAnsi16,
                                                           platform::ColourMode::kTrueColour,
                                                           platform::ColourMode::kCube256,
-                                                          platform::ColourMode::kMonochrome)),
+                                                          platform::ColourMode::kMonochrome),
+                                          testing::Values(Erases::kInColour,
+                                                          Erases::kInTerminalsColours)),
                          caseName);
+
+// The stand-in for a terminal that erases in its own colours catches a renderer that erases as
+// if it erased in colour: a page of 79-character lines leaves column 80 in the terminal's
+// background, and a page of short lines after it every erased cell.
+TEST(ErasingInTheTerminalsColours, ShowsTheBlanksOfAnEraseInTheTerminalsBackground) {
+    pager::ScreenModel model;
+    model.setTextWindow(4, 25);
+    model.setColours(15, 1);
+    model.clearTextWindow();
+    pager::Renderer assumesBce(-1, platform::ColourMode::kAnsi16);
+    ptytest::Screen terminal(pager::kScreenRows, pager::kScreenColumns);
+    std::string lastSgr;
+    // The empty page window, shown while the file loads, then the first page.
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    for (int line = 0; line < 21; ++line)
+        model.print(std::string(79, 'w'), true, {});
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    EXPECT_EQ(terminal.cell(4, 79).bg.pc(), platform::kBlue);
+    EXPECT_TRUE(terminal.cell(4, 80).bg.isDefault);
+    model.clearTextWindow();
+    for (int line = 0; line < 21; ++line)
+        model.print("w", true, {});
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    EXPECT_EQ(terminal.cell(5, 1).bg.pc(), platform::kBlue);
+    EXPECT_TRUE(terminal.cell(5, 2).bg.isDefault);
+    // Where the renderer knows, the same screens come out blue.
+    EXPECT_FALSE(check(
+        join(pageWindow(), {op(Kind::kRender), printLine(std::string(79, 'w')), op(Kind::kRender),
+                            op(Kind::kClearWindow), printLine("w"), op(Kind::kRender)}),
+        platform::ColourMode::kAnsi16, Erases::kInTerminalsColours));
+}
 
 }  // namespace
 }  // namespace rendercheck
