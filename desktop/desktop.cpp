@@ -103,7 +103,11 @@ void StandInDesktop::install(platform::Machine& m) {
 
 void StandInDesktop::flush() {
     if (terminal_.fd < 0) return;
-    std::string bytes = screen_.takeOutput(platform::terminalSize(terminal_.fd));
+    const TerminalSize size = platform::terminalSize(terminal_.fd);
+    std::string bytes = screen_.takeOutput(size);
+    // Kept before the write: should the program end during it, the end bytes still fit, as
+    // they place the cursor by its row and column.
+    keepEndBytes(size);
     if (bytes.empty()) return;
     writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
 }
@@ -113,11 +117,15 @@ void StandInDesktop::redraw() {
     flush();
 }
 
-void StandInDesktop::leave() {
-    if (terminal_.fd < 0) return;
-    const std::string text = screen_.showsNotice() ? screen_.plainText() : "";
-    const std::string bytes = screen_.release(platform::terminalSize(terminal_.fd)) + text;
-    if (!bytes.empty()) writeToTerminal(terminal_.fd, bytes, "cannot write on the terminal");
+void StandInDesktop::echo(platform::Byte byte) {
+    if (terminal_.fd < 0) return;  // no terminal: the echo is shown nowhere, as the drawing is
+    flush();
+    const std::string bytes = screen_.echo(byte, platform::terminalSize(terminal_.fd));
+    if (!bytes.empty()) writeToTerminal(terminal_.fd, bytes, "cannot echo the key");
+}
+
+void StandInDesktop::keepEndBytes(TerminalSize size) {
+    if (terminal_.keepEndBytes) terminal_.keepEndBytes(screen_.endBytes(size));
 }
 
 void StandInDesktop::service(platform::Machine& m) {
@@ -247,10 +255,13 @@ void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) 
 platform::Word StandInDesktop::runProgram(std::string_view program, std::string_view parameters) {
     flush();
     // The program gets the terminal, from a fresh line below the drawing: a notice there would
-    // only stand in its way.
-    if (terminal_.fd >= 0)
-        writeToTerminal(terminal_.fd, screen_.release(platform::terminalSize(terminal_.fd)),
-                        "cannot draw on the terminal");
+    // only stand in its way. Nothing is drawn then, and nothing is left to end.
+    if (terminal_.fd >= 0) {
+        const TerminalSize size = platform::terminalSize(terminal_.fd);
+        const std::string bytes = screen_.release(size);
+        keepEndBytes(size);
+        writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
+    }
     std::string fileName(program);
     std::size_t colon = fileName.find(':');
     bool driveNamed = colon != std::string::npos;

@@ -34,6 +34,9 @@ struct Terminal {
     // A signal to end by came while a program ran (SIGTERM, SIGHUP), and the program has ended:
     // gives the terminal back and ends by it (may be empty: the run request is answered).
     std::function<void(int)> end;
+    // Keeps the bytes to write on the terminal when the program ends, whichever way it ends,
+    // once the terminal is given back (may be empty: none are written).
+    std::function<void(std::string_view)> keepEndBytes;
 };
 
 class StandInDesktop {
@@ -52,14 +55,14 @@ class StandInDesktop {
     void install(platform::Machine& m);
 
     // Writes the drawing not yet written to the terminal, in one write; a notice instead when
-    // the terminal is too small for it.
+    // the terminal is too small for it. The end bytes kept follow: at the end the cursor goes
+    // to the start of a fresh line below the drawing, or, when a notice stands in for the
+    // drawing, the notice is erased and the drawing's text written out as plain lines instead.
     void flush();
     // Draws the whole screen again, after the terminal was resized.
     void redraw();
-    // At the end, once the terminal is restored: the cursor goes to the start of a fresh line
-    // below the drawing; when a notice stood in for the drawing, the notice is erased and the
-    // drawing's text written out as plain lines instead.
-    void leave();
+    // The key wait's echo of one byte, at the terminal's cursor, written at once.
+    void echo(platform::Byte byte);
 
   private:
     struct Module {
@@ -75,6 +78,8 @@ class StandInDesktop {
     // escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);
+    // Keeps the bytes that end the screen as it is now on a terminal of `size`.
+    void keepEndBytes(TerminalSize size);
 
     Settings settings_;
     Terminal terminal_;

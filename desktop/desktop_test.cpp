@@ -58,7 +58,8 @@ class DesktopTest : public ::testing::Test {
                           [this] { events += "resume "; },
                           errorPipe[1],
                           {},
-                          {}};
+                          {},
+                          [this](std::string_view bytes) { endBytes = bytes; }};
         desk = std::make_unique<StandInDesktop>(settings, terminal);
         desk->install(m);
     }
@@ -116,6 +117,7 @@ class DesktopTest : public ::testing::Test {
     int screenPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
     std::string events;
+    std::string endBytes = "none kept";
     std::unique_ptr<StandInDesktop> desk;
     platform::FarAddress dmcsrEntry;
 };
@@ -193,6 +195,35 @@ TEST_F(DesktopTest, FunctionsAreTracedWithTheirArgumentsAndDrawnAtTheKeyWait) {
               "CSR 20F8 -> 0000\n"
               "CSR 20F7 -> 0000\n"
               "CSR 20D7 -> 0000\n");
+}
+
+TEST_F(DesktopTest, TheEchoIsWrittenToTheTerminalAtOnce) {
+    start();
+    for (platform::Byte b : {platform::Byte{'x'}, platform::Byte{0x0D}, platform::Byte{0x00},
+                             platform::Byte{';'}, platform::Byte{0x0A}})
+        desk->echo(b);
+    EXPECT_EQ(screenBytes(), "x\r ;\n");
+}
+
+// The bytes for the end follow what each flush gives out, and are none once a program has the
+// terminal.
+TEST_F(DesktopTest, TheEndBytesAreKeptAtEachFlushAndNoneWhenAProgramRuns) {
+    here.write("ENGINE.PDM", "#!/bin/sh\n", true);
+    start();
+    bindDmcsr();
+    csr(0x206A);
+    csr(0x2044, {100, 440});
+    m.data().setText(0x0400, "HI");
+    csr(0x2052, {0x0400});
+    EXPECT_EQ(endBytes, "none kept");  // nothing given out yet
+    csr(0x20F8);
+    EXPECT_EQ(endBytes, "\x1b[3;1H");
+    csr(0x2044, {100, 880});
+    csr(0x2052, {0x0400});
+    desk->flush();
+    EXPECT_EQ(endBytes, "\x1b[5;1H");
+    EXPECT_EQ(run("ENGINE", ""), platform::kAnswerDone);
+    EXPECT_EQ(endBytes, "");
 }
 
 TEST_F(DesktopTest, AReleasedModuleDoesNothing) {

@@ -1,5 +1,5 @@
-// The stand-in desktop's drawing as terminal bytes: CUP (ECMA-48 8.3.21), ED (8.3.39), SGR
-// (8.3.117) and DECTCEM for the cursor.
+// The stand-in desktop's drawing and echo as terminal bytes: CUP (ECMA-48 8.3.21), ED (8.3.39),
+// SGR (8.3.117) and DECTCEM for the cursor.
 #include "desktop/screen.h"
 
 #include <algorithm>
@@ -28,7 +28,27 @@ std::string_view styleSequence(bool bold) {
     return bold ? platform::kSgrBold : platform::kSgrNormal;
 }
 
+// Bytes the console output acts on as controls.
+enum ConsoleControl : std::uint8_t {
+    kBell = platform::kBellByte,
+    kBackspace = 0x08,
+    kLineFeed = 0x0A,
+    kCarriageReturn = 0x0D,
+};
+
 }  // namespace
+
+std::string echoBytes(std::uint8_t byte) {
+    switch (byte) {
+        case kBell:
+        case kBackspace:
+        case kLineFeed:
+        case kCarriageReturn:
+            return std::string(1, static_cast<char>(byte));
+        default:
+            return std::string(platform::glyphUtf8(byte));
+    }
+}
 
 std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed) {
     return platform::smallTerminalNotice(size.rows, size.columns, needed.rows, needed.columns,
@@ -44,6 +64,7 @@ void Screen::clear() {
     position_ = {1, 1};
     drawn_ = {};
     after_ = {1, 1};
+    outPlacesCursor_ = true;
     cursorVisible_ = false;
     notice_.reset();  // the clear erases a notice too: it is shown again in full
 }
@@ -70,6 +91,7 @@ void Screen::drawText(std::string_view bytes) {
         drawn_[position_.row - 1][position_.column - 1 + i] = {byte, bold_, true};
     }
     after_ = {position_.row, position_.column + static_cast<int>(bytes.size())};
+    outPlacesCursor_ = true;
 }
 
 void Screen::showCursor(bool visible) {
@@ -79,6 +101,14 @@ void Screen::showCursor(bool visible) {
 
 void Screen::resetStyle() {
     sendStyle(false);
+}
+
+std::string Screen::echo(std::uint8_t byte, TerminalSize size) {
+    if (byte == kLineFeed) {
+        if (cursorRow_ >= size.rows && size.rows < kScreenRows) return "";
+        cursorRow_ = std::min(cursorRow_ + 1, size.rows);  // on the last row it scrolls
+    }
+    return echoBytes(byte);
 }
 
 void Screen::sendStyle(bool bold) {
@@ -103,7 +133,12 @@ std::string Screen::takeOutput(TerminalSize size) {
     const TerminalSize need = needed();
     std::string out;
     if (size.rows >= need.rows && size.columns >= need.columns) {
-        out = notice_ || stale_ ? redraw() : std::move(out_);
+        if (notice_ || stale_) {
+            out = redraw();
+        } else {
+            out = std::move(out_);
+            if (outPlacesCursor_) cursorRow_ = after_.row;
+        }
         notice_.reset();
         stale_ = false;
     } else {
@@ -113,6 +148,7 @@ std::string Screen::takeOutput(TerminalSize size) {
         out += cursorVisible_ ? kShowCursor : kHideCursor;
     }
     out_.clear();
+    outPlacesCursor_ = false;
     return out;
 }
 
@@ -145,6 +181,7 @@ std::string Screen::redraw() {
         terminalBold_ = bold_;
     }
     appendCursorPosition(out, after_.row, std::min(after_.column, kScreenColumns));
+    cursorRow_ = after_.row;
     if (cursorVisible_) out += kShowCursor;
     return out;
 }
@@ -160,11 +197,14 @@ std::string Screen::notice(TerminalSize size) {
         out += line;
     }
     if (row <= size.rows) appendCursorPosition(out, row, 1);
+    cursorRow_ = std::min(row, size.rows);  // else after the last line's text
     notice_ = size;
     return out;
 }
 
-std::string Screen::release(TerminalSize size) {
+// The bytes that erase a notice, or else put the cursor at the start of a fresh line below the
+// drawing.
+std::string Screen::leaving(TerminalSize size) const {
     std::string out;
     const int below = std::max(needed().rows, after_.row) + 1;
     if (notice_) {
@@ -173,11 +213,22 @@ std::string Screen::release(TerminalSize size) {
         appendCursorPosition(out, std::min(below, std::max(size.rows, 1)), 1);
         if (below > size.rows) out += platform::kCrLf;  // a new line at the bottom scrolls
     }
+    return out;
+}
+
+std::string Screen::release(TerminalSize size) {
+    std::string out = leaving(size);
     notice_.reset();
     drawn_ = {};
     after_ = {1, 1};
+    cursorRow_ = 1;  // the terminal is left to others; the next clear puts the cursor there
     out_.clear();
+    outPlacesCursor_ = false;
     return out;
+}
+
+std::string Screen::endBytes(TerminalSize size) const {
+    return leaving(size) + (notice_ ? plainText() : "");
 }
 
 std::string Screen::plainText() const {

@@ -1,4 +1,4 @@
-// The stand-in desktop's drawing as terminal bytes.
+// The stand-in desktop's drawing and echo as terminal bytes.
 #include "desktop/screen.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +133,76 @@ TEST(Screen, PlainTextAndRelease) {
     EXPECT_FALSE(screen.showsNotice());
     EXPECT_EQ(screen.plainText(), "");
     EXPECT_EQ(screen.needed(), (TerminalSize{0, 0}));
+}
+
+TEST(Screen, EndBytesAreThoseOfTheReleaseAndTheTextAfterANotice) {
+    Screen screen;
+    EXPECT_EQ(screen.endBytes({25, 80}), "");  // nothing drawn: nothing to end
+    screen = drawnPrompt();
+    screen.takeOutput({25, 80});
+    EXPECT_EQ(screen.endBytes({25, 80}), "\x1b[13;1H");
+    EXPECT_EQ(screen.endBytes({12, 68}), "\x1b[12;1H\r\n");
+    EXPECT_EQ(screen.endBytes({25, 80}), "\x1b[13;1H");  // kept, not given away
+    screen.takeOutput({5, 40});
+    const std::string ending = screen.endBytes({5, 40});
+    EXPECT_EQ(ending, "\x1b[0m\x1b[H\x1b[2J" + drawnPrompt().plainText());
+    EXPECT_EQ(ending, screen.release({5, 40}) + drawnPrompt().plainText());
+    EXPECT_EQ(screen.endBytes({5, 40}), "");  // released: nothing drawn
+}
+
+TEST(Screen, EchoActsOnFourControlsAndDrawsEveryOtherByte) {
+    const struct {
+        std::uint8_t byte;
+        const char* written;
+    } cases[] = {
+        {0x07, "\a"},     {0x08, "\b"},     {0x0A, "\n"},     {0x0D, "\r"},
+        {'a', "a"},       {0x00, " "},      {0x03, "\u2665"}, {0x09, "\u25CB"},
+        {0x1B, "\u2190"}, {0x7F, "\u2302"}, {0xCD, "\u2550"}, {0xFF, "\u00A0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(echoBytes(c.byte), c.written) << int(c.byte);
+        // On the last row of a terminal lower than the screen, too, all but the line feed.
+        Screen screen = drawnPrompt();
+        screen.takeOutput({12, 68});
+        EXPECT_EQ(screen.echo(c.byte, {12, 68}), c.byte == 0x0A ? "" : c.written) << int(c.byte);
+    }
+}
+
+// Line feeds echoed after the prompt, whose cursor waits on row 12, or after a notice: each moves
+// the cursor down, until the last row of a terminal lower than the screen, where they would
+// scroll it; on a terminal as high as the screen or higher they scroll it as they do everywhere.
+TEST(Screen, AnEchoedLineFeedNeverScrollsATerminalLowerThanTheScreen) {
+    const struct {
+        TerminalSize size;
+        int feeds;
+        int written;  // how many of them are written
+    } cases[] = {
+        {{12, 68}, 1, 0},   {{13, 80}, 2, 1}, {{25, 80}, 14, 14},
+        {{30, 80}, 20, 20}, {{11, 80}, 9, 8},  // the notice's two lines and the cursor on row 3
+        {{2, 30}, 1, 0},                       // a notice on every row, the cursor on the last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns));
+        Screen screen = drawnPrompt();
+        screen.takeOutput(c.size);
+        std::string out;
+        for (int i = 0; i < c.feeds; ++i)
+            out += screen.echo(0x0A, c.size);
+        EXPECT_EQ(out, std::string(static_cast<std::size_t>(c.written), '\n'));
+    }
+
+    // The cursor's row goes with what is given out: a redraw puts it back on row 12, and a
+    // drawing on a row above leaves it there.
+    Screen screen = drawnPrompt();
+    screen.takeOutput({12, 68});
+    screen.invalidate();
+    screen.takeOutput({12, 68});
+    EXPECT_EQ(screen.echo(0x0A, {12, 68}), "");
+    screen.setPosition(100, 220 * 11);
+    screen.drawText("ROW 11");
+    screen.takeOutput({12, 68});
+    EXPECT_EQ(screen.echo(0x0A, {12, 68}), "\n");
+    EXPECT_EQ(screen.echo(0x0A, {12, 68}), "");
 }
 
 }  // namespace

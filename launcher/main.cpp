@@ -1,7 +1,8 @@
 // The launcher program on the stand-in desktop: the desktop takes its settings and installs its
 // service interrupt and modules in the launcher's real-mode form, and the launcher runs its
 // main sequence on them. The terminal is raw from the start (keys typed ahead wait for the
-// prompt, Ctrl-C is a key) and restored on every way out.
+// prompt, Ctrl-C is a key) and restored on every way out, with the desktop's end bytes after it:
+// the shell's next words, or a message, begin on a fresh line below the drawing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +51,9 @@ std::string usage(const std::string& name) {
            std::string(kInstalledName) + "(1).\n";
 }
 
-int run() {
+// Runs the launcher on the desktop. Its end, by a return, an exception or a signal, gives the
+// terminal back through the guard, which writes the desktop's end bytes after restoring it.
+launcher::Outcome run() {
     desktop::Settings settings = desktop::readSettings(std::getenv);
     bool keysFromTerminal = isatty(kStdin);
     // The desktop draws on the terminal: standard output when it is one; with standard output
@@ -64,7 +67,10 @@ int run() {
     platform::TerminalGuard guard(keysFromTerminal ? kStdin : screenFd >= 0 ? screenFd : kStdout);
     desktop::StandInDesktop desk(
         settings, {screenFd, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
-                   platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal});
+                   platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal,
+                   [screenFd](std::string_view bytes) {
+                       platform::TerminalGuard::setEndBytes(screenFd, bytes);
+                   }});
     guard.enterRaw();
 
     platform::Machine machine(launcher::kDataSegment, launcher::kStackTop);
@@ -72,18 +78,13 @@ int run() {
     launcher::Services services(machine);
     std::optional<platform::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
-    launcher::TerminalConsole console(kStdin, screenFd, keyboard ? &*keyboard : nullptr);
+    launcher::TerminalConsole console(
+        kStdin, [&desk](platform::Byte byte) { desk.echo(byte); }, keyboard ? &*keyboard : nullptr);
     console.onResize([&desk] { desk.redraw(); });
 
     const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
     desk.flush();
-    // After the terminal is restored: the shell's next words on a fresh line below the
-    // drawing, and a notice on a terminal too small for the prompt gives way to its text.
-    guard.suspend();
-    desk.leave();
-    if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
-        platform::writeMessageLine(kStderr, why);
-    return launcher::exitCodeOf(outcome);
+    return outcome;
 }
 
 }  // namespace
@@ -106,7 +107,10 @@ int main(int argc, char** argv) {
     // start would: with exit code 1, after one line on standard error. The terminal is restored
     // by then. The line may hold names and values from outside: it is written escaped.
     try {
-        return run();
+        const launcher::Outcome outcome = run();
+        if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
+            platform::writeMessageLine(kStderr, why);
+        return launcher::exitCodeOf(outcome);
     } catch (const desktop::SettingsError& e) {
         platform::writeMessageLine(kStderr, std::string(desktop::kMessagePrefix) + e.what());
     } catch (const std::exception& e) {

@@ -1,46 +1,21 @@
-// The launcher's console on the host: the key read without echo and the echo.
+// The launcher's console on the host: the key read without echo, and the echo handed on.
 #include "launcher/terminal_console.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <utility>
 
-#include "platform/host/write_all.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal_guard.h"
-#include "platform/terminal/terminal_sequences.h"
 
 namespace launcher {
-namespace {
 
-// Bytes the console output acts on as controls.
-enum ConsoleControl : Byte {
-    kBell = platform::kBellByte,
-    kBackspace = 0x08,
-    kLineFeed = 0x0A,
-    kCarriageReturn = 0x0D,
-};
-
-}  // namespace
-
-std::string echoBytes(Byte byte) {
-    switch (byte) {
-        case kBell:
-        case kBackspace:
-        case kLineFeed:
-        case kCarriageReturn:
-            return std::string(1, static_cast<char>(byte));
-        default:
-            return std::string(platform::glyphUtf8(byte));
-    }
-}
-
-TerminalConsole::TerminalConsole(int inFd, int outFd, platform::Keyboard* keyboard)
-    : inFd_(inFd), outFd_(outFd), keyboard_(keyboard) {
+TerminalConsole::TerminalConsole(int inFd, std::function<void(Byte)> echo,
+                                 platform::Keyboard* keyboard)
+    : inFd_(inFd), keyboard_(keyboard) {
     if (keyboard) keys_.emplace(*keyboard);
     console_.readKey = [this] { return readByte(); };
-    console_.write = [this](Byte b) { write(b); };
+    console_.write = std::move(echo);
 }
 
 std::optional<Byte> TerminalConsole::readByte() {
@@ -61,12 +36,6 @@ std::optional<Byte> TerminalConsole::readByte() {
         // A read error ends the input as surely as its end does: no key can come.
         return std::nullopt;
     }
-}
-
-void TerminalConsole::write(Byte byte) {
-    if (outFd_ < 0) return;  // no terminal: the echo is shown nowhere, as the drawing is
-    if (const int error = platform::writeAll(outFd_, echoBytes(byte)))
-        throw std::system_error(error, std::generic_category(), "cannot echo the key");
 }
 
 }  // namespace launcher

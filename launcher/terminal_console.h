@@ -1,26 +1,22 @@
 // The DOS console of the launcher on the host: keys from standard input, read one byte at a
 // time (a terminal's keys through the PC key table, a key with two codes as 0 and then its scan
-// code; any other input byte by byte as it is), and the echo written to the terminal.
+// code; any other input byte by byte as it is), and the echo handed to the one writer of the
+// terminal, the desktop's screen.
 #pragma once
 
 #include <functional>
-#include <string>
+#include <optional>
 
 #include "launcher/console.h"
 #include "platform/terminal/keyboard.h"
 
 namespace launcher {
 
-// What the console output of one byte writes to the terminal: bell (07h), backspace (08h),
-// line feed (0Ah) and carriage return (0Dh) as those controls, every other byte as its code page
-// 437 glyph in UTF-8. The terminal's output processing is off, so a line feed only moves down.
-std::string echoBytes(Byte byte);
-
 class TerminalConsole {
   public:
     // Keys from `keyboard` when given (standard input is a terminal), else the bytes of inFd;
-    // the echo to outFd (-1: nowhere).
-    TerminalConsole(int inFd, int outFd, platform::Keyboard* keyboard);
+    // each byte of the echo to `echo`.
+    TerminalConsole(int inFd, std::function<void(Byte)> echo, platform::Keyboard* keyboard);
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
@@ -30,10 +26,8 @@ class TerminalConsole {
 
   private:
     std::optional<Byte> readByte();
-    void write(Byte byte);
 
     int inFd_;
-    int outFd_;
     platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
     std::optional<platform::KeyByteReader> keys_;

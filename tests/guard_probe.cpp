@@ -1,5 +1,6 @@
 // A tiny program for the terminal guard's end-to-end tests. It hides the cursor and sets a
-// colour, takes its terminal (standard input) raw, prints "READY", then acts on each key:
+// colour, takes its terminal (standard input) raw, keeps kEndBytes as its end bytes (for
+// standard output), prints "READY", then acts on each key:
 //   q  return from main (the guard's destructor restores)
 //   x  std::exit(5) (the exit hook restores)
 //   r  restore twice by hand, print "AFTER", return
@@ -21,11 +22,15 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/host/write_all.h"
 #include "platform/terminal/terminal_guard.h"
 
 namespace {
+
+// What the guard writes at the end, after the restoring bytes.
+constexpr std::string_view kEndBytes = "[END OF PROBE]\r\n";
 
 void say(const std::string& text) {
     std::string line = text + "\r\n";  // raw mode sends a line feed as it is
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     platform::TerminalGuard guard(STDIN_FILENO);
     say("\x1b[?25l\x1b[31mSTARTING");
     guard.enterRaw();
+    platform::TerminalGuard::setEndBytes(STDOUT_FILENO, kEndBytes);
     say("READY");
     for (;;) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0},

@@ -378,13 +378,22 @@ TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
     EXPECT_EQ(t[7], "E0 0204 ENGINE  -> FFFF");
 }
 
-TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminal) {
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
+// A signal from outside at the prompt restores the terminal and leaves the cursor at the start
+// of a fresh line below the prompt, which stays as it was: what the shell says next ("Terminated")
+// is not glued to "...go on...".
+TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminalAndEndsOnAFreshLine) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(sigabbrev_np(signalNumber));
         Session s(options());
         ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
         ASSERT_TRUE(s.waitForRawMode());
         s.signal(signalNumber);
         expectEnded(s, ExitStatus::bySignal(signalNumber));
+        EXPECT_EQ(s.cursor().row, 13) << s.screen().dump();
+        EXPECT_EQ(s.cursor().col, 1);
+        EXPECT_EQ(s.screen().text(1, 13, 37), "PLEASE INSERT THE QUILLEX SYSTEM DISK");
+        EXPECT_EQ(trimmed(s.screen().row(12)), std::string(12, ' ') + kPromptEnd);
+        EXPECT_EQ(trimmed(s.screen().row(13)), "");
     }
 }
 

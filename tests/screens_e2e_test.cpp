@@ -4,7 +4,9 @@
 // notice, a real tmux pane with its status line, GNU screen at its defaults (which erases in
 // the terminal's own colours), and a terminal larger than the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -416,6 +419,52 @@ TEST_F(ScreensE2eTest, TheLauncherEndingAtTheNoticeWritesThePromptsText) {
                                        "Press any key when ready to go on..."}))
         << s.screen().dump();
     EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+}
+
+// A signal from outside at the notice ends the launcher as the end of its input does: the notice
+// erased, the prompt's text written out as lines, and the cursor on a fresh line below them.
+TEST_F(ScreensE2eTest, ASignalAtTheLaunchersNoticeWritesThePromptsText) {
+    std::string rule;
+    for (int i = 0; i < 56; ++i)
+        rule += "\u2550";
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signalNumber));
+        Session s(launcherOptions());
+        ASSERT_TRUE(s.waitForText("This screen is 60x10")) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.signal(signalNumber);
+        expectEnded(s, ExitStatus::bySignal(signalNumber));
+        EXPECT_TRUE(showsRows(s.screen(), {"PLEASE INSERT THE QUILLEX SYSTEM DISK", rule,
+                                           "Please remove the DeskMate STARTUP disk from",
+                                           "drive A. Insert the Quillex SYSTEM disk in its",
+                                           "place.", "Press any key when ready to go on...", ""}))
+            << s.screen().dump();
+        EXPECT_FALSE(s.screen().contains("This screen is")) << s.screen().dump();
+        EXPECT_EQ(s.cursor().row, 7);
+        EXPECT_EQ(s.cursor().col, 1);
+    }
+}
+
+// At its smallest size, 68x12, the prompt's last line is the terminal's last row: a line feed
+// typed there (Ctrl-J) is echoed without scrolling the prompt. The engine then runs from a fresh
+// line below it, which scrolls the prompt by that one line only.
+TEST_F(ScreensE2eTest, TheLaunchersEchoedLineFeedDoesNotScrollItsSmallestTerminal) {
+    Options o = launcherOptions();
+    o.rows = 12;
+    o.cols = 68;
+    Session s(o);
+    const std::string prompt = "Press any key when ready to go on...";
+    ASSERT_TRUE(s.waitForText(prompt)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    EXPECT_EQ(s.screen().text(12, 13, 36), prompt);
+    scratch_.write("floppy/ENGINE.PDM", "#!/bin/sh\nprintf 'ENGINE RAN'\n");
+    std::filesystem::permissions(scratch_.path() / "floppy/ENGINE.PDM",
+                                 std::filesystem::perms::owner_all);
+    s.send(keys::ctrl('j'));
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(trimmed(s.screen().row(11)), std::string(12, ' ') + prompt) << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(12)), "ENGINE RAN");
+    EXPECT_EQ(s.screen().text(1, 13, 1), "\u2550");  // the rule, from row 2
 }
 
 // A real tmux on an 80x25 terminal: its status line takes the last row, so the pager gets a

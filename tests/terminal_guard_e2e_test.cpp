@@ -1,6 +1,7 @@
 // The terminal guard end to end: a probe program takes its terminal raw, then ends in every
 // way there is; each time the terminal must be left in the modes it had before, with the
-// cursor shown and the colours reset, and the program must end the way it was ended.
+// cursor shown and the colours reset, then the probe's end bytes written once, and the program
+// must end the way it was ended.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetColours[] = "\x1b[0m";
+constexpr char kProbeEndBytes[] = "[END OF PROBE]\r\n";
 
 ptytest::Options probe(const char* mode = nullptr) {
     ptytest::Options o{.argv = {ptytest::helperPath("guard_probe")}};
@@ -34,6 +36,12 @@ void expectGivenBack(const Session& s, size_t from) {
     EXPECT_EQ(s.countInOutput(kShowCursor, from), 1u);
     EXPECT_EQ(s.countInOutput(kResetColours, from), 1u);
     EXPECT_TRUE(s.cursor().visible);
+}
+
+// The probe's end bytes, written at its end: once, after the restoring bytes.
+void expectEndBytes(const Session& s, size_t from) {
+    EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 1u);
+    EXPECT_GT(s.output().find(kProbeEndBytes, from), s.output().find(kShowCursor, from));
 }
 
 struct WayOut {
@@ -90,6 +98,7 @@ TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
     ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
     EXPECT_EQ(s.exitStatus(), way.expected);
     expectGivenBack(s, from);
+    expectEndBytes(s, from);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, TerminalGuardWayOut, ::testing::ValuesIn(kWaysOut),
@@ -126,6 +135,7 @@ TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
     ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
     if (stop.givenBack) {
         expectGivenBack(s, from);
+        EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 0u) << "a stop is no end";
     } else {
         EXPECT_TRUE(ptytest::isRawMode(s.modes()));
     }
@@ -136,6 +146,7 @@ TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
     ASSERT_TRUE(s.waitForText("KEY 107")) << s.screen().dump();
     s.send("q");
     expectEnded(s, ExitStatus::code(0));
+    EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, TerminalGuardStop, ::testing::ValuesIn(kStops),
@@ -176,6 +187,7 @@ TEST(TerminalGuardE2e, RestoringTwiceIsHarmless) {
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_TRUE(s.screen().contains("AFTER"));
     expectGivenBack(s, from);  // one restore written, though asked for three times
+    expectEndBytes(s, from);
 }
 
 TEST(TerminalGuardE2e, SuspendGivesTheNormalModesForAWhile) {
@@ -183,6 +195,7 @@ TEST(TerminalGuardE2e, SuspendGivesTheNormalModesForAWhile) {
     const size_t from = startRaw(s);
     s.send("z");
     ASSERT_TRUE(s.waitForText("SUSPENDED"));
+    EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 0u) << "a suspend is no end";
     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
     EXPECT_TRUE(s.cursor().visible);
     s.send("typed\r");  // the terminal's own line editing and echo are back
@@ -194,6 +207,7 @@ TEST(TerminalGuardE2e, SuspendGivesTheNormalModesForAWhile) {
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
     EXPECT_EQ(s.countInOutput(kShowCursor, from), 2u);  // at the suspend and at the end
+    EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 1u);
 }
 
 TEST(TerminalGuardE2e, AResizeReachesTheProgramThroughItsPipe) {

@@ -1,13 +1,15 @@
-// Raw mode, its restoring on every way out, stopping and continuing as a job, and the resize
-// pipe. The state lives in file-scope variables because the signal handlers must reach it; the
-// handlers use only async-signal-safe calls (write and poll through platform::writeAll, read,
-// fcntl, tcflush, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise).
+// Raw mode, its restoring on every way out with the end bytes, stopping and continuing as a job,
+// and the resize pipe. The state lives in file-scope variables because the signal handlers must
+// reach it; the handlers use only async-signal-safe calls (write and poll through
+// platform::writeAll, read, fcntl, tcflush, tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask,
+// raise).
 #include "platform/terminal/terminal_guard.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -61,6 +63,12 @@ enum class PendingOutput {
     kDiscard,  // from a signal handler, which must not wait behind a terminal that reads nothing
 };
 
+// Whether the terminal is given back at an end, with the end bytes, or for a while.
+enum class Moment {
+    kForAWhile,  // suspend() or a stop: the program goes on afterwards
+    kAtTheEnd,   // the program ends
+};
+
 // Set while the terminal is in raw mode. Set before the terminal is made raw and cleared after
 // it is restored, so that a signal at any moment restores rather than leaves it raw.
 volatile sig_atomic_t gRaw = 0;
@@ -71,6 +79,11 @@ int gFd = -1;
 termios gSaved{};
 termios gRawModes{};
 volatile sig_atomic_t gHaveSaved = 0;
+
+// The end bytes and where they go; gEndLength 0: none. Changed only with every signal blocked.
+char gEndBytes[kEndBytesRoom];
+volatile sig_atomic_t gEndLength = 0;
+int gEndFd = -1;
 
 volatile sig_atomic_t gRedraw = 0;
 int gResizePipe[2] = {-1, -1};
@@ -97,38 +110,51 @@ class AllSignalsBlocked {
     sigset_t previous_;
 };
 
-// Writes the restoring bytes. A terminal that takes nothing more is gone: there is nothing left
-// to give back, and the failure is not for anyone to hear.
-void writeRestore(WhenFull whenFull) {
-    [[maybe_unused]] const int error = writeAll(gFd, kRestoreBytes, whenFull);
+// Writes bytes that give the terminal back. A terminal that takes nothing more is gone: there is
+// nothing left to give back, and the failure is not for anyone to hear.
+void writeGivingBack(int fd, std::string_view bytes, WhenFull whenFull) {
+    if (fd < 0 || bytes.empty()) return;
+    [[maybe_unused]] const int error = writeAll(fd, bytes, whenFull);
 }
 
 // Writes what the terminal takes at once and gives up on the rest: the descriptor is made
 // non-blocking for the write (its open file may be shared with the shell: the flags are put
 // back after).
-void writeRestoreWithoutWaiting() {
-    const int flags = ::fcntl(gFd, F_GETFL);
+void writeWithoutWaiting(int fd, std::string_view bytes) {
+    if (fd < 0 || bytes.empty()) return;
+    const int flags = ::fcntl(fd, F_GETFL);
     const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
-    if (blocking) ::fcntl(gFd, F_SETFL, flags | O_NONBLOCK);
-    writeRestore(WhenFull::kGiveUp);
-    if (blocking) ::fcntl(gFd, F_SETFL, flags);
+    if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    writeGivingBack(fd, bytes, WhenFull::kGiveUp);
+    if (blocking) ::fcntl(fd, F_SETFL, flags);
 }
 
-// The one way of giving the terminal back: the restoring bytes, then the saved modes. Only when
-// the terminal is raw, or with `evenWhenLent` whenever modes were saved: a terminal lent to a
-// child (suspend()) may be in modes the child left.
-void giveBack(PendingOutput pending, bool evenWhenLent) noexcept {
+// The end bytes kept, which are then kept no more: they are written once.
+std::string_view takeEndBytes() {
+    AllSignalsBlocked blocked;
+    const auto length = static_cast<std::size_t>(gEndLength);
+    gEndLength = 0;
+    return {gEndBytes, length};
+}
+
+// The one way of giving the terminal back: the restoring bytes, at an end the end bytes, then the
+// saved modes. Only when the terminal is raw, or with `evenWhenLent` whenever modes were saved: a
+// terminal lent to a child (suspend()) may be in modes the child left.
+void giveBack(PendingOutput pending, bool evenWhenLent, Moment moment) noexcept {
     if (!gRaw && !(evenWhenLent && gHaveSaved)) {
         gRawAfterStop = 0;
         return;
     }
     // Signals stay unblocked while the bytes are written: a signal still ends a program whose
     // terminal takes nothing more.
+    const std::string_view endBytes = moment == Moment::kAtTheEnd ? takeEndBytes() : "";
     if (pending == PendingOutput::kDiscard) {
         ::tcflush(gFd, TCOFLUSH);
-        writeRestoreWithoutWaiting();
+        writeWithoutWaiting(gFd, kRestoreBytes);
+        writeWithoutWaiting(gEndFd, endBytes);
     } else {
-        writeRestore(WhenFull::kWait);
+        writeGivingBack(gFd, kRestoreBytes, WhenFull::kWait);
+        writeGivingBack(gEndFd, endBytes, WhenFull::kWait);
     }
     AllSignalsBlocked blocked;
     ::tcsetattr(gFd, TCSANOW, &gSaved);  // fails only when the terminal is gone
@@ -172,7 +198,7 @@ void takeBackAfterStop() {
 // continued takes the terminal back.
 void stopProcess(PendingOutput pending) {
     const bool held = gRaw;
-    giveBack(pending, true);
+    giveBack(pending, true, Moment::kForAWhile);
     AllSignalsBlocked blocked;
     gRawAfterStop = held;
     struct sigaction stopAction {};
@@ -204,7 +230,7 @@ void raiseWithDefaultAction(int signalNumber) {
 // Restore, then end by the same signal with its default action.
 void onEndingSignal(int signalNumber) {
     int savedErrno = errno;
-    giveBack(PendingOutput::kDiscard, true);
+    giveBack(PendingOutput::kDiscard, true, Moment::kAtTheEnd);
     raiseWithDefaultAction(signalNumber);
     errno = savedErrno;
 }
@@ -321,6 +347,8 @@ TerminalGuard::~TerminalGuard() {
     ::close(readEnd);
     ::close(writeEnd);
     gFd = -1;
+    gEndLength = 0;
+    gEndFd = -1;
     gHaveSaved = 0;
     gGuardLives = false;
 }
@@ -348,11 +376,21 @@ void TerminalGuard::enterRaw() {
 }
 
 void TerminalGuard::suspend() {
-    restoreNow();
+    giveBack(PendingOutput::kKeep, false, Moment::kForAWhile);
 }
 
 void TerminalGuard::restoreNow() noexcept {
-    giveBack(PendingOutput::kKeep, false);
+    giveBack(PendingOutput::kKeep, false, Moment::kAtTheEnd);
+}
+
+void TerminalGuard::setEndBytes(int fd, std::string_view bytes) {
+    AllSignalsBlocked blocked;
+    gEndLength = 0;
+    if (bytes.size() > kEndBytesRoom)
+        throw std::length_error("the terminal's end bytes take more than their room");
+    std::copy(bytes.begin(), bytes.end(), gEndBytes);
+    gEndFd = fd;
+    gEndLength = static_cast<sig_atomic_t>(bytes.size());
 }
 
 void TerminalGuard::stopAsJob() noexcept {
@@ -360,7 +398,7 @@ void TerminalGuard::stopAsJob() noexcept {
 }
 
 void TerminalGuard::endBySignal(int signalNumber) noexcept {
-    giveBack(PendingOutput::kKeep, true);
+    giveBack(PendingOutput::kKeep, true, Moment::kAtTheEnd);
     raiseWithDefaultAction(signalNumber);
     sigset_t ending;
     sigemptyset(&ending);

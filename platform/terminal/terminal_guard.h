@@ -20,6 +20,11 @@
 // not raw does nothing, so every way out may restore again; only a signal (and stopAsJob() and
 // endBySignal()) also gives back a terminal lent to a child, which may have left other modes.
 //
+// End bytes: a program may keep bytes for the terminal's last words (setEndBytes(), such as the
+// cursor put on a fresh line below its drawing). The restoring at an end writes them after the
+// restoring bytes, once: the destructor, exit(), restoreNow() and every ending signal, but not
+// suspend() or a stop, after which the program goes on.
+//
 // Job control: SIGTSTP from outside (kill -TSTP, a shell) restores the terminal and stops the
 // program; when it is continued (SIGCONT, also after a SIGSTOP, which cannot be caught) the
 // terminal is raw again if the program held it raw, and the resize pipe asks for a redraw of the
@@ -41,7 +46,14 @@
 
 #include <termios.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace platform {
+
+// Room for the end bytes: a whole 80x25 screen as text (up to three bytes of UTF-8 a glyph, CR
+// LF a row) and a few sequences.
+constexpr std::size_t kEndBytesRoom = 8192;
 
 class TerminalGuard {
   public:
@@ -60,14 +72,21 @@ class TerminalGuard {
     // Puts the terminal in raw mode (the first call saves the modes to give back). Input typed
     // ahead stays in the terminal's queue. Throws std::system_error when tcsetattr fails.
     void enterRaw();
-    // Gives the terminal back in its normal modes for a while, exactly as restoreNow() does.
+    // Gives the terminal back in its normal modes for a while, as restoreNow() does but without
+    // the end bytes.
     void suspend();
     // Takes the terminal again after suspend(): the same as enterRaw().
     void resume() { enterRaw(); }
 
-    // Restores the terminal if it is raw; safe to call again, from anywhere, and from a signal
-    // handler (async-signal-safe calls only).
+    // Restores the terminal if it is raw, and writes the end bytes; safe to call again, from
+    // anywhere, and from a signal handler (async-signal-safe calls only).
     static void restoreNow() noexcept;
+
+    // Keeps `bytes` (empty: none) as the end bytes, to be written to fd (not owned; it must stay
+    // open while the guard lives), in place of any kept before. They are copied into a fixed
+    // buffer, so that a signal handler can write them. Throws std::length_error for more than
+    // kEndBytesRoom bytes (then none are kept).
+    static void setEndBytes(int fd, std::string_view bytes);
 
     // For a program that waits for a child it lent the terminal to (suspend()): the child
     // stopped, so this program stops as a job too. Gives the terminal back in the saved modes
@@ -75,8 +94,8 @@ class TerminalGuard {
     // is continued, the terminal raw again if it was raw before. Where the system discards
     // stops (a process group that no shell controls), it returns at once.
     static void stopAsJob() noexcept;
-    // Gives the terminal back in the saved modes (also while it is lent to a child) and ends
-    // the process by the signal's default action.
+    // Gives the terminal back in the saved modes (also while it is lent to a child), writes the
+    // end bytes and ends the process by the signal's default action.
     [[noreturn]] static void endBySignal(int signalNumber) noexcept;
 
     // The read end of a non-blocking pipe that becomes readable after a SIGWINCH, or when the

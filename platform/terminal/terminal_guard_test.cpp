@@ -119,6 +119,33 @@ TEST_F(TerminalGuardTest, SuspendGivesTheNormalModesBackAndResumeTakesRawAgain) 
     EXPECT_EQ(readUntil(master_, "|"), std::string(kRestoreBytes) + kRestoreBytes + "|");
 }
 
+// The end bytes follow the restoring bytes at an end only, once, the last kept in place of those
+// before; bytes past their room are refused and leave none kept.
+TEST_F(TerminalGuardTest, TheEndBytesFollowTheRestoringBytesAtTheEndOnce) {
+    {
+        platform::TerminalGuard guard(slave_);
+        guard.enterRaw();
+        platform::TerminalGuard::setEndBytes(slave_, "first");
+        platform::TerminalGuard::setEndBytes(slave_, "\x1b[13;1H");
+        guard.suspend();  // for a while: not yet
+        guard.resume();
+        platform::TerminalGuard::restoreNow();
+        guard.enterRaw();
+        platform::TerminalGuard::restoreNow();  // written already: not again
+        guard.enterRaw();
+        platform::TerminalGuard::setEndBytes(slave_, "kept");
+        EXPECT_THROW(platform::TerminalGuard::setEndBytes(
+                         slave_, std::string(platform::kEndBytesRoom + 1, 'x')),
+                     std::length_error);
+        platform::TerminalGuard::setEndBytes(slave_,
+                                             std::string(platform::kEndBytesRoom - 1, '.') + "!");
+    }  // the destructor restores: the last bytes kept, all of them
+    const std::string restore = kRestoreBytes;
+    const std::string room(platform::kEndBytesRoom - 1, '.');
+    EXPECT_EQ(readUntil(master_, "!"),
+              restore + restore + "\x1b[13;1H" + restore + restore + room + "!");
+}
+
 TEST_F(TerminalGuardTest, TypedAheadInputStaysQueuedWhenRawModeBegins) {
     writeString(master_, "ab\r");
     // Echoed in normal mode: the line was taken in before raw mode began.
