@@ -488,6 +488,21 @@ TEST_F(ScreensE2eTest, InsideTmuxWithItsStatusLine) {
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
 }
 
+// The pager on its page of long lines in a multiplexer's session, then PgDn to short ones:
+// every cell of the page window blue on both pages, then Esc; the caller reads what follows.
+void pageFromLongToShortInColour(Session& s) {
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == std::string(79, 'w'); }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kPageDown);
+    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == "abc"; }))
+        << s.screen().dump();
+    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
+        << wrongBackground(s.screen(), 25);
+    s.send(keys::kEscape);
+}
+
 // GNU screen at its defaults erases in the terminal's own colours (defbce off, TERM=screen
 // without bce): the blanks of the header and the page window still come out grey and blue,
 // column 80 after a line of 79 characters and every cell of a page change from long lines to
@@ -499,16 +514,8 @@ TEST_F(ScreensE2eTest, InsideGnuScreenAtItsDefaults) {
     Options o = screen.session("'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60");
     o.cwd = scratch_.path().string();
     Session s(o);
-    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == std::string(79, 'w'); }))
-        << s.screen().dump();
-    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
-        << wrongBackground(s.screen(), 25);
-    s.send(keys::kPageDown);
-    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == "abc"; }))
-        << s.screen().dump();
-    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
-        << wrongBackground(s.screen(), 25);
-    s.send(keys::kEscape);
+    pageFromLongToShortInColour(s);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
     EXPECT_TRUE(s.screen().cell(10, 10).bg.isDefault);
 }
@@ -523,16 +530,8 @@ TEST_F(ScreensE2eTest, InsideTmuxErasesComeOutInColour) {
     o.cwd = scratch_.path().string();
     o.rows = 26;  // a pane of 80x25 above the status line
     Session s(o);
-    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == std::string(79, 'w'); }))
-        << s.screen().dump();
-    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
-        << wrongBackground(s.screen(), 25);
-    s.send(keys::kPageDown);
-    ASSERT_TRUE(s.waitUntil([&] { return trimmed(s.screen().row(24)) == "abc"; }))
-        << s.screen().dump();
-    EXPECT_TRUE(s.waitUntil([&] { return wrongBackground(s.screen(), 25).empty(); }))
-        << wrongBackground(s.screen(), 25);
-    s.send(keys::kEscape);
+    pageFromLongToShortInColour(s);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
 }
 
