@@ -3,7 +3,6 @@
 // main sequence on them. The terminal is raw from the start (keys typed ahead wait for the
 // prompt, Ctrl-C is a key) and restored on every way out, with the desktop's end bytes after it:
 // the shell's next words, or a message, begin on a fresh line below the drawing.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,17 +18,16 @@
 #include "launcher/terminal_console.h"
 #include "platform/host/command_line.h"
 #include "platform/host/message_text.h"
-#include "platform/host/owned_fd.h"
 #include "platform/host/standard_streams.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace {
 
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
-constexpr const char* kControllingTerminal = "/dev/tty";
 
 // The installed command's name (the build's LAUNCHER_COMMAND): the name messages begin with when
 // the program is started without one, and the name of its manual page.
@@ -58,12 +56,8 @@ launcher::Outcome run() {
     bool keysFromTerminal = isatty(kStdin);
     // The desktop draws on the terminal: standard output when it is one; with standard output
     // redirected, the controlling terminal, as the drawing is no output; with neither, nowhere.
-    platform::OwnedFd tty;
-    int screenFd = kStdout;
-    if (!isatty(kStdout)) {
-        tty = platform::OwnedFd(::open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC));
-        screenFd = tty.get();
-    }
+    const platform::ScreenTerminal screen = platform::openScreenTerminal();
+    const int screenFd = screen.fd;
     platform::TerminalGuard guard(keysFromTerminal ? kStdin : screenFd >= 0 ? screenFd : kStdout);
     desktop::StandInDesktop desk(
         settings, {screenFd, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,

@@ -2,7 +2,6 @@
 // standard input and output.
 #include "pager/screen/console.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,12 +11,12 @@
 #include <utility>
 
 #include "pager/screen/renderer.h"
-#include "platform/host/owned_fd.h"
 #include "platform/host/write_all.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_sequences.h"
+#include "platform/terminal/terminal_size.h"
 
 namespace pager {
 
@@ -25,10 +24,8 @@ namespace pager {
 // The members are destroyed in the reverse of their order here: the keyboard first, then the
 // guard, which restores the terminal before the descriptor it is on closes.
 struct ConsoleDevices {
-    int keyboardFd = -1;    // standard input when it is a terminal, else -1
-    platform::OwnedFd tty;  // /dev/tty, opened when standard output is not a terminal
-    int screenFd = -1;      // standard output, or tty, or -1: the model alone
-    bool screenIsStandardOutput = false;
+    int keyboardFd = -1;              // standard input when it is a terminal, else -1
+    platform::ScreenTerminal screen;  // the terminal drawn on; fd -1: the model alone
     std::unique_ptr<platform::TerminalGuard> guard;
     std::unique_ptr<Renderer> renderer;
     std::optional<std::string> term;  // $TERM: the terminfo entry for the key sequences
@@ -156,7 +153,7 @@ class ProcessOutput final : public ConsoleOutput {
         if (!failed_) failed_ = platform::writeAll(STDOUT_FILENO, bytes) != 0;
     }
     void bell() override {
-        if (devices_.screenIsStandardOutput) {
+        if (devices_.screen.isStandardOutput) {
             devices_.renderer->bell();
         } else {
             write(std::string_view(&platform::kBellByte, 1));
@@ -185,23 +182,19 @@ Console::~Console() {
 Console Console::forProcess() {
     Console console;
     const bool inputIsTerminal = isTerminal(STDIN_FILENO);
-    const bool outputIsTerminal = isTerminal(STDOUT_FILENO);
+    auto devices = std::make_unique<ConsoleDevices>();
+    // With standard output redirected, clearing, colours and the cursor still act on the
+    // controlling terminal, if any.
+    devices->screen = platform::openScreenTerminal();
+    const bool outputIsTerminal = devices->screen.isStandardOutput;
     console.outputIsScreen_ = outputIsTerminal;
     console.interactive_ = inputIsTerminal && outputIsTerminal;
 
-    auto devices = std::make_unique<ConsoleDevices>();
-    if (outputIsTerminal) {
-        devices->screenFd = STDOUT_FILENO;
-        devices->screenIsStandardOutput = true;
-    } else {
-        // Clearing, colours and the cursor still act on the controlling terminal, if any.
-        devices->tty = platform::OwnedFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-        devices->screenFd = devices->tty.get();
-    }
     // The keyboard does its own reads (termkey only decodes), so standard input serves as it
     // was opened.
     if (inputIsTerminal) devices->keyboardFd = STDIN_FILENO;
-    if (devices->screenFd >= 0) {
+    const int screenFd = devices->screen.fd;
+    if (screenFd >= 0) {
         const platform::TerminalCapabilities terminal =
             platform::terminalCapabilitiesFromEnvironment();
         // Before the guard: nothing is written and the terminal's modes stay as they are.
@@ -209,9 +202,9 @@ Console Console::forProcess() {
             const char* term = std::getenv("TERM");  // set: an entry was found
             throw CannotPlaceCursor(term != nullptr ? term : "");
         }
-        devices->renderer = std::make_unique<Renderer>(devices->screenFd, terminal);
+        devices->renderer = std::make_unique<Renderer>(screenFd, terminal);
     }
-    const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : devices->screenFd;
+    const int terminalFd = devices->keyboardFd >= 0 ? devices->keyboardFd : screenFd;
     if (terminalFd >= 0) devices->guard = std::make_unique<platform::TerminalGuard>(terminalFd);
     if (devices->keyboardFd >= 0) {
         if (const char* term = std::getenv("TERM")) devices->term = term;
