@@ -23,6 +23,14 @@ Word serviceRequest(Machine& m, Word request, SetUp setUp) {
     return m.regs().ax;
 }
 
+// A request about a module's record: its entry at ES:BX, its name at ES:DX.
+Word recordRequest(Machine& m, Word request, Word entryAt, Word nameAt) {
+    return serviceRequest(m, request, [=](Registers& r) {
+        r.bx = entryAt;
+        r.dx = nameAt;
+    });
+}
+
 // A far pointer on the stack at SS:at.
 FarAddress stackFarPointer(Machine& m, Word at) {
     return m.segment(m.regs().ss).farAddress(at);
@@ -31,17 +39,11 @@ FarAddress stackFarPointer(Machine& m, Word at) {
 }  // namespace
 
 Word issueBindModule(Machine& m, Word entryAt, Word nameAt) {
-    return serviceRequest(m, kBindModule, [=](Registers& r) {
-        r.bx = entryAt;
-        r.dx = nameAt;
-    });
+    return recordRequest(m, kBindModule, entryAt, nameAt);
 }
 
 Word issueProbeModule(Machine& m, Word entryAt, Word nameAt) {
-    return serviceRequest(m, kProbeModule, [=](Registers& r) {
-        r.bx = entryAt;
-        r.dx = nameAt;
-    });
+    return recordRequest(m, kProbeModule, entryAt, nameAt);
 }
 
 Word issueReleaseModule(Machine& m, Word nameAt) {
