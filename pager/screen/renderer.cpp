@@ -19,8 +19,8 @@ constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
 // Room made in an update's buffer at once: a whole screen of text in one colour takes less.
 constexpr std::size_t kUpdateReserve = 4096;
 
-using platform::appendCursorPosition;
-using platform::cursorPositionBytes;
+using platform::appendShortestCursorPosition;
+using platform::shortestCursorPositionBytes;
 using platform::decimalDigits;
 using platform::kCrLf;
 using platform::kEraseDisplay;
@@ -44,14 +44,14 @@ std::size_t countedBytes(int count) {
 // Whether CUF from column `from` (0: unknown, or waiting to wrap) to column `to` of the same
 // row takes fewer bytes than CUP there.
 bool forwardIsShorter(int row, int from, int to) {
-    return from != 0 && to > from && countedBytes(to - from) < cursorPositionBytes(row, to);
+    return from != 0 && to > from && countedBytes(to - from) < shortestCursorPositionBytes(row, to);
 }
 
 // The bytes of the shorter way from column `from` to column `to` in the same row: none, CUP,
 // or CUF.
 std::size_t moveBytes(int row, int from, int to) {
     if (from == to) return 0;
-    return forwardIsShorter(row, from, to) ? countedBytes(to - from) : cursorPositionBytes(row, to);
+    return forwardIsShorter(row, from, to) ? countedBytes(to - from) : shortestCursorPositionBytes(row, to);
 }
 
 // The attribute of the PC's normal text, light grey on black, which the screen of the end shows
@@ -128,7 +128,10 @@ std::string plainText(const ScreenModel& model) {
 }
 
 Renderer::Renderer(int fd, const platform::TerminalCapabilities& terminal)
-    : fd_(fd), mode_(terminal.colours), erasesInColour_(terminal.erasesInColour) {}
+    : fd_(fd),
+      mode_(terminal.colours),
+      erasesInColour_(terminal.erasesInColour),
+      wrapsAtNextGlyph_(terminal.wrapsAtNextGlyph) {}
 
 Renderer::Renderer(int fd, platform::ColourMode mode)
     : Renderer(fd, platform::TerminalCapabilities{.colours = mode, .erasesInColour = true}) {}
@@ -138,6 +141,7 @@ void Renderer::invalidate() {
     // The terminal's colours and cursor may have been set by another (a shell, while the
     // program was stopped): sent again.
     attribute_.reset();
+    reset_ = false;
     cursorHidden_ = false;
     // A notice shown is drawn again, as for a terminal of another size.
     if (notice_) notice_ = TerminalSize{};
@@ -150,6 +154,7 @@ void Renderer::forgetCells() {
     for (auto& row : shownKnown_)
         row.fill(false);
     cursorRow_ = 0;
+    wrapRow_ = 0;
 }
 
 void Renderer::moveTo(std::string& out, int row, int column) {
@@ -158,10 +163,11 @@ void Renderer::moveTo(std::string& out, int row, int column) {
     if (forwardIsShorter(row, from, column)) {
         appendCounted(out, column - from, kCursorForward);
     } else {
-        appendCursorPosition(out, row, column);
+        appendShortestCursorPosition(out, row, column);
     }
     cursorRow_ = row;
     cursorColumn_ = column;
+    wrapRow_ = 0;
 }
 
 // Erases the whole terminal in its own colours; everything must be drawn again.
@@ -169,6 +175,7 @@ void Renderer::eraseDisplay(std::string& out) {
     out += kSgrReset;
     out += kEraseDisplay;
     attribute_.reset();
+    reset_ = true;
     forgetCells();
 }
 
@@ -210,11 +217,24 @@ void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, in
 // Into a row the cursor is not in, at its first changed cell: CR LF from the row above (which
 // cannot scroll, as the row exists), where that and the way on to the cell (CUF, or the cells
 // before it written again) take fewer bytes than CUP. After a glyph in column 80 the cursor's
-// place is not known (the terminal waits to wrap), and CUP is used.
+// place is not known (the terminal waits to wrap), and CUP is used; but where the terminal
+// wraps at the next glyph, the cells before the changed one written again from column 1 take
+// the cursor there, where that is shorter (drawRun runs on to a changed cell in column 1).
 void Renderer::enterRow(std::string& out, const ScreenModel& model, int row, int modelRow,
                         int column) {
+    if (wrapRow_ != 0 && row == wrapRow_ + 1) {
+        const std::size_t cup = shortestCursorPositionBytes(row, column);
+        if (column == 1 || bridgeBytes(model, row, modelRow, 1, column, cup) >= cup) return;
+        const auto& cells = shownCells_[row - 1];
+        for (int c = 1; c < column; ++c)
+            out += platform::glyphUtf8(cells[c - 1].character);
+        cursorRow_ = row;
+        cursorColumn_ = column;
+        wrapRow_ = 0;
+        return;
+    }
     if (cursorRow_ == 0 || cursorColumn_ == 0 || row != cursorRow_ + 1) return;
-    const std::size_t cup = cursorPositionBytes(row, column);
+    const std::size_t cup = shortestCursorPositionBytes(row, column);
     std::size_t bytes = kCrLf.size();
     if (column > 1) {
         const std::size_t forward = countedBytes(column - 1);
@@ -226,18 +246,24 @@ void Renderer::enterRow(std::string& out, const ScreenModel& model, int row, int
     cursorColumn_ = 1;
 }
 
+// Sends only the parts of the attribute that differ from the look the terminal has.
 void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     if (attribute_ == attribute) return;
     if (inTerminalColours_ && attribute == kNormalAttribute) {
-        out += kSgrReset;
+        if (!reset_) out += kSgrReset;
+        reset_ = true;
         attribute_ = attribute;
         return;
     }
-    // The terminal's state is unknown at first: reset it so that no bold or underline of an
+    // The terminal's look is unknown at first: reset it so that no bold or underline of an
     // earlier program stays.
-    if (!attribute_) out += kSgrReset;
-    platform::appendSgr(out, attribute, mode_);
+    if (!attribute_ && !reset_) {
+        out += kSgrReset;
+        reset_ = true;
+    }
+    platform::appendSgrChange(out, reset_ ? std::nullopt : attribute_, attribute, mode_);
     attribute_ = attribute;
+    reset_ = false;
 }
 
 // Draws the changed cell at `column` and the changed cells after it in the same attribute that
@@ -245,6 +271,13 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
 int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                       const std::array<bool, kScreenColumns + 1>& changed) {
     const Cell first = model.cell(modelRow, column);
+    // Straight on from a glyph in the last column of the row above where the terminal wraps at
+    // the next glyph, with nothing sent between (no colour either): the glyph goes to column 1.
+    if (wrapRow_ != 0 && row == wrapRow_ + 1 && column == 1 && attribute_ == first.attribute) {
+        cursorRow_ = row;
+        cursorColumn_ = 1;
+        wrapRow_ = 0;
+    }
     moveTo(out, row, column);
     setAttribute(out, first.attribute);
     int last = column;
@@ -261,9 +294,13 @@ int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int m
         if (cell.attribute != first.attribute || isBlank(cell)) break;
         ++last;
     }
-    // After column 80 the terminal waits to wrap: the next cell is placed explicitly.
+    // After column 80 the terminal waits to wrap: the next cell is placed explicitly, or, where
+    // the terminal wraps at the next glyph, may be the first of the next row (wrapRow_).
     cursorColumn_ = last < kScreenColumns ? last + 1 : 0;
-    if (cursorColumn_ == 0) cursorRow_ = 0;
+    if (cursorColumn_ == 0) {
+        cursorRow_ = 0;
+        if (runsOn_) wrapRow_ = row;
+    }
     return last;
 }
 
@@ -386,7 +423,7 @@ void Renderer::showNotice(std::string& out, TerminalSize size) {
     eraseDisplay(out);
     int row = 1;
     for (const std::string& line : noticeLines(size)) {
-        appendCursorPosition(out, row++, 1);
+        appendShortestCursorPosition(out, row++, 1);
         out += line;
     }
     cursorRow_ = 0;
@@ -406,6 +443,9 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
     // than a microsecond.
     std::string out;
     out.reserve(kUpdateReserve);
+    // Between updates other bytes may reach the terminal (the bell): no wrap is waited on.
+    wrapRow_ = 0;
+    runsOn_ = wrapsAtNextGlyph_ && size.columns == kScreenColumns;
     if (model.cursorHidden() && !cursorHidden_) {
         out += kHideCursor;
         cursorHidden_ = true;
@@ -438,6 +478,7 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
 std::string Renderer::endInTerminalColours(const ScreenModel& model, TerminalSize size) {
     std::string out;
     eraseDisplay(out);
+    runsOn_ = wrapsAtNextGlyph_ && size.columns == kScreenColumns;
     attribute_ = kNormalAttribute;  // the reset set the terminal's own colours, which 07h is now
     notice_.reset();
     outsideCleared_ = true;
@@ -468,7 +509,7 @@ std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
     if (notice_) {
         // The notice has done its work; the screen's text follows it plainly.
         eraseDisplay(out);
-        appendCursorPosition(out, 1, 1);
+        appendShortestCursorPosition(out, 1, 1);
         notice_.reset();
     } else {
         const int leftOut = leftOutFor(model, size, true);
@@ -476,13 +517,15 @@ std::string Renderer::ending(const ScreenModel& model, TerminalSize size) {
             leftOut != 0 && model.cursorRow() > leftOut ? model.cursorRow() - 1 : model.cursorRow();
         const int column =
             model.cursorColumn() > kScreenColumns ? kScreenColumns : model.cursorColumn();
-        appendCursorPosition(out, row, column);
+        appendShortestCursorPosition(out, row, column);
     }
     out += kShowCursor;
     out += kSgrReset;
     cursorRow_ = 0;
+    wrapRow_ = 0;
     cursorHidden_ = false;
     attribute_.reset();
+    reset_ = true;
     return out;
 }
 

@@ -1,12 +1,16 @@
 // The renderer: the only code that writes the screen to the terminal. It keeps what the
 // terminal shows and sends only the cells of the model that differ (and a few unchanged ones
 // between them, where writing them again is shorter than moving the cursor), each update built
-// in one buffer and written at once, with standard sequences only: cursor position (CUP),
-// cursor forward (CUF) and CR LF into the next row, colours (SGR, sent only when the attribute
-// changes), erase in display (ED), erase in line (EL) and erase characters (ECH) for blanks
-// where they are shorter (only on a terminal that erases in the colours set: elsewhere blanks
-// are written), and cursor visibility (DECTCEM). Every character byte goes out as its code
-// page 437 glyph, so no byte of a file ever reaches the terminal as a control.
+// in one buffer and written at once, with standard sequences only: cursor position (CUP, its
+// parameters of 1 left out where it may), cursor forward (CUF) and CR LF into the next row,
+// colours (SGR, sent only when the attribute changes, with the parts that change), erase in
+// display (ED), erase in line (EL) and erase characters (ECH) for blanks where they are shorter
+// (only on a terminal that erases in the colours set: elsewhere blanks are written), and cursor
+// visibility (DECTCEM). Where the terminal wraps at the next glyph after its last column (am
+// with xenl) and is 80 columns wide, a glyph in column 1 may follow the one in column 80 of the
+// row above with nothing between; never from the last row shown, so nothing ever scrolls.
+// Every character byte goes out as its code page 437 glyph, so no byte of a file ever reaches
+// the terminal as a control.
 //
 // The screen the program ends with is drawn in the terminal's own colours where it holds the
 // attribute 07h (the cleared screen of the end, a not-found message on it): the colours reset,
@@ -106,15 +110,23 @@ class Renderer {
     int fd_;
     platform::ColourMode mode_;
     bool erasesInColour_;  // the terminal's EL and ECH blank in the background set (bce)
+    // After a glyph in the terminal's last column the next glyph goes to the next row (am with
+    // xenl); runsOn_: so in this update, whose terminal is 80 columns wide.
+    bool wrapsAtNextGlyph_;
+    bool runsOn_ = false;
     // Drawing the end in the terminal's own colours: 07h is the terminal's own colours (SGR 0).
     bool inTerminalColours_ = false;
     // What the terminal shows, by terminal row: each cell, and whether it is known. Two arrays,
     // so that a row is compared with the model's in one simple loop.
     std::array<std::array<Cell, kScreenColumns>, kScreenRows> shownCells_{};
     std::array<std::array<bool, kScreenColumns>, kScreenRows> shownKnown_{};
-    std::optional<std::uint8_t> attribute_;  // the terminal's colours; none: unknown
+    std::optional<std::uint8_t> attribute_;  // the terminal's colours; none: unknown or reset_
+    bool reset_ = false;  // the look SGR 0 leaves (its own colours, no rendition) is set
     int cursorRow_ = 0;                      // the terminal's cursor; 0: unknown
     int cursorColumn_ = 0;
+    // The row whose column 80 got a glyph last, the cursor waiting there to wrap at the next
+    // glyph (with nothing sent since); 0: none.
+    int wrapRow_ = 0;
     bool cursorHidden_ = false;
     bool outsideCleared_ = false;         // the first whole-screen clear also erases beyond 80x25
     bool outsideStale_ = false;           // since invalidate(): what lies beyond 80x25 is not known

@@ -110,10 +110,11 @@ int count(const std::string& haystack, const std::string& needle) {
     return n;
 }
 
-// The output holds only the renderer's own sequences: CUP, CUF, CR LF, SGR, ED, EL, ECH and
+// The output holds only the renderer's own sequences: CUP (ESC [ H and ESC [ row H too), CUF, CR LF, SGR, ED, EL, ECH and
 // DECTCEM, and no other byte below 20h.
 std::string withoutOwnSequences(const std::string& out) {
-    static const std::regex own("\r\n|\x1b\\[(\\d+;\\d+H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
+    static const std::regex own(
+        "\r\n|\x1b\\[((\\d+(;\\d+)?)?H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");
     return std::regex_replace(out, own, "");
 }
 
@@ -162,7 +163,7 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string first = renderer.update(model, kPcSize);
     EXPECT_EQ(count(first, "\x1b[2J"), 1);           // the first clear erases the terminal
-    EXPECT_EQ(count(first, "\x1b[25;37;40m"), 1);    // one colour for 2000 blanks
+    EXPECT_EQ(count(first, "\x1b[37;40m"), 1);       // one colour for 2000 blanks
     EXPECT_EQ(renderer.update(model, kPcSize), "");  // nothing changed
 
     model.moveCursor(3, 10);
@@ -172,7 +173,7 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     model.setColours(15, 1);
     model.moveCursor(3, 11);
     model.print("bc", false, {});  // 'b' in a new colour, 'c' new
-    EXPECT_EQ(renderer.update(model, kPcSize), "\x1b[3;11H\x1b[25;97;44mbc");
+    EXPECT_EQ(renderer.update(model, kPcSize), "\x1b[3;11H\x1b[97;44mbc");
 
     model.setColours(7, 0);
     model.moveCursor(3, 10);
@@ -216,7 +217,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.moveCursor(5, 8);
     model.print("H", false, {});
     out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[5;1HA\x1b[6CH");
+    EXPECT_EQ(out, "\x1b[5HA\x1b[6CH");
     terminal.feed(out);
 
     // So is a gap in other colours than those set.
@@ -226,7 +227,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.moveCursor(7, 3);
     model.print("R", false, {});
     out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[7;1H\x1b[25;97;44mQ\x1b[CR");
+    EXPECT_EQ(out, "\x1b[7H\x1b[97;44mQ\x1b[CR");
     terminal.feed(out);
 
     // The terminal shows the model, cell for cell.
@@ -282,7 +283,7 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
              m.moveCursor(7, 1);
              m.print("ABC" + std::string(77, ' '), false, {});
          },
-         "\x1b[7;1HABC\x1b[K"},
+         "\x1b[7HABC\x1b[K"},
         // EL would erase the columns beyond the model too.
         {"a wider terminal: ECH to column 80",
          platform::ColourMode::kAnsi16,
@@ -291,7 +292,7 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
          "\x1b[5;11H\x1b[70X"},
         // An erased cell does not blink; FFh shows as a blank but is no space.
         {"blinking blanks are written", platform::ColourMode::kAnsi16, kPcSize,
-         blanks(5, 11, 70, 31), "\x1b[5;11H\x1b[5;97;44m" + std::string(70, ' ')},
+         blanks(5, 11, 70, 31), "\x1b[5;11H\x1b[5m" + std::string(70, ' ')},
         {"FFh is written", platform::ColourMode::kAnsi16, kPcSize,
          [](ScreenModel& m) {
              m.moveCursor(5, 11);
@@ -309,7 +310,7 @@ TEST(RendererTest, BlanksAreErasedInTheirColoursWhereThatIsShorter) {
              m.moveCursor(5, 11);
              m.print(std::string(70, ' '), false, {});
          },
-         "\x1b[5;11H\x1b[22;27;25m\x1b[K"},
+         "\x1b[5;11H\x1b[22;27m\x1b[K"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +341,7 @@ TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
     model.print("hi", false, {});
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[25;37;40mhi");
+    EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[37;40mhi");
 }
 
 TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
@@ -352,9 +353,73 @@ TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     Emulator terminal;
     const std::string out = renderer.update(model, kPcSize);
-    EXPECT_NE(out.find("ab\x1b[2;1Hcd"), std::string::npos);
+    EXPECT_NE(out.find("ab\x1b[2Hcd"), std::string::npos);
     terminal.feed(out);
     EXPECT_EQ(terminal.cell(2, 1).chars[0], U'c');
+}
+
+// Where the terminal wraps at the next glyph (am with xenl), a full row runs on into the next
+// row's column 1 with nothing between; not on a wider terminal (column 80 is not its last),
+// not across a change of colours (the wrap waits for a glyph straight after), and not where the
+// terminal does not wrap so. Unchanged cells before the first change of the next row are
+// written again from column 1 where that is shorter than CUP.
+TEST(RendererTest, AFullRowRunsOnIntoTheNextWhereTheTerminalWrapsAtTheNextGlyph) {
+    const auto wrapping = [](bool wraps) {
+        return platform::TerminalCapabilities{.colours = platform::ColourMode::kAnsi16,
+                                              .erasesInColour = true,
+                                              .placesCursor = true,
+                                              .wrapsAtNextGlyph = wraps};
+    };
+    const std::string rowA(80, 'a');
+    const std::string rowB(80, 'b');
+    ScreenModel model;
+    model.setWholeScreenWindow();
+    model.setColours(15, 1);
+    model.clearWholeScreen();
+    model.moveCursor(5, 1);
+    model.print(rowA + rowB, false, {});  // rows 5 and 6
+    model.setColours(14, 1);
+    model.moveCursor(7, 1);
+    model.print("c", false, {});  // after row 6, in another colour
+    model.setColours(15, 1);
+    model.moveCursor(25, 1);
+    model.print(std::string(80, 'z'), false, {});  // the last row: the cursor stays there
+    struct Case {
+        const char* name;
+        bool wraps;
+        TerminalSize size;
+        bool runsOn;
+    };
+    const Case cases[] = {
+        {"wraps at the next glyph", true, kPcSize, true},
+        {"does not", false, kPcSize, false},
+        {"a wider terminal", true, {25, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Renderer renderer(-1, wrapping(c.wraps));
+        Emulator terminal(c.size);
+        const std::string out = renderer.update(model, c.size);
+        EXPECT_EQ(out.find(rowA + rowB) != std::string::npos, c.runsOn) << out;
+        EXPECT_NE(out.find(rowB + "\x1b[7H\x1b[93mc"), std::string::npos) << out;
+        terminal.feed(out);
+        expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
+    }
+
+    // Row 9 full, then row 10 changed from column 4 on: "abc" written again runs on to it.
+    Renderer renderer(-1, wrapping(true));
+    Emulator terminal;
+    model.moveCursor(10, 1);
+    model.print("abcdef", false, {});
+    terminal.feed(renderer.update(model, kPcSize));
+    model.moveCursor(9, 1);
+    model.print(std::string(80, 'n'), false, {});
+    model.moveCursor(10, 4);
+    model.print("DEF", false, {});
+    const std::string out = renderer.update(model, kPcSize);
+    EXPECT_EQ(out, "\x1b[9H" + std::string(80, 'n') + "abcDEF");
+    terminal.feed(out);
+    expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
 }
 
 TEST(RendererTest, ASmallerTerminalShowsANoticeUntilItIsLargeEnough) {
@@ -590,7 +655,7 @@ TEST(RendererTest, TheEndIsDrawnInTheTerminalsOwnColours) {
         model.moveCursor(20, 5);
         model.print("b", false, {});
         const std::string out = renderer.ending(model, larger);
-        EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1HX.TXT NOT FOUND!\r\nMake sure")) << out;
+        EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[HX.TXT NOT FOUND!\r\nMake sure")) << out;
         terminal.feed(out);
         for (const auto& [row, column] : {std::pair{1, 1}, {2, 1}, {2, 80}, {25, 80}, {28, 1}}) {
             SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
@@ -612,7 +677,7 @@ TEST(RendererTest, EndingAtANoticeErasesIt) {
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     renderer.update(model, {20, 60});
     const std::string out = renderer.ending(model, {20, 60});
-    EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h\x1b[0m")) << out;
+    EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[0m")) << out;
 }
 
 TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
@@ -631,7 +696,7 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
     // The terminal's colours and cursor may have been reset meanwhile (by the program's
     // restoring before a stop, or a shell): both are set again before the first cell.
-    EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[1;1H\x1b[0m\x1b[25;37;40m")) << again;
+    EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[H\x1b[0m\x1b[37;40m")) << again;
 }
 
 TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
@@ -644,13 +709,13 @@ TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {
     EXPECT_TRUE(out.ends_with("\x1b[7;80H\x1b[?25h\x1b[0m")) << out;
 
     Renderer small(-1, platform::ColourMode::kAnsi16);
-    EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[1;1H\x1b[?25h\x1b[0m"));
+    EXPECT_TRUE(small.ending(model, {10, 40}).ends_with("\x1b[H\x1b[?25h\x1b[0m"));
 
     // On 24 rows the cursor's row is kept, and rows below the row left out move up one.
     Renderer short24(-1, platform::ColourMode::kAnsi16);
     EXPECT_TRUE(short24.ending(model, {24, 80}).ends_with("\x1b[7;80H\x1b[?25h\x1b[0m"));
     ScreenModel page = pageView("A.TXT");  // the cursor waits in row 25
-    EXPECT_TRUE(short24.ending(page, {24, 80}).ends_with("\x1b[24;1H\x1b[?25h\x1b[0m"));
+    EXPECT_TRUE(short24.ending(page, {24, 80}).ends_with("\x1b[24H\x1b[?25h\x1b[0m"));
 }
 
 }  // namespace

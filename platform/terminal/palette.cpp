@@ -2,6 +2,7 @@
 #include "platform/terminal/palette.h"
 
 #include <array>
+#include <optional>
 
 #include "platform/terminal/terminal_sequences.h"
 
@@ -87,35 +88,64 @@ std::uint8_t pcColourCube(std::uint8_t colour) {
     return kPalette[colour & 0x0F].cube;
 }
 
-void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
-    out += kCsi;
-    if (mode == ColourMode::kMonochrome) {
-        for (std::size_t i = 0; i < kMonochrome.size(); ++i) {
-            const MonochromePart& part = kMonochrome[i];
-            if (i > 0) out += ';';
-            appendDecimal(out, (attribute & part.bits) != 0 ? part.on : part.off);
-        }
-        out += 'm';
-        return;
-    }
-    const CellColours c = splitAttribute(attribute);
-    appendDecimal(out, c.blink ? kSgrBlink : kSgrNoBlink);
+namespace {
+
+void appendColour(std::string& parameters, int selector, std::uint8_t colour, ColourMode mode) {
+    const PaletteEntry& entry = kPalette[colour];
     switch (mode) {
         case ColourMode::kTrueColour:
-            appendRgb(out, kSgrForeground, kPalette[c.foreground].rgb);
-            appendRgb(out, kSgrBackground, kPalette[c.background].rgb);
+            appendRgb(parameters, selector, entry.rgb);
             break;
         case ColourMode::kCube256:
-            appendIndexed(out, kSgrForeground, kPalette[c.foreground].cube);
-            appendIndexed(out, kSgrBackground, kPalette[c.background].cube);
+            appendIndexed(parameters, selector, entry.cube);
             break;
         case ColourMode::kAnsi16:
         case ColourMode::kMonochrome:
-            appendParameter(out, kPalette[c.foreground].ansiFg);
-            appendParameter(out, kPalette[c.background].ansiBg);
+            appendParameter(parameters, selector == kSgrForeground ? entry.ansiFg : entry.ansiBg);
             break;
     }
+}
+
+// One SGR sequence with the parameters of the parts of `to` that differ from `from` (none: the
+// look that SGR 0 leaves, the terminal's own colours and no rendition), or of every part;
+// nothing when no part is sent.
+void appendParts(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
+                 ColourMode mode, bool everyPart) {
+    std::string parameters;  // each after a ';'
+    // After SGR 0 every rendition is off, as in the attribute 00h (but no colour is set).
+    const std::uint8_t was = from.value_or(0);
+    if (mode == ColourMode::kMonochrome) {
+        for (const MonochromePart& part : kMonochrome) {
+            const bool on = (to & part.bits) != 0;
+            if (everyPart || on != ((was & part.bits) != 0))
+                appendParameter(parameters, on ? part.on : part.off);
+        }
+    } else {
+        const CellColours now = splitAttribute(to);
+        const CellColours before = splitAttribute(was);
+        if (everyPart || now.blink != before.blink)
+            appendParameter(parameters, now.blink ? kSgrBlink : kSgrNoBlink);
+        // Colours are always explicit: after SGR 0 both are sent.
+        if (everyPart || !from || now.foreground != before.foreground)
+            appendColour(parameters, kSgrForeground, now.foreground, mode);
+        if (everyPart || !from || now.background != before.background)
+            appendColour(parameters, kSgrBackground, now.background, mode);
+    }
+    if (parameters.empty()) return;
+    out += kCsi;
+    out.append(parameters, 1);
     out += 'm';
+}
+
+}  // namespace
+
+void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
+    appendParts(out, attribute, attribute, mode, true);
+}
+
+void appendSgrChange(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
+                     ColourMode mode) {
+    appendParts(out, from, to, mode, false);
 }
 
 }  // namespace platform

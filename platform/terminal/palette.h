@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -58,5 +59,12 @@ std::uint8_t pcColourCube(std::uint8_t colour);
 // background (in monochrome: bold, reverse video and blink, each on or off). Colours are always
 // explicit, never the terminal's defaults, except in monochrome, which has none of its own.
 void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode);
+
+// Appends one SGR sequence that changes the look from the attribute `from` (none: the look SGR 0
+// leaves, the terminal's own colours and no rendition) to `to` with the parameters of the parts
+// that differ only: after SGR 0 the colours (in monochrome, nothing for 07h), blink only where
+// it is on. Nothing when no part differs.
+void appendSgrChange(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
+                     ColourMode mode);
 
 }  // namespace platform

@@ -50,6 +50,47 @@ TEST(Palette, SgrForThePagersAttributes) {
     }
 }
 
+// A change of look sends only the parts that differ; after SGR 0 the colours always (they are
+// never the terminal's own), blink only when on, and in monochrome only the renditions on.
+TEST(Palette, SgrChangeSendsOnlyThePartsThatDiffer) {
+    struct Case {
+        std::optional<std::uint8_t> from;  // none: after SGR 0
+        std::uint8_t to;
+        const char* ansi;
+        const char* rgb;
+        const char* cube;
+        const char* mono;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0x74, "\x1b[31;47m", "\x1b[38;2;170;0;0;48;2;170;170;170m",
+         "\x1b[38;5;124;48;5;248m", "\x1b[7m"},
+        {std::nullopt, 0x07, "\x1b[37;40m", "\x1b[38;2;170;170;170;48;2;0;0;0m",
+         "\x1b[38;5;248;48;5;16m", ""},
+        {std::nullopt, 0x8F, "\x1b[5;97;40m", "\x1b[5;38;2;255;255;255;48;2;0;0;0m",
+         "\x1b[5;38;5;231;48;5;16m", "\x1b[1;5m"},
+        {0x74, 0x71, "\x1b[34m", "\x1b[38;2;0;0;170m", "\x1b[38;5;19m", ""},
+        {0x71, 0x1F, "\x1b[97;44m", "\x1b[38;2;255;255;255;48;2;0;0;170m",
+         "\x1b[38;5;231;48;5;19m", "\x1b[1m"},
+        {0x1F, 0x9F, "\x1b[5m", "\x1b[5m", "\x1b[5m", "\x1b[5m"},
+        {0x9F, 0x17, "\x1b[25;37m", "\x1b[25;38;2;170;170;170m", "\x1b[25;38;5;248m",
+         "\x1b[22;25m"},
+        {0x17, 0x07, "\x1b[40m", "\x1b[48;2;0;0;0m", "\x1b[48;5;16m", "\x1b[27m"},
+        {0x17, 0x17, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string ansi, rgb, cube, mono;
+        appendSgrChange(ansi, c.from, c.to, ColourMode::kAnsi16);
+        appendSgrChange(rgb, c.from, c.to, ColourMode::kTrueColour);
+        appendSgrChange(cube, c.from, c.to, ColourMode::kCube256);
+        appendSgrChange(mono, c.from, c.to, ColourMode::kMonochrome);
+        const int from = c.from ? *c.from : -1;
+        EXPECT_EQ(ansi, c.ansi) << from << " to " << int(c.to);
+        EXPECT_EQ(rgb, c.rgb) << from << " to " << int(c.to);
+        EXPECT_EQ(cube, c.cube) << from << " to " << int(c.to);
+        EXPECT_EQ(mono, c.mono) << from << " to " << int(c.to);
+    }
+}
+
 // The RGB of a fixed colour 16-255 of the xterm 256-colour palette: the 6x6x6 cube, then the
 // grey ramp.
 std::uint32_t xterm256Rgb(int index) {

@@ -31,6 +31,7 @@ TerminalCapabilities chooseCapabilities(const char* term, const char* tmux, cons
     if (!entry.found) return capabilities;
     capabilities.erasesInColour = entry.backColourErase || isTmux(term, tmux, sty);
     capabilities.placesCursor = entry.placesCursor;
+    capabilities.wrapsAtNextGlyph = entry.autoRightMargin && entry.eatsNewline;
     return capabilities;
 }
 

@@ -14,6 +14,10 @@ struct TerminalCapabilities {
     // terminal's own background, which only an erase after a reset of the colours wants.
     bool erasesInColour = true;
     bool placesCursor = true;  // cup: without it there is no screen to draw
+    // After a glyph in the last column the cursor waits there, and the next glyph goes to the
+    // next row's first column (am with xenl): a full row may run on into the next without a
+    // cursor move.
+    bool wrapsAtNextGlyph = false;
 };
 
 // The rules, the first that holds (null for a variable that is not set):
@@ -22,6 +26,8 @@ struct TerminalCapabilities {
 //   tmux: TERM tmux..., or screen... with TMUX set  erases in colour whatever its entry says
 //   and STY not (GNU screen sets STY)               (tmux's own erases always take it), cup
 //   otherwise                                       the entry's bce and cup
+// and in both of the last two, the wrap at the next glyph where the entry has am and xenl (an
+// ANSI terminal without an entry: not relied on).
 TerminalCapabilities chooseCapabilities(const char* term, const char* tmux, const char* sty,
                                         ColourMode colours, const TerminfoEntry& entry);
 

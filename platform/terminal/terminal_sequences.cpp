@@ -19,4 +19,14 @@ void appendCursorPosition(std::string& out, int row, int column) {
     out += 'H';
 }
 
+void appendShortestCursorPosition(std::string& out, int row, int column) {
+    if (column != 1) {
+        appendCursorPosition(out, row, column);
+        return;
+    }
+    out += kCsi;
+    if (row != 1) appendDecimal(out, static_cast<unsigned>(row));
+    out += 'H';
+}
+
 }  // namespace platform

@@ -44,4 +44,13 @@ constexpr std::size_t cursorPositionBytes(int row, int column) {
            decimalDigits(static_cast<unsigned>(column)) + 1;
 }
 
+// The shortest CUP to the same place: a column of 1 is left out, as is then a row of 1 (each
+// is the parameter's default): ESC [ H, ESC [ row H, or ESC [ row ; column H.
+void appendShortestCursorPosition(std::string& out, int row, int column);
+
+constexpr std::size_t shortestCursorPositionBytes(int row, int column) {
+    if (column != 1) return cursorPositionBytes(row, column);
+    return row == 1 ? kCursorHome.size() : kCsi.size() + decimalDigits(static_cast<unsigned>(row)) + 1;
+}
+
 }  // namespace platform

@@ -42,6 +42,8 @@ TerminfoEntry readTerminfo(const char* term) {
     read.found = true;
     read.backColourErase = unibi_get_bool(entry, unibi_back_color_erase) > 0;
     read.placesCursor = unibi_get_str(entry, unibi_cursor_address) != nullptr;
+    read.autoRightMargin = unibi_get_bool(entry, unibi_auto_right_margin) > 0;
+    read.eatsNewline = unibi_get_bool(entry, unibi_eat_newline_glitch) > 0;
     read.colours = coloursOf(entry);
     unibi_destroy(entry);
     return read;

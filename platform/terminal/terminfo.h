@@ -16,6 +16,10 @@ struct TerminfoEntry {
     bool found = false;
     bool backColourErase = false;  // bce: an erase blanks cells in the background colour set
     bool placesCursor = false;     // cup: the cursor can be put on any cell
+    bool autoRightMargin = false;  // am: a glyph written past the last column goes to the next row
+    // xenl: after a glyph in the last column the cursor waits there, and the wrap comes with the
+    // next glyph (a line feed right after it is not a second new line)
+    bool eatsNewline = false;
     TerminfoColours colours;
 };
 

@@ -25,25 +25,29 @@ TEST(TerminfoColours, TheSystemsEntries) {
     EXPECT_EQ(readTerminfo("").colours.colours, 0);
 }
 
-// bce and cup of the entries the programs meet: xterm and the Linux console erase in colour,
-// GNU screen and vt100 do not; dumb cannot place the cursor.
+// bce, cup, am and xenl of the entries the programs meet: xterm and the Linux console erase in
+// colour, GNU screen and vt100 do not; dumb cannot place the cursor; ansi wraps at once after
+// the last column (no xenl), the others at the next glyph.
 TEST(TerminfoEntry, TheSystemsEntries) {
     struct Case {
         const char* term;
         bool found;
         bool backColourErase;
         bool placesCursor;
+        bool autoRightMargin;
+        bool eatsNewline;
     };
     const Case cases[] = {
-        // TERM                     found  bce    cup
-        {"xterm", true, true, true},
-        {"linux", true, true, true},
-        {"screen", true, false, true},
-        {"screen-256color", true, false, true},
-        {"vt100", true, false, true},
-        {"dumb", true, false, false},
-        {"no-such-terminal-entry", false, false, false},
-        {nullptr, false, false, false},
+        // TERM                     found  bce    cup    am     xenl
+        {"xterm", true, true, true, true, true},
+        {"linux", true, true, true, true, true},
+        {"screen", true, false, true, true, true},
+        {"screen-256color", true, false, true, true, true},
+        {"vt100", true, false, true, true, true},
+        {"ansi", true, false, true, true, false},
+        {"dumb", true, false, false, true, false},
+        {"no-such-terminal-entry", false, false, false, false, false},
+        {nullptr, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         const TerminfoEntry entry = readTerminfo(c.term);
@@ -51,6 +55,8 @@ TEST(TerminfoEntry, TheSystemsEntries) {
         EXPECT_EQ(entry.found, c.found) << name;
         EXPECT_EQ(entry.backColourErase, c.backColourErase) << name;
         EXPECT_EQ(entry.placesCursor, c.placesCursor) << name;
+        EXPECT_EQ(entry.autoRightMargin, c.autoRightMargin) << name;
+        EXPECT_EQ(entry.eatsNewline, c.eatsNewline) << name;
     }
 }
 

@@ -47,10 +47,10 @@ bool isDigits(std::string_view text) {
 bool isOwnSequence(std::string_view sequence) {
     const std::string_view body = sequence.substr(2, sequence.size() - 3);  // after ESC [
     switch (sequence.back()) {
-        case 'H': {  // CUP: row ; column
+        case 'H': {  // CUP: row ; column, or row alone (column 1), or nothing (home)
             const std::size_t semicolon = body.find(';');
-            return semicolon != std::string_view::npos && isDigits(body.substr(0, semicolon)) &&
-                   isDigits(body.substr(semicolon + 1));
+            if (semicolon == std::string_view::npos) return body.empty() || isDigits(body);
+            return isDigits(body.substr(0, semicolon)) && isDigits(body.substr(semicolon + 1));
         }
         case 'm':  // SGR: numbers and semicolons
             return body.find_first_not_of("0123456789;") == std::string_view::npos;

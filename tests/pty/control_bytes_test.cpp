@@ -50,13 +50,13 @@ TEST(ControlBytes, ReportsEveryOtherControl) {
 TEST(ControlBytes, OwnSequencesOnlyAcceptsWhatTheRendererWrites) {
     const std::string own =
         "\x1b[2J\x1b[12;80H\x1b[0m\x1b[25;97;44m\x1b[5;38;2;170;85;0;48;5;17m\x1b[?25l\x1b[?25h"
-        "\x1b[K\x1b[5X\x1b[X\x1b[12C\r\n\x1b[CA";
+        "\x1b[K\x1b[5X\x1b[X\x1b[12C\r\n\x1b[C\x1b[H\x1b[7HA";
     EXPECT_EQ(unexpectedControls(own, "", Accepted::kOwnOnly).size(), 0u);
     EXPECT_EQ(withoutOwnSequences(own), "A");
     // Whole CSI sequences, but none the renderer writes: each is a finding of its own.
     const char* foreign[] = {
-        "\x1b[6n",     "\x1b[c",    "\x1b[>c", "\x1b[?1049h", "\x1b[?1000h", "\x1b[H",
-        "\x1b[1;1f",   "\x1b[J",    "\x1b[3J", "\x1b[?25;1h", "\x1b[ q",     "\x1b[;H",
+        "\x1b[6n",     "\x1b[c",    "\x1b[>c", "\x1b[?1049h", "\x1b[?1000h", "\x1b[;5H",
+        "\x1b[1;1f",   "\x1b[J",    "\x1b[3J", "\x1b[?25;1h", "\x1b[ q",     "\x1b[5;H",
         "\x1b[1;2;3H", "\x1b[1:2m", "\x1b[1K", "\x1b[2K",     "\x1b[1;5X",   "\x1b[5D",
     };
     // A carriage return or a line feed alone is no sequence of the renderer's.

@@ -65,7 +65,52 @@ bool showsAttribute(const ptytest::Cell& shown, std::uint8_t attribute, platform
 
 }  // namespace
 
-std::string erasingInTerminalsColours(std::string_view bytes, std::string& lastSgr) {
+void SgrLook::apply(std::string_view parameters) {
+    std::vector<int> numbers;
+    for (std::size_t at = 0; at <= parameters.size();) {
+        std::size_t end = parameters.find(';', at);
+        if (end == std::string_view::npos) end = parameters.size();
+        int value = 0;
+        for (const char digit : parameters.substr(at, end - at))
+            value = value * 10 + (digit - '0');
+        numbers.push_back(value);
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int n = numbers[i];
+        const std::string text = std::to_string(n);
+        if (n == 0) {
+            parts_ = {};
+        } else if (n == 1 || n == 22) {
+            parts_[kIntensity] = text;
+        } else if (n == 5 || n == 25) {
+            parts_[kBlink] = text;
+        } else if (n == 7 || n == 27) {
+            parts_[kReverse] = text;
+        } else if (n == 38 || n == 48) {  // 38;5;n or 38;2;r;g;b, and the same for 48
+            const std::size_t count = i + 1 < numbers.size() && numbers[i + 1] == 2 ? 4 : 2;
+            std::string colour = text;
+            for (std::size_t k = 1; k <= count && i + k < numbers.size(); ++k)
+                colour += ";" + std::to_string(numbers[i + k]);
+            parts_[n == 38 ? kForeground : kBackground] = colour;
+            i += count;
+        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
+            parts_[kForeground] = text;
+        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
+            parts_[kBackground] = text;
+        }
+    }
+}
+
+std::string SgrLook::sequence() const {
+    std::string out = "\x1b[0";
+    for (const std::string& part : parts_) {
+        if (!part.empty()) out += ";" + part;
+    }
+    return out + "m";
+}
+
+std::string erasingInTerminalsColours(std::string_view bytes, SgrLook& look) {
     static constexpr std::string_view kCsi = "\x1b[";
     static constexpr std::string_view kReset = "\x1b[0m";
     std::string out;
@@ -82,11 +127,11 @@ std::string erasingInTerminalsColours(std::string_view bytes, std::string& lastS
             ++end;
         const std::string_view sequence = bytes.substr(start, end + 1 - start);
         const char final = sequence.back();
-        if (final == 'm') lastSgr = sequence;
+        if (final == 'm') look.apply(sequence.substr(kCsi.size(), sequence.size() - 3));
         if (final == 'K' || final == 'X' || final == 'J') {
             out += kReset;
             out += sequence;
-            out += lastSgr;
+            out += look.sequence();
         } else {
             out += sequence;
         }
@@ -149,7 +194,7 @@ void RenderedScreen::render() {
     const std::string bytes = renderer_.update(model_, size_);
     const std::vector<ptytest::Cell> before = outsideTheModel();
     terminal_.write(erases_ == Erases::kInColour ? bytes
-                                                 : erasingInTerminalsColours(bytes, lastSgr_));
+                                                 : erasingInTerminalsColours(bytes, look_));
     if (!failure_) compare(bytes, before);
 }
 

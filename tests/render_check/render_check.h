@@ -11,6 +11,7 @@
 // through it and a fuzz target random ones.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +50,23 @@ enum class Erases {
     kInTerminalsColours,  // in its own colours, whatever is set
 };
 
+// The look that the SGR sequences fed so far have set, part by part (the parameters that set
+// each, empty for SGR 0's): what a terminal keeps across an erase.
+class SgrLook {
+  public:
+    // Takes in the parameters of one SGR sequence (between ESC [ and m).
+    void apply(std::string_view parameters);
+    // One SGR sequence that sets this look from any other.
+    std::string sequence() const;
+
+  private:
+    enum Part { kIntensity, kBlink, kReverse, kForeground, kBackground, kParts };
+    std::array<std::string, kParts> parts_;
+};
+
 // The bytes as a terminal that erases in its own colours would act on them: each erase with the
-// colours reset before it and the last SGR before it set again after it.
-std::string erasingInTerminalsColours(std::string_view bytes, std::string& lastSgr);
+// colours reset before it and the look set before it set again after it.
+std::string erasingInTerminalsColours(std::string_view bytes, SgrLook& look);
 
 class RenderedScreen {
   public:
@@ -72,7 +87,7 @@ class RenderedScreen {
 
     platform::ColourMode mode_;
     Erases erases_;
-    std::string lastSgr_;  // the last SGR fed, for a terminal that erases in its own colours
+    SgrLook look_;  // the look set, for a terminal that erases in its own colours
     pager::ScreenModel model_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_;

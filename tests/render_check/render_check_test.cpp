@@ -152,18 +152,18 @@ TEST(ErasingInTheTerminalsColours, ShowsTheBlanksOfAnEraseInTheTerminalsBackgrou
     model.clearTextWindow();
     pager::Renderer assumesBce(-1, platform::ColourMode::kAnsi16);
     ptytest::Screen terminal(pager::kScreenRows, pager::kScreenColumns);
-    std::string lastSgr;
+    SgrLook look;
     // The empty page window, shown while the file loads, then the first page.
-    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), look));
     for (int line = 0; line < 21; ++line)
         model.print(std::string(79, 'w'), true, {});
-    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), look));
     EXPECT_EQ(terminal.cell(4, 79).bg.pc(), platform::kBlue);
     EXPECT_TRUE(terminal.cell(4, 80).bg.isDefault);
     model.clearTextWindow();
     for (int line = 0; line < 21; ++line)
         model.print("w", true, {});
-    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), lastSgr));
+    terminal.write(erasingInTerminalsColours(assumesBce.update(model, {25, 80}), look));
     EXPECT_EQ(terminal.cell(5, 1).bg.pc(), platform::kBlue);
     EXPECT_TRUE(terminal.cell(5, 2).bg.isDefault);
     // Where the renderer knows, the same screens come out blue.
