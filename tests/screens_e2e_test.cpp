@@ -535,6 +535,70 @@ TEST_F(ScreensE2eTest, InsideTmuxErasesComeOutInColour) {
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
 }
 
+// Line n of a file of lines that fill all 80 columns: its number, then its own letter.
+std::string fullLine(int n) {
+    std::string line = std::to_string(n) + " ";
+    line.resize(80, static_cast<char>('a' + n % 26));
+    return line;
+}
+
+// Where a terminal wraps at the next glyph after its last column, the pager lets such rows run
+// on into the next: every row of the first page and of the next holds its line exactly, on a
+// blue background, in libvterm (25 and 24 rows), a tmux pane (80x25 and 80x24) and GNU screen
+// at its defaults.
+TEST_F(ScreensE2eTest, FullRowsRunOnInEveryTerminal) {
+    const bool haveTmux = std::system("command -v tmux >/dev/null 2>&1") == 0;
+    const bool haveScreen = std::system("command -v screen >/dev/null 2>&1") == 0;
+    std::string bytes;
+    for (int n = 1; n <= 60; ++n)
+        bytes += fullLine(n) + "\r\n";
+    writeFile("T.TXT", bytes);
+    const std::string command = "'" + programPath("pager") + "' /X: t.txt; echo ENDED $?; sleep 60";
+    const ptytest::TmuxServer tmux;
+    const GnuScreen screen(scratch_);
+    struct Case {
+        const char* name;
+        bool runs;
+        Options options;
+        int rows;  // the pager's terminal
+    };
+    Options tmux25 = tmux.session(command);
+    tmux25.rows = 26;  // a pane of 80x25 above the status line
+    const Case cases[] = {
+        {"libvterm, 25 rows", true, options("t.txt", 25, 80), 25},
+        {"libvterm, 24 rows", true, options("t.txt", 24, 80), 24},
+        {"tmux, a pane of 80x25", haveTmux, tmux25, 25},
+        {"tmux, a pane of 80x24", haveTmux, tmux.session(command), 24},
+        {"GNU screen", haveScreen, screen.session(command), 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.runs) continue;
+        Options o = c.options;
+        o.cwd = scratch_.path().string();
+        Session s(o);
+        for (const int first : {1, 22}) {
+            SCOPED_TRACE(testing::Message() << "the page from line " << first);
+            if (first != 1) s.send(keys::kPageDown);
+            const auto showsPage = [&] {
+                for (int n = first; n < first + 21; ++n) {
+                    if (s.screen().row(4 + n - first) != fullLine(n)) return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(s.waitUntil(showsPage)) << s.screen().dump();
+            EXPECT_EQ(wrongBackground(s.screen(), c.rows), "");
+            EXPECT_EQ(trimmed(s.screen().row(1)), kKeyBar);
+        }
+        s.send(keys::kEscape);
+        if (o.argv[0] == programPath("pager")) {
+            expectEnded(s, ExitStatus::code(0));
+        } else {  // the multiplexer's shell says how the pager ended
+            EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
+        }
+    }
+}
+
 // On a terminal larger than 80x25 what lies outside the screen is blank while the pager runs
 // and after it ends, the shell's earlier output there included, and the shell goes on below
 // the not-found message, in the terminal's own colours.

@@ -20,7 +20,6 @@ constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
 constexpr std::size_t kUpdateReserve = 4096;
 
 using platform::appendShortestCursorPosition;
-using platform::shortestCursorPositionBytes;
 using platform::decimalDigits;
 using platform::kCrLf;
 using platform::kEraseDisplay;
@@ -28,6 +27,7 @@ using platform::kEraseLine;
 using platform::kHideCursor;
 using platform::kSgrReset;
 using platform::kShowCursor;
+using platform::shortestCursorPositionBytes;
 
 // ESC [ n final, the count left out where it is 1 (the sequences' default).
 void appendCounted(std::string& out, int count, char final) {
@@ -51,7 +51,8 @@ bool forwardIsShorter(int row, int from, int to) {
 // or CUF.
 std::size_t moveBytes(int row, int from, int to) {
     if (from == to) return 0;
-    return forwardIsShorter(row, from, to) ? countedBytes(to - from) : shortestCursorPositionBytes(row, to);
+    return forwardIsShorter(row, from, to) ? countedBytes(to - from)
+                                           : shortestCursorPositionBytes(row, to);
 }
 
 // The attribute of the PC's normal text, light grey on black, which the screen of the end shows

@@ -122,7 +122,7 @@ class Renderer {
     std::array<std::array<bool, kScreenColumns>, kScreenRows> shownKnown_{};
     std::optional<std::uint8_t> attribute_;  // the terminal's colours; none: unknown or reset_
     bool reset_ = false;  // the look SGR 0 leaves (its own colours, no rendition) is set
-    int cursorRow_ = 0;                      // the terminal's cursor; 0: unknown
+    int cursorRow_ = 0;   // the terminal's cursor; 0: unknown
     int cursorColumn_ = 0;
     // The row whose column 80 got a glyph last, the cursor waiting there to wrap at the next
     // glyph (with nothing sent since); 0: none.

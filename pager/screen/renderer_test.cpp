@@ -110,8 +110,8 @@ int count(const std::string& haystack, const std::string& needle) {
     return n;
 }
 
-// The output holds only the renderer's own sequences: CUP (ESC [ H and ESC [ row H too), CUF, CR LF, SGR, ED, EL, ECH and
-// DECTCEM, and no other byte below 20h.
+// The output holds only the renderer's own sequences: CUP (ESC [ H and ESC [ row H too), CUF, CR
+// LF, SGR, ED, EL, ECH and DECTCEM, and no other byte below 20h.
 std::string withoutOwnSequences(const std::string& out) {
     static const std::regex own(
         "\r\n|\x1b\\[((\\d+(;\\d+)?)?H|\\d*C|[\\d;]*m|2J|K|\\d*X|\\?25[lh])");

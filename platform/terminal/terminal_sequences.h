@@ -50,7 +50,8 @@ void appendShortestCursorPosition(std::string& out, int row, int column);
 
 constexpr std::size_t shortestCursorPositionBytes(int row, int column) {
     if (column != 1) return cursorPositionBytes(row, column);
-    return row == 1 ? kCursorHome.size() : kCsi.size() + decimalDigits(static_cast<unsigned>(row)) + 1;
+    return row == 1 ? kCursorHome.size()
+                    : kCsi.size() + decimalDigits(static_cast<unsigned>(row)) + 1;
 }
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 // the renderer's bytes must show the model cell for cell, glyphs and colours, and those bytes
 // hold nothing but the renderer's own sequences.
 //
-// Input: the colour mode (one byte), then operations, each an operation byte and its argument
+// Input: the terminal (one byte: the colour mode, how it erases, whether it wraps at the next
+// glyph after its last column or never), then operations, each an operation byte and its argument
 // bytes. Arguments are brought into the ranges the console accepts, as the pager's constant
 // arguments always are.
 #include <array>
@@ -97,13 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr platform::ColourMode kModes[] = {
         platform::ColourMode::kAnsi16, platform::ColourMode::kTrueColour,
         platform::ColourMode::kCube256, platform::ColourMode::kMonochrome};
-    // The first byte: the colour mode, and (its next bit) how the terminal erases.
+    // The first byte: the colour mode, and (its next bits) how the terminal erases and wraps.
     const std::uint8_t terminal = input.byte();
     const platform::ColourMode mode = kModes[terminal % std::size(kModes)];
-    const rendercheck::Erases erases = (terminal / std::size(kModes)) % 2 == 0
-                                           ? rendercheck::Erases::kInColour
-                                           : rendercheck::Erases::kInTerminalsColours;
-    rendercheck::RenderedScreen screen(mode, erases);
+    const std::size_t flags = terminal / std::size(kModes);
+    const rendercheck::Erases erases =
+        flags % 2 == 0 ? rendercheck::Erases::kInColour : rendercheck::Erases::kInTerminalsColours;
+    const rendercheck::Wraps wraps =
+        flags / 2 % 2 == 0 ? rendercheck::Wraps::kAtNextGlyph : rendercheck::Wraps::kNever;
+    rendercheck::RenderedScreen screen(mode, erases, wraps);
     while (!input.empty() && !screen.failure())
         screen.run(stepFrom(input, screen.model()));
     // The program renders before every key wait and at its end, at the size it started with.

@@ -15,10 +15,10 @@ namespace ptytest {
 enum class Accepted {
     kAnyCsi,  // every whole CSI sequence (ESC [ parameters intermediates final)
     // Only the sequences the pager's renderer and the terminal guard's restore write, the ones
-    // the pager's end-to-end tests know: cursor position (CUP, ESC [ row ; column H, ESC [ row H or ESC [ H), cursor
-    // forward (CUF, ESC [ n C), CR LF into the next row, colours (SGR, ESC [ numbers m), erase in
-    // display (ED 2, ESC [ 2 J), erase in line (EL, ESC [ K), erase characters (ECH, ESC [ n X) and
-    // cursor visibility (DECTCEM, ESC [ ? 25 l and h).
+    // the pager's end-to-end tests know: cursor position (CUP, ESC [ row ; column H, ESC [ row H or
+    // ESC [ H), cursor forward (CUF, ESC [ n C), CR LF into the next row, colours (SGR, ESC [
+    // numbers m), erase in display (ED 2, ESC [ 2 J), erase in line (EL, ESC [ K), erase characters
+    // (ECH, ESC [ n X) and cursor visibility (DECTCEM, ESC [ ? 25 l and h).
     kOwnOnly,
 };
 

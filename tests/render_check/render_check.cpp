@@ -140,13 +140,20 @@ std::string erasingInTerminalsColours(std::string_view bytes, SgrLook& look) {
     return out;
 }
 
-RenderedScreen::RenderedScreen(platform::ColourMode mode, Erases erases)
+// DECAWM reset (as xterm documents it): no wrap after the last column.
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+
+RenderedScreen::RenderedScreen(platform::ColourMode mode, Erases erases, Wraps wraps)
     : mode_(mode),
       erases_(erases),
-      renderer_(-1, platform::TerminalCapabilities{.colours = mode,
-                                                   .erasesInColour = erases == Erases::kInColour,
-                                                   .placesCursor = true}),
-      terminal_(pager::kScreenRows, pager::kScreenColumns) {}
+      renderer_(-1,
+                platform::TerminalCapabilities{.colours = mode,
+                                               .erasesInColour = erases == Erases::kInColour,
+                                               .placesCursor = true,
+                                               .wrapsAtNextGlyph = wraps == Wraps::kAtNextGlyph}),
+      terminal_(pager::kScreenRows, pager::kScreenColumns) {
+    if (wraps == Wraps::kNever) terminal_.write(kAutowrapOff);
+}
 
 void RenderedScreen::run(const Step& step) {
     using Kind = Step::Kind;
@@ -193,8 +200,7 @@ void RenderedScreen::render() {
     ++renders_;
     const std::string bytes = renderer_.update(model_, size_);
     const std::vector<ptytest::Cell> before = outsideTheModel();
-    terminal_.write(erases_ == Erases::kInColour ? bytes
-                                                 : erasingInTerminalsColours(bytes, look_));
+    terminal_.write(erases_ == Erases::kInColour ? bytes : erasingInTerminalsColours(bytes, look_));
     if (!failure_) compare(bytes, before);
 }
 
@@ -266,8 +272,8 @@ void RenderedScreen::compare(const std::string& bytes, const std::vector<ptytest
 }
 
 std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode,
-                                 Erases erases) {
-    RenderedScreen screen(mode, erases);
+                                 Erases erases, Wraps wraps) {
+    RenderedScreen screen(mode, erases, wraps);
     for (const Step& step : steps) {
         screen.run(step);
         if (screen.failure()) break;

@@ -7,8 +7,12 @@
 // render changes nothing beyond the model's 80x25 cells but to erase them. The terminal may be
 // one that erases in the colours set (bce, as libvterm does) or one that erases in its own
 // colours (GNU screen at its defaults, vt100), which the emulator stands in for by resetting
-// the colours around each erase it is fed. The unit test runs a table of scripted sequences
-// through it and a fuzz target random ones.
+// the colours around each erase it is fed. After a glyph in its last column the terminal may
+// wrap at the next glyph (am with xenl, as libvterm, xterm, tmux and GNU screen do), which the
+// renderer is told and may use, or not wrap at all (an entry without am: the emulator with
+// autowrap off), which it is not told, so that a renderer that relies on the wrap anyway
+// overwrites column 80. The unit test runs a table of scripted sequences through it and a fuzz
+// target random ones.
 #pragma once
 
 #include <array>
@@ -52,6 +56,12 @@ enum class Erases {
 
 // The look that the SGR sequences fed so far have set, part by part (the parameters that set
 // each, empty for SGR 0's): what a terminal keeps across an erase.
+// What the terminal does after a glyph in its last column.
+enum class Wraps {
+    kAtNextGlyph,  // waits there, and the next glyph goes to the next row (am with xenl)
+    kNever,        // stays there: the next glyph overwrites it (no am)
+};
+
 class SgrLook {
   public:
     // Takes in the parameters of one SGR sequence (between ESC [ and m).
@@ -70,7 +80,8 @@ std::string erasingInTerminalsColours(std::string_view bytes, SgrLook& look);
 
 class RenderedScreen {
   public:
-    explicit RenderedScreen(platform::ColourMode mode, Erases erases = Erases::kInColour);
+    explicit RenderedScreen(platform::ColourMode mode, Erases erases = Erases::kInColour,
+                            Wraps wraps = Wraps::kAtNextGlyph);
 
     const pager::ScreenModel& model() const { return model_; }
     // Runs one step. The first broken property, if any, is kept: see failure().
@@ -98,6 +109,7 @@ class RenderedScreen {
 
 // Runs the steps on a new screen; the first broken property, or none.
 std::optional<std::string> check(const std::vector<Step>& steps, platform::ColourMode mode,
-                                 Erases erases = Erases::kInColour);
+                                 Erases erases = Erases::kInColour,
+                                 Wraps wraps = Wraps::kAtNextGlyph);
 
 }  // namespace rendercheck

@@ -41,6 +41,18 @@ std::vector<Step> linesWithBell(int first, int last, int bellLine) {
     return steps;
 }
 
+// A page of rows that fill all 80 columns, in letters from `first` on, each row placed, then
+// one render.
+std::vector<Step> fullRows(char first) {
+    std::vector<Step> steps = pageWindow();
+    for (int n = 0; n < 22; ++n) {
+        steps.push_back(op(Kind::kMoveCursor, 4 + n, 1));
+        steps.push_back(print(std::string(80, static_cast<char>(first + n))));
+    }
+    steps.push_back(op(Kind::kRender));
+    return steps;
+}
+
 std::vector<Step> join(std::vector<Step> a, const std::vector<Step>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -99,6 +111,16 @@ const std::vector<Case>& cases() {
                    {op(Kind::kMoveCursor, 25, 5), print("low\a"), op(Kind::kMoveCursor, 25, 5),
                     print("   \a"), op(Kind::kResize, 25, 80), op(Kind::kResize, 24, 80),
                     op(Kind::kRender)}))},
+        // Pages of full rows, which run on from row to row where the terminal wraps at the next
+        // glyph: a page change, colours changing at a row's start, and 24 rows.
+        {"FullRows", join(join(fullRows('a'), fullRows('A')),
+                          {op(Kind::kSetColours, 14, 1), op(Kind::kMoveCursor, 10, 1), print("Y"),
+                           op(Kind::kMoveCursor, 9, 80), print("Z"), op(Kind::kRender),
+                           op(Kind::kResize, 24, 80), op(Kind::kRender)})},
+        {"FullRowsOnTwentyFourRows",
+         join({op(Kind::kResize, 24, 80), op(Kind::kSetWindow, 1, 3), op(Kind::kSetColours, 1, 7),
+               op(Kind::kClearWindow), print(std::string(80, '=')), op(Kind::kRender)},
+              join(fullRows('a'), fullRows('n')))},
         // 24 rows with a name in row 3 and the error report scrolling the whole screen up.
         {"TwentyFourRowsLongNameAndReport",
          join({op(Kind::kResize, 24, 100), op(Kind::kSetWindow, 1, 3), op(Kind::kSetColours, 1, 7),
@@ -113,12 +135,12 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-class ScreenTruth : public testing::TestWithParam<std::tuple<Case, platform::ColourMode, Erases>> {
-};
+class ScreenTruth
+    : public testing::TestWithParam<std::tuple<Case, platform::ColourMode, Erases, Wraps>> {};
 
 TEST_P(ScreenTruth, TheTerminalShowsTheModelAfterEveryRender) {
-    const auto& [c, mode, erases] = GetParam();
-    RenderedScreen screen(mode, erases);
+    const auto& [c, mode, erases, wraps] = GetParam();
+    RenderedScreen screen(mode, erases, wraps);
     for (const Step& step : c.steps)
         screen.run(step);
     EXPECT_FALSE(screen.failure()) << screen.failure().value_or("");
@@ -129,7 +151,8 @@ std::string caseName(const testing::TestParamInfo<ScreenTruth::ParamType>& param
     static const char* const kModeNames[] = {"Monochrome", "Ansi16", "Cube256", "TrueColour"};
     return std::string(std::get<0>(param.param).name) +
            kModeNames[static_cast<int>(std::get<1>(param.param))] +
-           (std::get<2>(param.param) == Erases::kInColour ? "" : "ErasingInItsOwnColours");
+           (std::get<2>(param.param) == Erases::kInColour ? "" : "ErasingInItsOwnColours") +
+           (std::get<3>(param.param) == Wraps::kAtNextGlyph ? "" : "NotWrapping");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ScreenTruth,
@@ -139,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ScreenTruth,
                                                           platform::ColourMode::kCube256,
                                                           platform::ColourMode::kMonochrome),
                                           testing::Values(Erases::kInColour,
-                                                          Erases::kInTerminalsColours)),
+                                                          Erases::kInTerminalsColours),
+                                          testing::Values(Wraps::kAtNextGlyph, Wraps::kNever)),
                          caseName);
 
 // The stand-in for a terminal that erases in its own colours catches a renderer that erases as
@@ -171,6 +195,32 @@ TEST(ErasingInTheTerminalsColours, ShowsTheBlanksOfAnEraseInTheTerminalsBackgrou
         join(pageWindow(), {op(Kind::kRender), printLine(std::string(79, 'w')), op(Kind::kRender),
                             op(Kind::kClearWindow), printLine("w"), op(Kind::kRender)}),
         platform::ColourMode::kAnsi16, Erases::kInTerminalsColours));
+}
+
+// The terminal that does not wrap catches a renderer that lets full rows run on without being
+// told that the terminal wraps at the next glyph: the first glyph of each next row overwrites
+// column 80 of the row above, and the row starts in column 2.
+TEST(NotWrapping, CatchesARendererThatRunsOnWithoutTheWrap) {
+    pager::ScreenModel model;
+    model.setTextWindow(4, 25);
+    model.setColours(15, 1);
+    model.clearTextWindow();
+    model.moveCursor(4, 1);
+    model.print(std::string(80, 'a') + std::string(80, 'b'), false, {});
+    pager::Renderer assumesTheWrap(
+        -1, platform::TerminalCapabilities{.colours = platform::ColourMode::kAnsi16,
+                                           .erasesInColour = true,
+                                           .placesCursor = true,
+                                           .wrapsAtNextGlyph = true});
+    ptytest::Screen terminal(pager::kScreenRows, pager::kScreenColumns);
+    terminal.write("\x1b[?7l");
+    terminal.write(assumesTheWrap.update(model, {25, 80}));
+    EXPECT_EQ(terminal.cell(4, 80).text, "b");
+    EXPECT_EQ(terminal.cell(5, 1).text, " ");
+    // Told the truth, the renderer places the row.
+    EXPECT_FALSE(check(join(pageWindow(), {op(Kind::kMoveCursor, 4, 1),
+                                           print(std::string(160, 'a')), op(Kind::kRender)}),
+                       platform::ColourMode::kAnsi16, Erases::kInColour, Wraps::kNever));
 }
 
 }  // namespace
