@@ -267,14 +267,19 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
     reset_ = false;
 }
 
+// Whether a glyph in the attribute, sent now, goes to the cell: straight on from a glyph in the
+// last column of the row above where the terminal wraps at the next glyph, with nothing sent
+// between (no colour either), into column 1.
+bool Renderer::runsOnTo(int row, int column, std::uint8_t attribute) const {
+    return wrapRow_ != 0 && row == wrapRow_ + 1 && column == 1 && attribute_ == attribute;
+}
+
 // Draws the changed cell at `column` and the changed cells after it in the same attribute that
 // are no blanks (which an erase might draw); returns the last column drawn.
 int Renderer::drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                       const std::array<bool, kScreenColumns + 1>& changed) {
     const Cell first = model.cell(modelRow, column);
-    // Straight on from a glyph in the last column of the row above where the terminal wraps at
-    // the next glyph, with nothing sent between (no colour either): the glyph goes to column 1.
-    if (wrapRow_ != 0 && row == wrapRow_ + 1 && column == 1 && attribute_ == first.attribute) {
+    if (runsOnTo(row, column, first.attribute)) {
         cursorRow_ = row;
         cursorColumn_ = 1;
         wrapRow_ = 0;
@@ -408,7 +413,9 @@ void Renderer::drawRow(std::string& out, const ScreenModel& model, int row, int 
     for (int column = 1; column <= kScreenColumns; ++column) {
         if (!changed[column]) continue;
         if (row != cursorRow_) enterRow(out, model, row, modelRow, column);
-        if (isBlank(model.cell(modelRow, column))) {
+        // A blank that a run-on glyph draws takes a byte, less than a move to erase it.
+        const Cell cell = model.cell(modelRow, column);
+        if (isBlank(cell) && !runsOnTo(row, column, cell.attribute)) {
             if (const int last =
                     eraseBlanks(out, model, row, modelRow, column, changed, eraseToLineEnd)) {
                 column = last;

@@ -99,6 +99,7 @@ class Renderer {
     bool erasesAlike(Cell cell) const;
     int eraseBlanks(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                     const std::array<bool, kScreenColumns + 1>& changed, bool eraseToLineEnd);
+    bool runsOnTo(int row, int column, std::uint8_t attribute) const;
     void setAttribute(std::string& out, std::uint8_t attribute);
     int drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                 const std::array<bool, kScreenColumns + 1>& changed);

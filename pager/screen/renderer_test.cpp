@@ -406,18 +406,25 @@ TEST(RendererTest, AFullRowRunsOnIntoTheNextWhereTheTerminalWrapsAtTheNextGlyph)
         expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
     }
 
-    // Row 9 full, then row 10 changed from column 4 on: "abc" written again runs on to it.
+    // Row 9 full, then row 10 changed from column 4 on: "abc" written again runs on to it. Row
+    // 11 full, then row 12 blanked: its first blank runs on, and an erase from there does the
+    // rest.
     Renderer renderer(-1, wrapping(true));
     Emulator terminal;
     model.moveCursor(10, 1);
     model.print("abcdef", false, {});
+    model.moveCursor(12, 1);
+    model.print(std::string(80, 'p'), false, {});
     terminal.feed(renderer.update(model, kPcSize));
     model.moveCursor(9, 1);
     model.print(std::string(80, 'n'), false, {});
     model.moveCursor(10, 4);
     model.print("DEF", false, {});
+    model.moveCursor(11, 1);
+    model.print(std::string(80, 'q') + std::string(80, ' '), false, {});
     const std::string out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[9H" + std::string(80, 'n') + "abcDEF");
+    EXPECT_EQ(out, "\x1b[9H" + std::string(80, 'n') + "abcDEF\r\n" + std::string(80, 'q') +
+                       " \x1b[K");
     terminal.feed(out);
     expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
 }
