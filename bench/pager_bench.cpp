@@ -8,7 +8,8 @@
 //
 // --smoke: a few trials on small files and a short idle wait, for CI: it only proves that every
 // measurement can still be made (a failed one exits 1); no figure is judged.
-// --only: some of the parts start-up, page, memory, idle, load.
+// --only: some of the parts start-up, page, memory, idle, load, first (the first screen's bytes,
+// and its time over a slow line).
 // --portable: the portable build's pager (BUILD_DIR/bin/pager, static-pie) and its painter
 // too, in the start-up and memory rows beside this build's.
 
@@ -81,7 +82,14 @@ constexpr double kEraseBytesGoal = 1.1;    // pager/less
 constexpr double kFloorGoal = 1.1;         // pager's bytes/floor
 constexpr double kSharedMemoryGoal = 1.0;  // peak resident size, pager/less
 constexpr double kPortableMemoryGoal = 0.7;
-constexpr double kBigLoadGoal = 2.0;  // pager/wc -l, 100 MB of short lines
+constexpr double kBigLoadGoal = 2.0;           // pager/wc -l, 100 MB of short lines
+constexpr double kFirstScreenBytesGoal = 1.0;  // pager/less, all written until the first page
+constexpr double kSlowLineGoal = 1.0;          // pager/less, the first page over the slow line
+constexpr double kSlowLineBytesPerSecond = 9600;
+constexpr std::size_t kMediumLines = 800;  // 52 KB of text lines that end before column 80
+constexpr std::size_t kMediumWidth = 63;
+constexpr std::size_t kDenseLines = 600;  // every row of the page full
+constexpr std::size_t kDenseWidth = 80;
 
 // The clocks: where each stops.
 constexpr const char* kShownClock = "shown";
@@ -107,9 +115,21 @@ constexpr const char* kDefinitions =
     "Peak resident size: VmHWM at the end of the run (first page, PgDn, then the key that ends\n"
     "the program); private memory: what no other process shares (Private_Clean and\n"
     "Private_Dirty of smaps_rollup) at the same moment. Load: the pager until its first page or\n"
-    "its Overflow report is shown, wc -l until its count is.\n";
+    "its Overflow report is shown, wc -l until its count is.\n"
+    "First screen: every byte the program wrote until its first page was shown and nothing more\n"
+    "came (less: its alternate screen and keypad set-up, the page and its prompt). Over a line:\n"
+    "the program's output taken in at that many bytes a second (each byte after the one before\n"
+    "it, or when written if later), the clock stopping when the byte that completes the page\n"
+    "has arrived.\n";
 
-enum Measure : unsigned { kStartUp = 1, kPageChange = 2, kMemory = 4, kIdle = 8, kLoad = 16 };
+enum Measure : unsigned {
+    kStartUp = 1,
+    kPageChange = 2,
+    kMemory = 4,
+    kIdle = 8,
+    kLoad = 16,
+    kFirstScreen = 32,
+};
 
 // The parts that --only names.
 struct Part {
@@ -119,11 +139,11 @@ struct Part {
 constexpr Part kParts[] = {
     // name       measures
     {"start-up", kStartUp}, {"page", kPageChange}, {"memory", kMemory},
-    {"idle", kIdle},        {"load", kLoad},
+    {"idle", kIdle},        {"load", kLoad},       {"first", kFirstScreen},
 };
 
 struct Settings {
-    unsigned parts = kStartUp | kPageChange | kMemory | kIdle | kLoad;
+    unsigned parts = kStartUp | kPageChange | kMemory | kIdle | kLoad | kFirstScreen;
     bool smoke = false;
     int runs = 9;  // alternating runs of each program (more of the short trials, see phasesOf)
     milliseconds idle{3000};
@@ -282,6 +302,16 @@ double painterMs(const std::string& painter, const std::string& screenFile, cons
 double trueMs(const BenchFiles& files) {
     Trial trial(optionsFor({"true"}, files));
     return 1000 * trial.waitForExit("true");
+}
+
+// The program from its start until its first page is shown, its output taken in at the slow
+// line's rate.
+double slowLineMs(const Program& program, const BenchFile& file, const Screens& screens,
+                  const BenchFiles& files) {
+    Trial trial(optionsFor(program.argv(file), files));
+    return 1000 * trial.waitForScreenAtRate(
+                      screens.firstPage, kSlowLineBytesPerSecond,
+                      program.label + " on " + file.name + ", first page over the slow line");
 }
 
 // wc -l until its count is shown (it ends right after, as the pager waits after its report).
@@ -569,6 +599,57 @@ int run(const Settings& settings) {
         }
     }
 
+    if (settings.parts & kFirstScreen) {
+        const BenchFile medium = files.writeText(
+            "MEDIUM.TXT", kMediumLines, kMediumWidth,
+            std::to_string(kMediumLines) + " lines of " + std::to_string(kMediumWidth) + " bytes");
+        const BenchFile dense = files.writeText(
+            "DENSE.TXT", kDenseLines, kDenseWidth,
+            std::to_string(kDenseLines) + " lines of " + std::to_string(kDenseWidth) + " bytes");
+        struct Shown {
+            const BenchFile* file;
+            bool overTheLine;  // timed over the slow line too
+            Screens pager, less;
+            std::vector<double> pagerMs, lessMs;
+        };
+        std::vector<Shown> shown = {{&sample, true, {}, {}, {}, {}},
+                                    {&medium, false, {}, {}, {}, {}},
+                                    {&dense, true, {}, {}, {}, {}}};
+        for (Shown& f : shown) {
+            f.pager = learnScreens(pager, *f.file, files);
+            f.less = learnScreens(less, *f.file, files);
+        }
+        // Rounds of both programs in turn, each round in another order.
+        for (int r = 0; r < settings.runs; ++r) {
+            std::cerr << "pager_bench: slow line run " << r + 1 << " of " << settings.runs << "\n";
+            for (Shown& f : shown) {
+                if (!f.overTheLine) continue;
+                for (const Program* p : inTurn(r, false)) {
+                    const bool isPager = p == &pager;
+                    (isPager ? f.pagerMs : f.lessMs)
+                        .push_back(slowLineMs(*p, *f.file, isPager ? f.pager : f.less, files));
+                }
+            }
+        }
+        for (const Shown& f : shown) {
+            const std::string on =
+                f.file->name + " (" + f.file->description + ", " +
+                std::to_string(static_cast<double>(f.file->bytes) / 1000).substr(0, 4) + " KB)";
+            rows.push_back(compared(
+                "first screen, bytes written until the first page is shown, " + on, "bytes", "", 0,
+                {static_cast<double>(f.pager.firstPageBytes.size())}, "less",
+                {static_cast<double>(f.less.firstPageBytes.size())}, kFirstScreenBytesGoal));
+        }
+        for (const Shown& f : shown) {
+            if (!f.overTheLine) continue;
+            rows.push_back(compared("first page over a line of " +
+                                        std::to_string(static_cast<int>(kSlowLineBytesPerSecond)) +
+                                        " bytes/s, " + f.file->name,
+                                    "ms", kShownClock, 1, f.pagerMs, "less", f.lessMs,
+                                    kSlowLineGoal));
+        }
+    }
+
     if (settings.parts & kLoad) {
         const BenchFile big = files.writeShortLines(
             "BIG.TXT", settings.bigBytes,
@@ -616,8 +697,9 @@ int run(const Settings& settings) {
 }
 
 int usage() {
-    std::cerr << "usage: pager_bench [--runs N] [--smoke] [--only start-up,page,memory,idle,load]"
-                 " [--portable BUILD_DIR]\n";
+    std::cerr
+        << "usage: pager_bench [--runs N] [--smoke] [--only start-up,page,memory,idle,load,first]"
+           " [--portable BUILD_DIR]\n";
     return 2;
 }
 

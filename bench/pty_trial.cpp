@@ -5,8 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bench {
 namespace {
@@ -89,6 +91,31 @@ double Trial::waitForScreen(const Snapshot& expected, std::string_view what) {
         fail(what);
     }
     return since(start_);
+}
+
+// The line is modelled in steps of about a millisecond's bytes: a step is read once the line is
+// free, and the clock waits (as the line would) until the step's last byte has arrived, before
+// the screen is looked at. Output that is there when the line comes free goes on without a
+// pause; output that is not is waited for as an event.
+double Trial::waitForScreenAtRate(const Snapshot& expected, double bytesPerSecond,
+                                  std::string_view what) {
+    using Seconds = std::chrono::duration<double>;
+    const auto step = static_cast<std::size_t>(std::max(1.0, bytesPerSecond / 1000));
+    const Clock::time_point deadline = start_ + kStepTimeout;
+    Clock::time_point lineFree = start_;
+    while (Clock::now() < deadline) {
+        Clock::time_point begin = lineFree;
+        if (!session_.waitForOutputReady(std::chrono::milliseconds(0))) {
+            if (!session_.waitForOutputReady(std::chrono::milliseconds(100))) continue;
+            begin = std::max(Clock::now(), lineFree);
+        }
+        const std::size_t bytes = session_.readAtMost(step);
+        lineFree = begin + std::chrono::duration_cast<Clock::duration>(
+                               Seconds(static_cast<double>(bytes) / bytesPerSecond));
+        std::this_thread::sleep_until(lineFree);
+        if (screenShows(session_.screen(), expected)) return Seconds(lineFree - start_).count();
+    }
+    fail(what);
 }
 
 double Trial::waitForText(std::string_view text, std::string_view what) {

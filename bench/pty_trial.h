@@ -33,6 +33,11 @@ class Trial {
     void waitUntil(const std::function<bool(const ptytest::Screen&)>& done, std::string_view what);
     // Seconds from the start until the screen shows `expected`.
     double waitForScreen(const Snapshot& expected, std::string_view what);
+    // Seconds from the start until the screen shows `expected`, the program's output taken in as
+    // a line of `bytesPerSecond` delivers it: each byte arrives 1/bytesPerSecond after the one
+    // before it, or when it was written, whichever is later (the rest waits in the terminal).
+    double waitForScreenAtRate(const Snapshot& expected, double bytesPerSecond,
+                               std::string_view what);
     // Seconds from the start until the text stands within one row of the screen.
     double waitForText(std::string_view text, std::string_view what);
     // Seconds from the start until the program has ended and its output is all in.

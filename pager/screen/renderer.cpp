@@ -171,13 +171,51 @@ void Renderer::moveTo(std::string& out, int row, int column) {
     wrapRow_ = 0;
 }
 
-// Erases the whole terminal in its own colours; everything must be drawn again.
-void Renderer::eraseDisplay(std::string& out) {
-    out += kSgrReset;
+// Erases the whole terminal in its own colours, or in the attribute's (after a reset, so that
+// no rendition of an earlier program stays); everything must be drawn again.
+void Renderer::eraseDisplay(std::string& out, std::optional<std::uint8_t> attribute) {
+    if (attribute) {
+        platform::appendSgrAfterReset(out, *attribute, mode_);
+        attribute_ = attribute;
+        reset_ = false;
+    } else {
+        out += kSgrReset;
+        attribute_.reset();
+        reset_ = true;
+    }
     out += kEraseDisplay;
-    attribute_.reset();
-    reset_ = true;
     forgetCells();
+}
+
+// Where the terminal has no cell beyond the model's `rows` (which must stay in its own colours)
+// and erases in the colours set, and the program wrote every cell: the attribute of the most
+// blanks that an erase draws alike, to erase the whole display in, so that they need no drawing
+// of their own. None otherwise.
+std::optional<std::uint8_t> Renderer::mostBlanksColours(const ScreenModel& model, int rows,
+                                                        int leftOut) const {
+    std::array<int, 256> blanks{};  // by attribute
+    for (int row = 1; row <= rows; ++row) {
+        const int modelRow = modelRowAt(row, leftOut);
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (!model.written(modelRow, column)) return std::nullopt;
+            const Cell cell = model.cell(modelRow, column);
+            if (erasesAlike(cell)) ++blanks[cell.attribute];
+        }
+    }
+    const auto most = std::max_element(blanks.begin(), blanks.end());
+    if (*most == 0) return std::nullopt;
+    return static_cast<std::uint8_t>(most - blanks.begin());
+}
+
+// After the display was erased in the attribute's colours: the model's blanks in it are shown.
+void Renderer::showErased(const ScreenModel& model, int rows, int leftOut, std::uint8_t attribute) {
+    for (int row = 1; row <= rows; ++row) {
+        const int modelRow = modelRowAt(row, leftOut);
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = model.cell(modelRow, column);
+            if (isBlank(cell) && cell.attribute == attribute) show(row, column, cell);
+        }
+    }
 }
 
 // The bytes of writing again the unchanged cells from column `from` to the one before `to`, as
@@ -215,12 +253,13 @@ void Renderer::bridgeGap(std::string& out, const ScreenModel& model, int row, in
     cursorColumn_ = column;
 }
 
-// Into a row the cursor is not in, at its first changed cell: CR LF from the row above (which
-// cannot scroll, as the row exists), where that and the way on to the cell (CUF, or the cells
-// before it written again) take fewer bytes than CUP. After a glyph in column 80 the cursor's
-// place is not known (the terminal waits to wrap), and CUP is used; but where the terminal
-// wraps at the next glyph, the cells before the changed one written again from column 1 take
-// the cursor there, where that is shorter (drawRun runs on to a changed cell in column 1).
+// Into a row the cursor is not in, at its first changed cell: CR LF from the row above, or one
+// for each row from a row further up (none of which can scroll, as the rows exist), where that and
+// the way on to the cell (CUF, or the cells before it written again) take fewer bytes than CUP.
+// After a glyph in column 80 the cursor's place is not known (the terminal waits to wrap), and CUP
+// is used; but where the terminal wraps at the next glyph, the cells before the changed one written
+// again from column 1 take the cursor there, where that is shorter (drawRun runs on to a changed
+// cell in column 1).
 void Renderer::enterRow(std::string& out, const ScreenModel& model, int row, int modelRow,
                         int column) {
     if (wrapRow_ != 0 && row == wrapRow_ + 1) {
@@ -234,15 +273,17 @@ void Renderer::enterRow(std::string& out, const ScreenModel& model, int row, int
         wrapRow_ = 0;
         return;
     }
-    if (cursorRow_ == 0 || cursorColumn_ == 0 || row != cursorRow_ + 1) return;
+    if (cursorRow_ == 0 || cursorColumn_ == 0 || row <= cursorRow_) return;
     const std::size_t cup = shortestCursorPositionBytes(row, column);
-    std::size_t bytes = kCrLf.size();
+    const auto down = static_cast<std::size_t>(row - cursorRow_);  // a CR LF for each row
+    std::size_t bytes = down * kCrLf.size();
     if (column > 1) {
         const std::size_t forward = countedBytes(column - 1);
         bytes += std::min(forward, bridgeBytes(model, row, modelRow, 1, column, forward));
     }
     if (bytes >= cup) return;
-    out += kCrLf;
+    for (std::size_t i = 0; i < down; ++i)
+        out += kCrLf;
     cursorRow_ = row;
     cursorColumn_ = 1;
 }
@@ -257,12 +298,12 @@ void Renderer::setAttribute(std::string& out, std::uint8_t attribute) {
         return;
     }
     // The terminal's look is unknown at first: reset it so that no bold or underline of an
-    // earlier program stays.
+    // earlier program stays, in the same sequence.
     if (!attribute_ && !reset_) {
-        out += kSgrReset;
-        reset_ = true;
+        platform::appendSgrAfterReset(out, attribute, mode_);
+    } else {
+        platform::appendSgrChange(out, reset_ ? std::nullopt : attribute_, attribute, mode_);
     }
-    platform::appendSgrChange(out, reset_ ? std::nullopt : attribute_, attribute, mode_);
     attribute_ = attribute;
     reset_ = false;
 }
@@ -466,12 +507,17 @@ std::string Renderer::build(const ScreenModel& model, TerminalSize size, bool cu
         const bool larger = size.rows > kScreenRows || size.columns > kScreenColumns;
         const bool eraseOutside =
             model.wholeScreenClears() > 0 && (!outsideCleared_ || (outsideStale_ && larger));
-        if (notice_ || eraseOutside) eraseDisplay(out);
+        const int leftOut = leftOutFor(model, size, cursorShown);
+        const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
+        if (notice_ || eraseOutside) {
+            const std::optional<std::uint8_t> colours =
+                larger ? std::nullopt : mostBlanksColours(model, rows, leftOut);
+            eraseDisplay(out, colours);
+            if (colours) showErased(model, rows, leftOut, *colours);
+        }
         notice_.reset();
         if (model.wholeScreenClears() > 0) outsideCleared_ = true;
         outsideStale_ = false;
-        const int leftOut = leftOutFor(model, size, cursorShown);
-        const int rows = leftOut != 0 ? kScreenRows - 1 : kScreenRows;
         // EL would erase beyond the model on a wider terminal: ECH stands in for it there.
         const bool eraseToLineEnd = size.columns == kScreenColumns;
         for (int row = 1; row <= rows; ++row)

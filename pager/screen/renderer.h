@@ -104,7 +104,10 @@ class Renderer {
     int drawRun(std::string& out, const ScreenModel& model, int row, int modelRow, int column,
                 const std::array<bool, kScreenColumns + 1>& changed);
     void moveTo(std::string& out, int row, int column);
-    void eraseDisplay(std::string& out);
+    void eraseDisplay(std::string& out, std::optional<std::uint8_t> attribute = std::nullopt);
+    std::optional<std::uint8_t> mostBlanksColours(const ScreenModel& model, int rows,
+                                                  int leftOut) const;
+    void showErased(const ScreenModel& model, int rows, int leftOut, std::uint8_t attribute);
     void showNotice(std::string& out, TerminalSize size);
     void write(const std::string& bytes);
 

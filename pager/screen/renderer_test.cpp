@@ -163,7 +163,7 @@ TEST(RendererTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string first = renderer.update(model, kPcSize);
     EXPECT_EQ(count(first, "\x1b[2J"), 1);           // the first clear erases the terminal
-    EXPECT_EQ(count(first, "\x1b[37;40m"), 1);       // one colour for 2000 blanks
+    EXPECT_EQ(count(first, "37;40m"), 1);            // one colour for 2000 blanks, erased in it
     EXPECT_EQ(renderer.update(model, kPcSize), "");  // nothing changed
 
     model.moveCursor(3, 10);
@@ -208,7 +208,7 @@ TEST(RendererTest, AShortGapOfUnchangedCellsInTheSameColoursIsWrittenOverNotJump
     model.moveCursor(5, 5);
     model.print("E", false, {});
     std::string out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[5;2HBcdE");
+    EXPECT_EQ(out, "\x1b[5;2H\x1b[37;40mBcdE");
     terminal.feed(out);
 
     // A gap as long as a cursor forward (CUF) is jumped with it.
@@ -341,7 +341,7 @@ TEST(RendererTest, LeavesCellsAloneThatTheProgramNeverWrote) {
     model.print("hi", false, {});
     Renderer renderer(-1, platform::ColourMode::kAnsi16);
     const std::string out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0m\x1b[37;40mhi");
+    EXPECT_EQ(out, "\x1b[?25l\x1b[2;5H\x1b[0;37;40mhi");
 }
 
 TEST(RendererTest, ColumnEightyIsFollowedByAnExplicitPosition) {
@@ -423,8 +423,8 @@ TEST(RendererTest, AFullRowRunsOnIntoTheNextWhereTheTerminalWrapsAtTheNextGlyph)
     model.moveCursor(11, 1);
     model.print(std::string(80, 'q') + std::string(80, ' '), false, {});
     const std::string out = renderer.update(model, kPcSize);
-    EXPECT_EQ(out, "\x1b[9H" + std::string(80, 'n') + "abcDEF\r\n" + std::string(80, 'q') +
-                       " \x1b[K");
+    EXPECT_EQ(out,
+              "\x1b[9H" + std::string(80, 'n') + "abcDEF\r\n" + std::string(80, 'q') + " \x1b[K");
     terminal.feed(out);
     expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
 }
@@ -483,6 +483,47 @@ ScreenModel pageView(const std::string& name) {
     for (int line = 1; line <= 21; ++line)
         m.print("line " + std::to_string(line), true, {});
     return m;
+}
+
+// The first clear of the whole screen erases the terminal in the colours of the most blanks
+// (the page window's) where the terminal erases in colour and has no cell beyond the model:
+// those blanks need no drawing. A larger terminal, or one that erases in its own colours, is
+// erased in its own colours. Rows further down are entered with a CR LF for each row where
+// that is shorter than CUP.
+TEST(RendererTest, TheFirstClearErasesInTheColoursOfTheMostBlanks) {
+    struct Case {
+        const char* name;
+        bool erasesInColour;
+        TerminalSize size;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"80x25", true, kPcSize, "\x1b[?25l\x1b[0;97;44m\x1b[2J\x1b[H\x1b[34;47m"},
+        {"80x24", true, {24, 80}, "\x1b[?25l\x1b[0;97;44m\x1b[2J\x1b[H\x1b[34;47m"},
+        {"a larger terminal", true, {30, 100}, "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[34;47m"},
+        {"erasing in its own colours", false, kPcSize, "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[34;47m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel model = pageView("A.TXT");
+        model.clearTextWindow();
+        for (int line = 1; line <= 10; ++line)  // rows 4 to 13
+            model.print("line " + std::to_string(line), true, {});
+        model.moveCursor(15, 1);
+        model.print("far", false, {});  // two rows below line 10
+        Renderer renderer(-1,
+                          platform::TerminalCapabilities{.colours = platform::ColourMode::kAnsi16,
+                                                         .erasesInColour = c.erasesInColour,
+                                                         .placesCursor = true});
+        Emulator terminal(c.size);
+        const std::string out = renderer.update(model, c.size);
+        EXPECT_TRUE(out.starts_with(c.starts)) << out;
+        terminal.feed(out);
+        if (c.erasesInColour && c.size.rows == kPcSize.rows && c.size.columns == kPcSize.columns) {
+            expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
+            EXPECT_NE(out.find("line 10\r\n\r\nfar"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST(RendererTest, TwentyFourRowsLeaveOutABlankRowByTheRule) {
@@ -703,7 +744,7 @@ TEST(RendererTest, InvalidateDrawsEveryWrittenCellAgain) {
     expectShowsModel(terminal, model, platform::ColourMode::kAnsi16);
     // The terminal's colours and cursor may have been reset meanwhile (by the program's
     // restoring before a stop, or a shell): both are set again before the first cell.
-    EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[H\x1b[0m\x1b[37;40m")) << again;
+    EXPECT_TRUE(again.starts_with("\x1b[?25l\x1b[H\x1b[0;37;40m")) << again;
 }
 
 TEST(RendererTest, EndingPutsTheCursorAtTheModelsCursorAndShowsIt) {

@@ -110,8 +110,9 @@ void appendColour(std::string& parameters, int selector, std::uint8_t colour, Co
 // look that SGR 0 leaves, the terminal's own colours and no rendition), or of every part;
 // nothing when no part is sent.
 void appendParts(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
-                 ColourMode mode, bool everyPart) {
+                 ColourMode mode, bool everyPart, bool resetFirst = false) {
     std::string parameters;  // each after a ';'
+    if (resetFirst) appendParameter(parameters, 0);
     // After SGR 0 every rendition is off, as in the attribute 00h (but no colour is set).
     const std::uint8_t was = from.value_or(0);
     if (mode == ColourMode::kMonochrome) {
@@ -146,6 +147,10 @@ void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode) {
 void appendSgrChange(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
                      ColourMode mode) {
     appendParts(out, from, to, mode, false);
+}
+
+void appendSgrAfterReset(std::string& out, std::uint8_t attribute, ColourMode mode) {
+    appendParts(out, std::nullopt, attribute, mode, false, true);
 }
 
 }  // namespace platform

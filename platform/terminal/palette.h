@@ -66,5 +66,8 @@ void appendSgr(std::string& out, std::uint8_t attribute, ColourMode mode);
 // it is on. Nothing when no part differs.
 void appendSgrChange(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to,
                      ColourMode mode);
+// Appends one SGR sequence that resets every rendition (SGR 0) and then sets the attribute, as
+// appendSgrChange does from SGR 0's look: ESC [ 0 ; ... m, or ESC [ 0 m alone.
+void appendSgrAfterReset(std::string& out, std::uint8_t attribute, ColourMode mode);
 
 }  // namespace platform

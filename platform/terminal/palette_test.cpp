@@ -91,6 +91,17 @@ TEST(Palette, SgrChangeSendsOnlyThePartsThatDiffer) {
     }
 }
 
+// After a reset in the same sequence: SGR 0, then what the change from its look sends.
+TEST(Palette, SgrAfterResetStartsWithZero) {
+    std::string ansi, mono, monoNormal;
+    appendSgrAfterReset(ansi, 0x9F, ColourMode::kAnsi16);
+    appendSgrAfterReset(mono, 0x71, ColourMode::kMonochrome);
+    appendSgrAfterReset(monoNormal, 0x07, ColourMode::kMonochrome);
+    EXPECT_EQ(ansi, "\x1b[0;5;97;44m");
+    EXPECT_EQ(mono, "\x1b[0;7m");
+    EXPECT_EQ(monoNormal, "\x1b[0m");
+}
+
 // The RGB of a fixed colour 16-255 of the xterm 256-colour palette: the 6x6x6 cube, then the
 // grey ramp.
 std::uint32_t xterm256Rgb(int index) {

@@ -425,13 +425,14 @@ void Session::reap(bool block) {
     closeFd(heldSlave_);
 }
 
-bool Session::readInto(int& fd, std::string& into, bool toScreen) {
+bool Session::readInto(int& fd, std::string& into, bool toScreen, std::size_t limit) {
     bool any = false;
     char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (limit > 0) {
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit));
         if (n > 0) {
             any = true;
+            limit -= static_cast<std::size_t>(n);
             into.append(buffer, static_cast<size_t>(n));
             if (toScreen) {
                 screen_.write(std::string_view(buffer, static_cast<size_t>(n)));
@@ -455,6 +456,20 @@ bool Session::readInto(int& fd, std::string& into, bool toScreen) {
         }
         return any;
     }
+    return any;
+}
+
+std::size_t Session::readAtMost(std::size_t bytes) {
+    const std::size_t before = output_.size();
+    if (master_ >= 0 && !masterEnded_) readInto(master_, output_, true, bytes);
+    reap(false);
+    return output_.size() - before;
+}
+
+bool Session::waitForOutputReady(std::chrono::milliseconds timeout) {
+    if (master_ < 0 || masterEnded_) return false;
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeout.count())) == 1;
 }
 
 bool Session::pumpOnce(int timeoutMs) {

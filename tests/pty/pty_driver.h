@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -134,6 +135,12 @@ class Session {
 
     // Takes in what has arrived, waiting up to `wait` for the first bytes; true if any came.
     bool pump(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+    // Takes in at most `bytes` of the program's terminal output that have arrived, without
+    // waiting (the rest stays in the terminal, as on a slow line); how many it took.
+    std::size_t readAtMost(std::size_t bytes);
+    // Waits up to `timeout` for terminal output to take in, without taking any; true if some is
+    // there.
+    bool waitForOutputReady(std::chrono::milliseconds timeout);
     // Takes in output until done() holds (checked first, then after every arrival).
     bool waitUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = kDefaultTimeout);
@@ -192,7 +199,8 @@ class Session {
     // One round: waits up to timeoutMs for input on the master or the pipes, takes in all that
     // is there, reaps the program. True if any byte came.
     bool pumpOnce(int timeoutMs);
-    bool readInto(int& fd, std::string& into, bool toScreen);
+    bool readInto(int& fd, std::string& into, bool toScreen,
+                  std::size_t limit = std::numeric_limits<std::size_t>::max());
     void reap(bool block);
     // Nothing more can change: the program ended and every stream reached its end.
     bool finished() const;

@@ -111,6 +111,12 @@ const std::vector<Case>& cases() {
                    {op(Kind::kMoveCursor, 25, 5), print("low\a"), op(Kind::kMoveCursor, 25, 5),
                     print("   \a"), op(Kind::kResize, 25, 80), op(Kind::kResize, 24, 80),
                     op(Kind::kRender)}))},
+        // A larger terminal: the first clear of the whole screen erases beyond the model in the
+        // terminal's own colours, never in the page's.
+        {"LargerTerminalClearThenPage",
+         join({op(Kind::kResize, 30, 100), op(Kind::kSetWindow, 1, 25), op(Kind::kSetColours, 7, 0),
+               op(Kind::kClearScreen), op(Kind::kRender)},
+              fullRows('a'))},
         // Pages of full rows, which run on from row to row where the terminal wraps at the next
         // glyph: a page change, colours changing at a row's start, and 24 rows.
         {"FullRows", join(join(fullRows('a'), fullRows('A')),
