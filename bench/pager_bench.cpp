@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -380,7 +382,20 @@ std::string runCounts(const Settings& settings) {
     return text;
 }
 
+// The time now (UTC) and the machine's load averages over 1, 5 and 15 minutes, as uptime(1)
+// gives them: what a table's times were taken under.
+std::string dateAndLoad() {
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::ifstream loadavg("/proc/loadavg");
+    std::string one, five, fifteen;
+    loadavg >> one >> five >> fifteen;
+    return std::string(date) + ", load average " + one + ", " + five + ", " + fifteen;
+}
+
 int run(const Settings& settings) {
+    const std::string started = dateAndLoad();
     const std::string linking = BENCH_LINKING;
     const Program pager{"pager", ptytest::programPath("pager"), true, BENCH_PAINTER,
                         BENCH_LINKED_PAINTER};
@@ -690,7 +705,8 @@ int run(const Settings& settings) {
               << (pagers.size() > 1 ? "; and the portable build" : "") << ") against "
               << lessVersion() << ", alternating runs of each (" << runCounts(settings) << ", "
               << settings.runs << " load), 80x25 pseudo-terminal, TERM=xterm"
-              << (settings.smoke ? ", smoke mode" : "") << "\n\n"
+              << (settings.smoke ? ", smoke mode" : "") << "\n"
+              << "started " << started << "; ended " << dateAndLoad() << "\n\n"
               << formatTable(rows) << "\n"
               << kDefinitions;
     return 0;
