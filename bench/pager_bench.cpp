@@ -704,7 +704,8 @@ int run(const Settings& settings) {
     std::cout << "pager (" << BENCH_BUILD_TYPE << ", " << linking << " build"
               << (pagers.size() > 1 ? "; and the portable build" : "") << ") against "
               << lessVersion() << ", alternating runs of each (" << runCounts(settings) << ", "
-              << settings.runs << " load), 80x25 pseudo-terminal, TERM=xterm"
+              << settings.runs << " load, " << settings.runs
+              << " slow line), 80x25 pseudo-terminal, TERM=xterm"
               << (settings.smoke ? ", smoke mode" : "") << "\n"
               << "started " << started << "; ended " << dateAndLoad() << "\n\n"
               << formatTable(rows) << "\n"
