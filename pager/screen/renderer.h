@@ -5,12 +5,13 @@
 // parameters of 1 left out where it may), cursor forward (CUF) and CR LF into the next row,
 // colours (SGR, sent only when the attribute changes, with the parts that change), erase in
 // display (ED), erase in line (EL) and erase characters (ECH) for blanks where they are shorter
-// (only on a terminal that erases in the colours set: elsewhere blanks are written), and cursor
-// visibility (DECTCEM). Where the terminal wraps at the next glyph after its last column (am
-// with xenl) and is 80 columns wide, a glyph in column 1 may follow the one in column 80 of the
-// row above with nothing between; never from the last row shown, so nothing ever scrolls.
-// Every character byte goes out as its code page 437 glyph, so no byte of a file ever reaches
-// the terminal as a control.
+// (only on a terminal that erases in the colours set, where the first clear of the whole screen
+// on a terminal of the model's size erases in the colours of the most blanks too; elsewhere
+// blanks are written), and cursor visibility (DECTCEM). Where the terminal wraps at the next glyph
+// after its last column (am with xenl) and is 80 columns wide, a glyph in column 1 may follow the
+// one in column 80 of the row above with nothing between; never from the last row shown, so nothing
+// ever scrolls. Every character byte goes out as its code page 437 glyph, so no byte of a file ever
+// reaches the terminal as a control.
 //
 // The screen the program ends with is drawn in the terminal's own colours where it holds the
 // attribute 07h (the cleared screen of the end, a not-found message on it): the colours reset,
