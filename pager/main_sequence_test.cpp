@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,54 @@ TEST(MainSequence, NotFoundScreen) {
         EXPECT_EQ(screen.cursorRow(), 3);
         EXPECT_EQ(screen.cursorColumn(), 1);
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A clock that stands still: every load ends within the delay.
+Clock::time_point stillClock() {
+    return Clock::time_point{};
+}
+
+// A clock that moves on by more than the delay at each look: every load lasts.
+Clock::time_point slowClock() {
+    static Clock::time_point now{};
+    now += 2 * kPreLoadFrameDelay;
+    return now;
+}
+
+// The frames the pager renders while it shows T.TXT and the first key poll finds no key (the
+// key loop then shows the screen), before Esc.
+std::vector<ScreenModel> framesOfALoad(LoadClock clock) {
+    testing::TestDirectory dir;
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "Line " + std::to_string(i) + "\r\n";
+    dir.write("T.TXT", lines);
+    ScriptedConsole console({.keys = {"", "\x1b"}});
+    EXPECT_THROW(runPager(console, commandTailFromArguments({"/X:", "t.txt"}), clock), ProgramEnd);
+    return console.frames();
+}
+
+// A load that ends at once is shown in one frame, the header with the first page: the frame of
+// the header and the empty page window before it would be seen by nobody. A load that lasts
+// shows that frame first, then the page.
+TEST(MainSequence, AQuickLoadIsShownInOneFrame) {
+    const std::vector<ScreenModel> quick = framesOfALoad(&stillClock);
+    ASSERT_EQ(quick.size(), 1U);
+    EXPECT_NE(quick[0].rowText(1).find("[PgUp] = Previous Page"), std::string::npos);
+    EXPECT_NE(quick[0].rowText(2).find("Viewing file:  T.TXT"), std::string::npos);
+    EXPECT_EQ(trimmed(quick[0].rowText(4)), "Line 1");
+    EXPECT_EQ(trimmed(quick[0].rowText(24)), "Line 21");
+
+    const std::vector<ScreenModel> slow = framesOfALoad(&slowClock);
+    ASSERT_EQ(slow.size(), 2U);
+    EXPECT_NE(slow[0].rowText(2).find("Viewing file:  T.TXT"), std::string::npos);
+    for (int row = 4; row <= 25; ++row) {
+        EXPECT_EQ(trimmed(slow[0].rowText(row)), "") << row;
+        EXPECT_EQ(slow[0].cell(row, 1).attribute, 0x1F) << row;
+    }
+    EXPECT_EQ(trimmed(slow[1].rowText(4)), "Line 1");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pager/lines/file_layer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ void FileLayer::install(int number, CanonicalPath path, OpenedHostFile file,
     channel->handle = std::move(file.fd);
     channel->moreData = true;
     channel->isDevice = file.isDevice;
+    channel->awaitsWriter = file.isFifo;
     channel->bufferFill = 0;
     channel->readPosition = 0;
     channel->path = std::move(path.text);
@@ -103,6 +105,7 @@ bool FileLayer::refill(FileChannel& channel) {
                 channel.nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
             }
         }
+        if (channel.awaitsWriter) awaitWriter(channel);
         ssize_t got = 0;
         for (;;) {
             got = ::read(fd, channel.readAhead.get(), kReadAheadSize);
@@ -129,6 +132,31 @@ bool FileLayer::refill(FileChannel& channel) {
     channel.bufferFill = block;
     channel.readPosition = 0;
     return true;
+}
+
+// A FIFO opened before any program writes to it reads as empty (a read gives 0 while it has no
+// writer, as it does once the last writer has gone), so its first read waits for a writer.
+// poll(2) tells the two apart without a race: on Linux a FIFO opened for reading while it has
+// no writer shows neither POLLIN nor POLLHUP until a writer opens it; then POLLIN while bytes
+// wait, and POLLHUP once every writer has closed it again (one that came and went without a
+// byte: an empty file). So the end that the reads meet afterwards is the end of the first
+// writer's data. A blocking open, or a read end opened as a writer too, could not be left by
+// Esc or a hang-up; this wait goes through the watch, as every wait of a load does. A pipe
+// (a shell's process substitution) has had its writer from the start: here it only waits for
+// its first bytes.
+void FileLayer::awaitWriter(FileChannel& channel) {
+    pollfd ready{channel.handle.get(), POLLIN, 0};
+    for (;;) {
+        // With a watch, the wait is the watch's; whatever ended it, poll(2) says whether a
+        // writer has come.
+        const int n = ::poll(&ready, 1, readWatch_ ? 0 : -1);
+        if (n > 0) break;  // readable, hung up, or failed: the read tells which
+        if (n < 0 && errno != EINTR) {
+            raiseError(hostError(errno, HostStep::kReadOrClose, channel.isDevice));
+        }
+        if (n == 0) readWatch_(ready.fd);
+    }
+    channel.awaitsWriter = false;
 }
 
 FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) {

@@ -345,6 +345,42 @@ TEST(Keyboard, TerminalHangUpEndsTheInput) {
     ::close(slave);
 }
 
+// A terminal that hangs up while a watch waits on another descriptor (a file that loads, here
+// a pipe that never becomes readable) ends the watch: no key can come any more. (The hang-up
+// drops what the terminal still held; what was taken in before it stays.) A lone Esc taken in
+// before the hang-up, still waiting for the rest of a sequence, is the Esc.
+TEST(Keyboard, TerminalHangUpEndsAWatch) {
+    Deadline deadline;
+    for (const std::string typed : {"", "x", "x\x1b"}) {
+        SCOPED_TRACE(typed);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        termios modes{};
+        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+        ::cfmakeraw(&modes);
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+        Keyboard keyboard(slave, "xterm", testClock);  // the Esc's wait time never passes
+        Pipe never;
+        if (!typed.empty()) {
+            ASSERT_EQ(::write(master, typed.data(), typed.size()),
+                      static_cast<ssize_t>(typed.size()));
+            pollfd arrived{slave, POLLIN, 0};
+            ASSERT_EQ(::poll(&arrived, 1, -1), 1);  // the keys have reached the terminal
+            EXPECT_EQ(keyboard.watch(-1), Keyboard::Watch::kReadable);  // taken in
+        }
+        ::close(master);
+        const Keyboard::Watch expected =
+            typed.ends_with("\x1b") ? Keyboard::Watch::kEsc : Keyboard::Watch::kEnded;
+        EXPECT_EQ(keyboard.watch(never.reader()), expected);
+        EXPECT_EQ(keyboard.watch(-1), Keyboard::Watch::kEnded);  // between reads, too
+        ::close(slave);
+    }
+}
+
 std::atomic<int> signalsCaught{0};
 void countSignal(int) {
     signalsCaught.fetch_add(1);
