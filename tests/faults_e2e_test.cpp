@@ -620,7 +620,7 @@ TEST_F(FaultsE2eTest, AHangUpWithSighupIgnoredEndsThePagerAsTheEndOfInput) {
         }
         ASSERT_TRUE(s.waitForRawMode());
         s.closeMaster();
-        ASSERT_TRUE(s.waitForExit()) << "the pager stayed after the hang-up";
+        EXPECT_TRUE(s.waitForExit()) << "the pager stayed after the hang-up";
         EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     }
 }
