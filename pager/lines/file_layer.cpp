@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void FileLayer::install(int number, CanonicalPath path, OpenedHostFile file,
     channel->moreData = true;
     channel->isDevice = file.isDevice;
     channel->awaitsWriter = file.isFifo;
+    channel->readsCacheFirst = !file.isDevice;
     channel->bufferFill = 0;
     channel->readPosition = 0;
     channel->path = std::move(path.text);
@@ -108,7 +110,7 @@ bool FileLayer::refill(FileChannel& channel) {
         if (channel.awaitsWriter) awaitWriter(channel);
         ssize_t got = 0;
         for (;;) {
-            got = ::read(fd, channel.readAhead.get(), kReadAheadSize);
+            got = readHost(channel);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && channel.nonBlocking) {
                 readWatch_(fd);
@@ -132,6 +134,26 @@ bool FileLayer::refill(FileChannel& channel) {
     channel.bufferFill = block;
     channel.readPosition = 0;
     return true;
+}
+
+// One read into the read-ahead. A read of a file on a file system may wait too, where the
+// page cache does not hold its bytes (a slow or stalled disk, a network or FUSE file system, a
+// file that says it is regular such as /proc/kmsg): the first such read of a watched channel is
+// announced to the watch as a device's wait is, so that the screen is shown before the pager
+// may stand still. The watch returns at once (poll(2) finds such a file always readable).
+// RWF_NOWAIT reads only what is there without waiting; it fails (EAGAIN) where a wait is due,
+// and a file system that cannot tell (EOPNOTSUPP) counts as one whose reads may wait.
+ssize_t FileLayer::readHost(FileChannel& channel) {
+    const int fd = channel.handle.get();
+    if (readWatch_ && channel.readsCacheFirst) {
+        iovec into{channel.readAhead.get(), kReadAheadSize};
+        const ssize_t got = ::preadv2(fd, &into, 1, -1, RWF_NOWAIT);  // -1: at the file's offset
+        if (got >= 0) return got;
+        // Whatever stopped it, the plain read below tells what the file gives.
+        channel.readsCacheFirst = false;
+        readWatch_(fd);
+    }
+    return ::read(fd, channel.readAhead.get(), kReadAheadSize);
 }
 
 // A FIFO opened before any program writes to it reads as empty (a read gives 0 while it has no
