@@ -321,18 +321,25 @@ TEST(Keyboard, EndFoundDuringTheWaitForcesOutTheLastKey) {
     EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);
 }
 
-TEST(Keyboard, TerminalHangUpEndsTheInput) {
-    Deadline deadline;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+// A pseudo-terminal whose slave side is in raw mode, as the programs set their terminal.
+void openRawPty(int& master, int& slave) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     termios modes{};
     ASSERT_EQ(::tcgetattr(slave, &modes), 0);
     ::cfmakeraw(&modes);
     ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+}
+
+TEST(Keyboard, TerminalHangUpEndsTheInput) {
+    Deadline deadline;
+    int master = -1;
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(openRawPty(master, slave));
 
     Keyboard keyboard(slave, "xterm");
     const std::string typed = "\x1b[6~\x03";
@@ -353,16 +360,9 @@ TEST(Keyboard, TerminalHangUpEndsAWatch) {
     Deadline deadline;
     for (const std::string typed : {"", "x", "x\x1b"}) {
         SCOPED_TRACE(typed);
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave, 0);
-        termios modes{};
-        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
-        ::cfmakeraw(&modes);
-        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+        int master = -1;
+        int slave = -1;
+        ASSERT_NO_FATAL_FAILURE(openRawPty(master, slave));
         Keyboard keyboard(slave, "xterm", testClock);  // the Esc's wait time never passes
         Pipe never;
         if (!typed.empty()) {
