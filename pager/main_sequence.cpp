@@ -18,9 +18,10 @@ constexpr std::string_view kNotFound = " NOT FOUND!";
 constexpr std::string_view kCheckName = "Make sure you have file name correct.";
 
 // The frame of the header and the empty page window while the file loads: shown before the
-// load first waits for data, or at the first read once kPreLoadFrameDelay has passed, whichever
-// comes first; never when the load ends sooner, which the key loop then shows with the first
-// page. The model is drawn in the order it always is; only the render waits.
+// load first waits (for data, for a FIFO's writer, or in a read that the page cache cannot
+// answer), or at the first read once kPreLoadFrameDelay has passed, whichever comes first;
+// never when the load ends sooner, which the key loop then shows with the first page. The
+// model is drawn in the order it always is; only the render waits.
 class PreLoadFrame {
   public:
     PreLoadFrame(Console& console, LoadClock now)

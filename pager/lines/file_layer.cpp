@@ -162,8 +162,9 @@ ssize_t FileLayer::readHost(FileChannel& channel) {
 // no writer shows neither POLLIN nor POLLHUP until a writer opens it; then POLLIN while bytes
 // wait, and POLLHUP once every writer has closed it again (one that came and went without a
 // byte: an empty file). So the end that the reads meet afterwards is the end of the first
-// writer's data. A blocking open, or a read end opened as a writer too, could not be left by
-// Esc or a hang-up; this wait goes through the watch, as every wait of a load does. A pipe
+// writer's data. A blocking open could not be left by Esc or a hang-up, and the FIFO opened for
+// writing too would never see its writers' end; this wait goes through the watch, as every
+// wait of a load does. A pipe
 // (a shell's process substitution) has had its writer from the start: here it only waits for
 // its first bytes.
 void FileLayer::awaitWriter(FileChannel& channel) {
