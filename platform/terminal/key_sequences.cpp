@@ -36,7 +36,7 @@ constexpr IntroducerRow kIntroducers[] = {
 };
 // clang-format on
 
-constexpr unsigned char kStringTerminator = 0x9C;      // ST, 8-bit; "ESC \" in 7 bits
+constexpr unsigned char kStringTerminator = 0x9C;  // ST, 8-bit; "ESC \" in 7 bits
 constexpr std::string_view kStringTerminator7 = "\x1b\\";
 
 // A parameter has at most this many digits after its leading zeros: 10^7 - 1 is below a 32-bit
@@ -49,8 +49,8 @@ struct Bound {
     std::uint32_t least;
     std::uint32_t most;
 };
-constexpr Bound kNone{0, 0};           // no such parameter in the row
-constexpr Bound kModifiers{1, 16};     // xterm's 1 + Shift 1, Alt 2, Ctrl 4, Meta 8
+constexpr Bound kNone{0, 0};        // no such parameter in the row
+constexpr Bound kModifiers{1, 16};  // xterm's 1 + Shift 1, Alt 2, Ctrl 4, Meta 8
 constexpr Bound kCodePoint{1, 0x10FFFF};
 static_assert(kCodePoint.most < 10'000'000, "a code point fits the digits a parameter may have");
 

@@ -35,9 +35,10 @@ const char* takeEntryKey(const char* name, const char* value, void* data) {
     if (std::string_view(name) == "key_mouse") return nullptr;
     // termkey loads no empty string (and no null, nor -1, the value of a name the entry lacks).
     // NOLINTNEXTLINE(performance-no-int-to-ptr): that is the value terminfo gives
-    const bool loaded = value != nullptr && value != reinterpret_cast<const char*>(-1) &&
-                        *value != '\0';
-    if (loaded && data != nullptr) static_cast<std::vector<std::string>*>(data)->emplace_back(value);
+    const bool loaded =
+        value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+    if (loaded && data != nullptr)
+        static_cast<std::vector<std::string>*>(data)->emplace_back(value);
     return value;
 }
 

@@ -135,7 +135,7 @@ class Keyboard {
     // poll(2)'s timeout for what is left of that wait, in whole milliseconds; -1 when none.
     int escPollTimeout() const;
 
-    std::string term_;  // the terminfo entry's name, for a new decoder
+    std::string term_;                    // the terminfo entry's name, for a new decoder
     std::vector<std::string> entryKeys_;  // the entry's key strings, as termkey holds them
     Decoder tk_;
     std::string held_;             // the bytes termkey's buffer holds, in order
