@@ -6,7 +6,9 @@
 // descriptor itself. So termkey never writes to the terminal (it would switch the keypad to
 // application mode, a byte the screen's renderer did not send and no restore undoes), never
 // changes its modes (raw mode belongs to the terminal guard) and never meets EINTR, EIO or end
-// of file, which are handled here, in one place.
+// of file, which are handled here, in one place. Only the control sequences of a stated grammar
+// (key_sequences.h) reach its parser; any other complete one is consumed here, as one key
+// without a PC code.
 #pragma once
 
 #include <termkey.h>
