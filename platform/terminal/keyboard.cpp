@@ -33,10 +33,11 @@ constexpr std::string_view kEscKeyText{&kEscByte, 1};
 // mouse reports, and termkey would read the three bytes after it as one, whatever they are.
 const char* takeEntryKey(const char* name, const char* value, void* data) {
     if (std::string_view(name) == "key_mouse") return nullptr;
-    // termkey loads no empty string (and no null, nor -1, the value of a name the entry lacks).
+    // termkey loads no empty string, and no null or -1 (what terminfo gives a name the entry
+    // lacks, or one it does not know).
     // NOLINTNEXTLINE(performance-no-int-to-ptr): that is the value terminfo gives
-    const bool loaded =
-        value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+    const char* const unknown = reinterpret_cast<const char*>(-1);
+    const bool loaded = value != nullptr && value != unknown && *value != '\0';
     if (loaded && data != nullptr)
         static_cast<std::vector<std::string>*>(data)->emplace_back(value);
     return value;

@@ -28,10 +28,15 @@ const std::string kPgUp = scanKeyText(kScanPgUp);
 const std::string kEsc(1, static_cast<char>(kCharEsc));
 constexpr std::size_t npos = std::string_view::npos;
 
-// Blocking calls under test end the test (SIGALRM) instead of hanging it.
+// Blocking calls under test end the test (SIGALRM) instead of hanging it: after 30 seconds, or
+// the seconds KEYBOARD_TEST_DEADLINE gives (valgrind runs the tests many times slower).
 class Deadline {
   public:
-    Deadline() { alarm(30); }
+    Deadline() {
+        const char* given = std::getenv("KEYBOARD_TEST_DEADLINE");
+        const int seconds = given != nullptr ? std::atoi(given) : 0;
+        alarm(seconds > 0 ? static_cast<unsigned>(seconds) : 30U);
+    }
     ~Deadline() { alarm(0); }
 };
 
