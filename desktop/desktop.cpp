@@ -110,10 +110,11 @@ void StandInDesktop::writeToTerminal(std::string_view bytes, const char* what) {
     const int error = platform::writeAll(terminal_.fd, bytes);
     // EIO: the terminal has hung up. It is then no terminal: nothing more is drawn, and what
     // waits on it (the key wait) ends by its hang-up.
-    if (error == EIO)
+    if (error == EIO) {
         terminal_.fd = -1;
-    else if (error != 0)
-        throw std::system_error(error, std::generic_category(), what);
+        return;
+    }
+    if (error != 0) throw std::system_error(error, std::generic_category(), what);
 }
 
 void StandInDesktop::redraw() {

@@ -163,7 +163,7 @@ TEST(ProgramRunner, WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns) {
         const char* leftover;
     } cases[] = {
         {"a background program", "sleep 418 &\n"},
-        {"one that ignores SIGHUP", "(trap '' HUP; exec sleep 418) &\n"},
+        {"one that ignores SIGHUP", "trap '' HUP\nsleep 418 &\n"},
         {"one left by a program that ended first", "sh -c 'sleep 418 & exit 0'\n"},
     };
     for (const auto& c : cases) {

@@ -513,7 +513,7 @@ TEST_F(LauncherE2eTest, NothingOfTheEnginesGroupOutlivesTheLauncher) {
         const char* leftover;
     } cases[] = {
         {"a background program", "sleep 418 &\n"},
-        {"one that ignores SIGHUP", "(trap '' HUP; exec sleep 418) &\n"},
+        {"one that ignores SIGHUP", "trap '' HUP\nsleep 418 &\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
