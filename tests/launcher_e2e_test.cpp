@@ -304,6 +304,30 @@ TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
     }
 }
 
+// A terminfo entry whose key strings collide (PgDn sending what PgUp sends): the prompt's keys
+// are read as ever. (libtermkey loses a little memory for each such string; a build with the
+// leak checker still ends as it should, without a report.)
+TEST_F(LauncherE2eTest, KeyStringsThatCollideInTheTerminfoEntryChangeNothing) {
+    const fs::path source = scratch_.write("collide.src",
+                                           "qxcollide|xterm whose PgDn is its PgUp,\n"
+                                           "\tknp=\\E[5~, use=xterm,\n");
+    const fs::path database = root_ / "terminfo";
+    const std::string compile = "tic -o '" + database.string() + "' '" + source.string() + "'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    Options o = options();
+    o.setEnv("TERMINFO", database.string());
+    o.setEnv("TERM", "qxcollide");
+    Session s(o);
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send(keys::kPageUp);  // 0, then its scan code to the next prompt
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F7 -> 0000") == 1; }));
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("LeakSanitizer")) << s.screen().dump();
+}
+
 // The prompt is the desktop's drawing and belongs on the terminal: with standard output
 // redirected it is still shown there, and only what the engine prints reaches the output.
 TEST_F(LauncherE2eTest, WithStandardOutputRedirectedThePromptIsOnTheTerminal) {
