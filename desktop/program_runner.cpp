@@ -125,12 +125,11 @@ bool groupGone(pid_t group) {
 }
 
 // Reaps the members of the group that have ended and are this process's children (the
-// orphans that come to it as a subreaper). Whether any member is still its child.
-bool reapGroup(pid_t group) {
+// orphans that come to it as a subreaper).
+void reapGroup(pid_t group) {
     for (;;) {
         const pid_t got = ::waitpid(-group, nullptr, WNOHANG);
-        if (got > 0 || (got < 0 && errno == EINTR)) continue;
-        return got == 0;  // -1 with ECHILD: none of them is this process's child
+        if (got == 0 || (got < 0 && errno != EINTR)) return;  // none ended, or none is a child
     }
 }
 
