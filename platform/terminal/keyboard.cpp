@@ -394,7 +394,7 @@ std::optional<std::uint8_t> KeyByteReader::readByte() {
 #endif
 #ifdef QUILLEX_LEAK_CHECKED
 // The name is the sanitizer runtime's, which calls the function when it starts.
-extern "C" const char* __lsan_default_suppressions();  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
     return "leak:libtermkey.so\n";
 }
