@@ -185,9 +185,16 @@ TEST(ProgramRunner, WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns) {
 // A process that leaves the group (setsid) is not the run's to end: it lives on.
 TEST(ProgramRunner, AProcessThatLeavesTheGroupIsLeftAlone) {
     ScratchDir dir{"desktop"};
-    std::filesystem::path engine =
-        dir.write("ENGINE.PDM",
-                  "#!/bin/sh\nsetsid sleep 418 &\necho $! > \"$(dirname \"$0\")/escaped\"\n", true);
+    // The engine ends only once the process has left: it says so through the FIFO from its
+    // own session.
+    std::filesystem::path engine = dir.write("ENGINE.PDM",
+                                             "#!/bin/sh\n"
+                                             "cd \"$(dirname \"$0\")\"\n"
+                                             "mkfifo left\n"
+                                             "setsid sh -c 'echo $$ > left; exec sleep 418' &\n"
+                                             "read pid < left\n"
+                                             "echo $pid > escaped\n",
+                                             true);
     EXPECT_TRUE(runChild(engine, "").ran);
     const pid_t escaped = static_cast<pid_t>(std::stol(dir.read("escaped")));
     ASSERT_GT(escaped, 0);

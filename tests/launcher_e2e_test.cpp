@@ -632,7 +632,7 @@ TEST_F(LauncherE2eTest, AHangUpAtThePromptEndsItsWaitUnderAnIgnoredSighup) {
 // engine's group and ends by SIGTERM.
 TEST_F(LauncherE2eTest, TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu) {
     writeEngine(workDir() / "ENGINE.PDM",
-                "#!/bin/sh\ntrap 'echo ENGINE GOT TERM' TERM\n(trap '' TERM; exec sleep 418) &\n"
+                "#!/bin/sh\ntrap '' TERM\nsleep 418 &\ntrap 'echo ENGINE GOT TERM' TERM\n"
                 "echo \"ENGINE $$ WAITS\"\nwhile :; do wait; done\n");
     Session s(options());
     ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
