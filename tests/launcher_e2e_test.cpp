@@ -578,10 +578,13 @@ TEST_F(LauncherE2eTest, AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher) {
     ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
     const pid_t engine = enginePid(s);
     ASSERT_GT(engine, 0) << s.screen().dump();
-    const std::optional<ptytest::Position> at = s.screen().find("WAITS");
+    // "ENGINE <engine> <launcher> WAITS"
+    const std::string engineWords = "ENGINE " + std::to_string(engine) + " ";
+    const std::optional<ptytest::Position> at = s.screen().find(engineWords);
     ASSERT_TRUE(at);
-    const pid_t launcher = static_cast<pid_t>(std::atoi(
-        s.screen().text(at->row, 8 + static_cast<int>(std::to_string(engine).size()), 10).c_str()));
+    const int launcherColumn = at->col + static_cast<int>(engineWords.size());
+    const pid_t launcher =
+        static_cast<pid_t>(std::atoi(s.screen().text(at->row, launcherColumn, 10).c_str()));
     ASSERT_GT(launcher, 0) << s.screen().dump();
     s.closeMaster();
     ASSERT_TRUE(s.waitForExit());
