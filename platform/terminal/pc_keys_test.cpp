@@ -279,11 +279,6 @@ TEST(PcKeys, EveryKeyOfEachEntryDecodesThroughTheKeyboard) {
     for (const char* term :
          {"xterm", "xterm-256color", "rxvt", "rxvt-unicode", "linux", "screen", "screen-256color",
           "tmux", "tmux-256color", "vt100", "vt220", "cons25", ""}) {
-#if defined(__SANITIZE_ADDRESS__)
-        // libtermkey 0.22 loses the memory of a key string that repeats an earlier one, which
-        // LeakSanitizer reports: cons25's Shift-Tab and F14 are both "ESC [ Z".
-        if (std::string_view(term) == "cons25") continue;
-#endif
         if (!terminfoExists(term)) {
             missing += std::string(term) + " ";
             continue;
