@@ -78,6 +78,8 @@ TEST(LineBlocksTest, RunsOfStridesAndWhereTheyStop) {
         {"a line of 255 bytes, then short ones", std::string(255, 'b') + "\r\n" + lines, 0, 72,
          896},
         {"a line of 256 bytes", std::string(256, 'b') + "\r\n" + lines, 0, 0, 128},
+        {"a line of 260 bytes begun in a stride with a CR",
+         lines.substr(0, 117) + std::string(260, 'c') + "\r\n" + lines, 0, 13, 256},
         {"lines of 200 bytes, strides without a CR among them",
          longLine + longLine + longLine + lines, 0, 63, 1152},
     };
