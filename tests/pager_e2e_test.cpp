@@ -708,14 +708,14 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
     expectEnded(s, ExitStatus::code(0));
 }
 
-// The key loop waiting for a key uses no CPU: a poll loop would burn the whole idle second.
+// The key loop waiting for a key uses no CPU: a poll loop would use about as much as the test
+// while it keeps busy (see cpuSecondsWhileBusy), however loaded the machine.
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
     auto s = startOn(43);
-    const std::optional<testsupport::ProcessStat> before = testsupport::processStat(s->pid());
-    ::usleep(1000 * 1000);
-    const std::optional<testsupport::ProcessStat> after = testsupport::processStat(s->pid());
-    ASSERT_TRUE(before && after);
-    EXPECT_LT(after->cpuSeconds - before->cpuSeconds, 0.2);
+    constexpr double kBusy = 0.5;
+    const std::optional<double> used = testsupport::cpuSecondsWhileBusy(s->pid(), kBusy);
+    ASSERT_TRUE(used.has_value());
+    EXPECT_LT(*used, kBusy / 4);
     quit(*s);
 }
 

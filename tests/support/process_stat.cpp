@@ -1,6 +1,7 @@
 // Reading /proc/PID/stat.
 #include "tests/support/process_stat.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -28,6 +29,26 @@ std::optional<ProcessStat> processStat(pid_t pid) {
     }
     stat.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     return stat;
+}
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+std::optional<double> cpuSecondsWhileBusy(pid_t pid, double reference) {
+    const std::optional<ProcessStat> before = processStat(pid);
+    const double start = threadCpuSeconds();
+    while (threadCpuSeconds() - start < reference) {
+    }
+    const std::optional<ProcessStat> after = processStat(pid);
+    if (!before || !after) return std::nullopt;
+    return after->cpuSeconds - before->cpuSeconds;
 }
 
 }  // namespace testsupport

@@ -1,4 +1,5 @@
-// What /proc/PID/stat says of a process: its state and the CPU time it has used.
+// What /proc/PID/stat says of a process: its state and the CPU time it has used; and the CPU
+// time it uses beside a busy test.
 #pragma once
 
 #include <sys/types.h>
@@ -14,5 +15,12 @@ struct ProcessStat {
 
 // None when there is no such process (any more).
 std::optional<ProcessStat> processStat(pid_t pid);
+
+// The CPU time the process uses while the calling thread keeps busy until it has itself used
+// `reference` seconds of CPU time. A process that waits uses next to none of it, one that spins
+// about as much as the caller, however loaded the machine: the two share it alike, where a wait
+// by the clock would give a spinning process less the more the machine is loaded. None when
+// the process has gone.
+std::optional<double> cpuSecondsWhileBusy(pid_t pid, double reference);
 
 }  // namespace testsupport
