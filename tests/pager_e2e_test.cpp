@@ -480,6 +480,17 @@ TEST_F(PagerE2eTest, ControlBytesLongLinesAndHostileBytes) {
     quit(s);
 }
 
+// Byte 0Bh in a line goes to the page window's top row and clears nothing: the rest of the line
+// writes over the first line shown, and the line's start stays in its row.
+TEST_F(PagerE2eTest, AVerticalTabWritesOverThePagesTopRow) {
+    writeFile("T.TXT", "FIRST LINE\r\nHELLO\x0bWORLD\r\n");
+    Session s(options({"/X:", "t.txt"}));
+    ASSERT_TRUE(s.waitForText("WORLD")) << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(4)), "WORLD LINE") << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(5)), "HELLO") << s.screen().dump();
+    quit(s);
+}
+
 // A bell inside a line rings and the rest of the line is still drawn: in the middle of a page,
 // and on its last row, where the line's new line then scrolls the window.
 TEST_F(PagerE2eTest, ABellInsideALineLeavesTheRestOfItOnTheScreen) {
