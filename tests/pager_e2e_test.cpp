@@ -170,6 +170,31 @@ TEST_F(PagerE2eTest, PageKeys) {
     }
 }
 
+// The page keys of a terminal whose terminfo entry alone knows its sequences: PgDn ESC [ G and
+// PgUp ESC [ I, as on the FreeBSD console (cons25), whose entry the test compiles itself.
+TEST_F(PagerE2eTest, PageKeysOfTheTerminfoEntry) {
+    const fs::path terminfo = dir_ / "terminfo";
+    const fs::path source = scratch_.write(
+        "keys.src",
+        "qx-keys|a terminal whose page keys only its terminfo entry names,\n"
+        "\tam, bce, colors#8, cols#80, lines#25, pairs#64,\n"
+        "\tbel=^G, clear=\\E[H\\E[J, cr=\\r, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, ind=\\n,\n"
+        "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[m, op=\\E[39;49m,\n"
+        "\tkcuu1=\\E[A, kcud1=\\E[B, kcuf1=\\E[C, kcub1=\\E[D,\n"
+        "\tkhome=\\E[H, kend=\\E[F, knp=\\E[G, kpp=\\E[I,\n");
+    const std::string compile =
+        "tic -x -o '" + terminfo.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    Options o = options({"/X:", "t.txt"});
+    o.setEnv("TERM", "qx-keys").setEnv("TERMINFO", terminfo.string());
+    auto s = startOn(43, o);
+    press(*s, "\x1b[G", 22, 42, 0);  // PgDn
+    press(*s, "\x1b[G", 41, 43, 0);
+    press(*s, "\x1b[I", 22, 42, 0);  // PgUp
+    press(*s, "\x1b[H", 1, 21, 0);   // Home
+    quit(*s);
+}
+
 TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
     auto s = startOn(43);
     const std::vector<std::string> beeping = {"a",
