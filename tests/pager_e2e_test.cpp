@@ -1,9 +1,11 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -601,6 +603,70 @@ TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
     EXPECT_TRUE(s.cursor().visible);
+}
+
+// The bytes waiting in the terminal's input for the program: its standard input (the terminal)
+// opened again through /proc, and asked how much it holds.
+class TerminalInput {
+  public:
+    explicit TerminalInput(pid_t pid)
+        : fd_(::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(),
+                     O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~TerminalInput() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TerminalInput(const TerminalInput&) = delete;
+    TerminalInput& operator=(const TerminalInput&) = delete;
+
+    // -1 when it cannot be told.
+    int waiting() const {
+        int count = -1;
+        if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &count) != 0) return -1;
+        return count;
+    }
+
+  private:
+    int fd_;
+};
+
+// The error report pauses before its key wait and then throws away everything typed so far, one
+// key or a paste of many reads' worth, and waits for a key typed after that. Typed as soon as
+// the report shows; a run counts once all of it was in the terminal's input while the pager
+// still paused (a machine loaded enough to let the pause pass first makes the test try again).
+TEST_F(PagerE2eTest, TheErrorReportThrowsAwayWhatIsTypedDuringItsPause) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", bytes);
+    for (const std::string& typed : {std::string("a"), std::string(3000, 'p')}) {
+        SCOPED_TRACE(std::to_string(typed.size()) + " bytes typed");
+        const int size = static_cast<int>(typed.size());
+        bool counted = false;
+        for (int attempt = 0; attempt < 5 && !counted; ++attempt) {
+            Session s(options({"/X:", "big.txt"}));
+            ASSERT_TRUE(s.waitForText("Hit any key to return to system")) << s.screen().dump();
+            const TerminalInput input(s.pid());
+            s.send(typed);
+            ASSERT_TRUE(s.waitUntil([&] {
+                const std::optional<long> call = testsupport::blockedSystemCall(s.pid());
+                const int waiting = input.waiting();
+                counted = call && testsupport::isSleepCall(*call) && waiting == size;
+                const bool pauseOver = (call && !testsupport::isSleepCall(*call)) || !s.running();
+                return counted || pauseOver;
+            })) << s.screen().dump();
+            if (!counted) continue;
+            // Then the key wait, with nothing left of what was typed.
+            ASSERT_TRUE(s.waitUntil([&] {
+                const std::optional<long> call = testsupport::blockedSystemCall(s.pid());
+                return (call && !testsupport::isSleepCall(*call)) || !s.running();
+            })) << s.screen().dump();
+            ASSERT_TRUE(s.running()) << "a key typed during the pause ended the report";
+            EXPECT_EQ(input.waiting(), 0);
+            s.send("k");
+            expectEnded(s, ExitStatus::code(0));
+        }
+        EXPECT_TRUE(counted) << "the pager never paused after its report with the keys waiting";
+    }
 }
 
 TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {

@@ -1,6 +1,7 @@
 // Reading /proc/PID/stat.
 #include "tests/support/process_stat.h"
 
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,6 +30,35 @@ std::optional<ProcessStat> processStat(pid_t pid) {
     }
     stat.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     return stat;
+}
+
+std::optional<long> blockedSystemCall(pid_t pid) {
+    const std::optional<ProcessStat> stat = processStat(pid);
+    if (!stat || (stat->state != 'S' && stat->state != 'D')) return std::nullopt;
+    // "NR arguments... sp pc" in a system call, "-1 sp pc" outside one, "running".
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(file >> number) || number < 0) return std::nullopt;
+    // It may have woken between the two reads: it is still asleep in the call only if so now.
+    const std::optional<ProcessStat> still = processStat(pid);
+    if (!still || (still->state != 'S' && still->state != 'D')) return std::nullopt;
+    return number;
+}
+
+bool isSleepCall(long number) {
+    static constexpr long kSleepCalls[] = {
+#ifdef SYS_nanosleep
+        SYS_nanosleep,
+#endif
+#ifdef SYS_clock_nanosleep_time64
+        SYS_clock_nanosleep_time64,
+#endif
+        SYS_clock_nanosleep,
+    };
+    for (const long sleepCall : kSleepCalls) {
+        if (number == sleepCall) return true;
+    }
+    return false;
 }
 
 namespace {
