@@ -810,6 +810,51 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
     expectEnded(s, ExitStatus::code(0));
 }
 
+// Stopped in an interactive shell and continued from outside without fg, the pager is a job in
+// the background: it draws nothing (the screen is the shell's) until fg brings it to the
+// foreground, where it takes the terminal and draws its whole screen again.
+TEST_F(PagerE2eTest, ContinuedInTheBackgroundItDrawsNothingUntilFg) {
+    writeLines("T.TXT", 60);
+    Options o;
+    o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    o.setEnv("PS1", "$ ");
+    o.cwd = dir_.string();
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send(programPath("pager") + " /X: t.txt\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21); })) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    const pid_t pager = processOf(programPath("pager"), dir_);
+    ASSERT_GT(pager, 0);
+
+    ASSERT_EQ(::kill(pager, SIGTSTP), 0);
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.screen().contains("Stopped") && s.cursor().col == 3 &&
+               s.screen().text(s.cursor().row, 1, 2) == "$ ";
+    })) << s.screen().dump();
+    const std::size_t shellsScreen = s.output().size();
+    ASSERT_EQ(::kill(pager, SIGCONT), 0);
+    // Continued (a continue takes it out of its stop at once): it has handled the continue once
+    // it waits again, in its key wait or stopped anew (reading the terminal in the background).
+    ASSERT_TRUE(s.waitUntil([&] {
+        const std::optional<long> call = testsupport::blockedSystemCall(pager);
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pager);
+        return (call && !testsupport::isSleepCall(*call)) || (stat && stat->state == 'T');
+    }));
+    // What it wrote reaches the terminal's reader a moment later.
+    s.pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.output().substr(shellsScreen), "") << s.screen().dump();
+
+    s.send("fg\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
+        << s.screen().dump();
+    press(s, keys::kPageDown, 22, 42, 0);
+    s.send(keys::kEscape);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send("exit\r");
+    expectEnded(s, ExitStatus::code(0));
+}
+
 // The key loop waiting for a key uses no CPU: a poll loop would use about as much as the test
 // while it keeps busy (see cpuSecondsWhileBusy), however loaded the machine.
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
