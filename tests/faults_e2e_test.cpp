@@ -84,6 +84,14 @@ long long bytesRead(pid_t pid) {
     return -1;
 }
 
+// Until the process is stopped (bounded wait, taking in the terminal meanwhile).
+bool waitUntilStopped(Session& s) {
+    return s.waitUntil([&] {
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(s.pid());
+        return stat && stat->state == 'T';
+    });
+}
+
 // The bytes that writeAll writes into a FIFO from a thread of their own, while the test reads
 // the terminal.
 class FifoWriter {
@@ -138,21 +146,30 @@ class FaultsE2eTest : public ::testing::Test {
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
 // second pass reads what the name leads to then. T.TXT holds 30 lines, the last one with a long
 // run of NUL bytes (left out of it) before its line end, which keeps the first pass reading:
-// the test stops the pager there, changes the name, and lets it go on.
+// the test stops the pager there, changes the name, and lets it go on. It counts as stopped
+// there once it is seen stopped having read less than the file holds; a pager that a loaded
+// machine let read the whole file before the stop came is run again.
 TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
     const std::string oldLines = numberedLines("Old", 30);
     const std::string held =
-        oldLines.substr(0, oldLines.size() - 2) + std::string(std::size_t{4} << 20, '\0') + "\r\n";
+        oldLines.substr(0, oldLines.size() - 2) + std::string(std::size_t{8} << 20, '\0') + "\r\n";
+    const auto heldSize = static_cast<long long>(held.size());
     enum class Change { kDeleted, kTruncated, kGrown };
     for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
         SCOPED_TRACE(static_cast<int>(change));
         const fs::path file = dir_ / "T.TXT";
         writeFile("T.TXT", held);
-        Session s(pagerOptions({"/X:", "t.txt"}));
-        ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
-        ASSERT_EQ(::kill(s.pid(), SIGSTOP), 0);
-        // Stopped in its first pass: it has read less than the file holds.
-        ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(held.size()));
+        std::unique_ptr<Session> stopped;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            auto s = std::make_unique<Session>(pagerOptions({"/X:", "t.txt"}));
+            ASSERT_TRUE(waitForOpenFile(*s, file).has_value()) << s->screen().dump();
+            ASSERT_EQ(::kill(s->pid(), SIGSTOP), 0);
+            ASSERT_TRUE(waitUntilStopped(*s)) << s->screen().dump();
+            const long long read = bytesRead(s->pid());
+            if (read >= 0 && read < heldSize) stopped = std::move(s);
+        }
+        ASSERT_TRUE(stopped) << "the pager was never stopped in its first pass";
+        Session& s = *stopped;
         switch (change) {
             case Change::kDeleted:
                 fs::remove(file);
