@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, CUF, SGR, ED, EL, ECH,
                                      // DECTCEM
 
@@ -144,11 +143,9 @@ TEST(ConsoleE2eTest, TerminalModesAreRestoredOnEveryWayOut) {
         s.send("k");
         ASSERT_TRUE(s.waitForText("Hit any key to return to system")) << s.screen().dump();
         EXPECT_TRUE(s.screen().contains("Overflow in line 0 of module PROBE    at address"));
-        // The report empties the type-ahead after a pause: keep typing until it takes a key.
-        for (int tries = 0; tries < 100 && s.running(); ++tries) {
-            s.send("z");
-            s.waitForExit(100ms);
-        }
+        // The report empties the type-ahead after a pause: the key goes once it is over.
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("z");
         ASSERT_TRUE(s.waitForExit());
         EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
         expectRestored(s);

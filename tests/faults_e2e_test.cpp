@@ -129,13 +129,12 @@ class FaultsE2eTest : public ::testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    // The error report's key wait: it empties the type-ahead after a pause, so keep pressing.
+    // The error report's key wait: it empties the type-ahead after a pause, so the key goes once
+    // the pause is over.
     static void answerTheReport(Session& s) {
         ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
-        ASSERT_TRUE(s.waitUntil([&] {
-            s.send("k");
-            return !s.running();
-        }));
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("k");
         expectEnded(s, ExitStatus::code(0));
     }
 

@@ -594,11 +594,9 @@ TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
     const std::string location = s.screen().text(at->row, at->col + 60, 9);
     EXPECT_TRUE(location.size() == 9 && location[4] == ':') << location;
     EXPECT_EQ(s.screen().text(1, 1, 79), kKeyBar);  // the header stays under the report
-    // The key is awaited after a short pause that empties the type-ahead: keep pressing.
-    ASSERT_TRUE(s.waitUntil([&] {
-        s.send("k");
-        return !s.running();
-    }));
+    // The key is awaited after a short pause that empties the type-ahead.
+    ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+    s.send("k");
     ASSERT_TRUE(s.waitForExit());
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
@@ -656,11 +654,8 @@ TEST_F(PagerE2eTest, TheErrorReportThrowsAwayWhatIsTypedDuringItsPause) {
             })) << s.screen().dump();
             if (!counted) continue;
             // Then the key wait, with nothing left of what was typed.
-            ASSERT_TRUE(s.waitUntil([&] {
-                const std::optional<long> call = testsupport::blockedSystemCall(s.pid());
-                return (call && !testsupport::isSleepCall(*call)) || !s.running();
-            })) << s.screen().dump();
-            ASSERT_TRUE(s.running()) << "a key typed during the pause ended the report";
+            ASSERT_TRUE(waitForInputWait(s)) << "a key typed during the pause ended the report\n"
+                                             << s.screen().dump();
             EXPECT_EQ(input.waiting(), 0);
             s.send("k");
             expectEnded(s, ExitStatus::code(0));
@@ -755,10 +750,8 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
                 quit(*s);
                 break;
             case Place::kReport:
-                ASSERT_TRUE(s->waitUntil([&] {
-                    s->send("k");
-                    return !s->running();
-                }));
+                ASSERT_TRUE(waitForInputWait(*s, s->foregroundGroup())) << s->screen().dump();
+                s->send("k");
                 expectEnded(*s, ExitStatus::code(0));
                 break;
             case Place::kSmallTerminal:
@@ -839,7 +832,7 @@ TEST_F(PagerE2eTest, ContinuedInTheBackgroundItDrawsNothingUntilFg) {
     ASSERT_TRUE(s.waitUntil([&] {
         const std::optional<long> call = testsupport::blockedSystemCall(pager);
         const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pager);
-        return (call && !testsupport::isSleepCall(*call)) || (stat && stat->state == 'T');
+        return (call && testsupport::isInputWait(*call)) || (stat && stat->state == 'T');
     }));
     // What it wrote reaches the terminal's reader a moment later.
     s.pump(std::chrono::milliseconds(100));

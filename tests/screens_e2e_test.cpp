@@ -152,13 +152,12 @@ class ScreensE2eTest : public ::testing::Test {
     void writeFile(const std::string& name, const std::string& bytes) {
         scratch_.write(name, bytes);
     }
-    // The error report awaits its key after a short pause that empties the type-ahead: keep
-    // pressing until the pager has ended.
+    // The error report awaits its key after a short pause that empties the type-ahead: the key
+    // goes once the pause is over. (Keys pressed until the pager ended would be echoed by the
+    // terminal given back, over the report.)
     static void pressUntilEnded(Session& s) {
-        ASSERT_TRUE(s.waitUntil([&] {
-            s.send("k");
-            return !s.running();
-        }));
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("k");
         expectEnded(s, ExitStatus::code(0));
     }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -119,8 +119,11 @@ struct Glyph {
 TEST(Cp437, EveryByteMatchesTheCLibrarysConverterAndTheGraphicForms) {
     const iconv_t toUtf8 = ::iconv_open("UTF-8", "CP437");
     const iconv_t toUcs4 = ::iconv_open("UCS-4BE", "CP437");
-    const iconv_t none = reinterpret_cast<iconv_t>(-1);
-    if (toUtf8 == none || toUcs4 == none) {
+    // iconv_open gives (iconv_t)-1 when it has no such converter.
+    const auto failed = [](iconv_t converter) {
+        return reinterpret_cast<std::intptr_t>(converter) == -1;
+    };
+    if (failed(toUtf8) || failed(toUcs4)) {
         GTEST_SKIP() << "the C library has no CP437 converter here (its gconv modules)";
     }
     std::map<std::uint8_t, Glyph> reference;

@@ -61,6 +61,30 @@ bool isSleepCall(long number) {
     return false;
 }
 
+bool isInputWait(long number) {
+    static constexpr long kInputWaits[] = {
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_select
+        SYS_select,
+#endif
+#ifdef SYS_ppoll_time64
+        SYS_ppoll_time64,
+#endif
+#ifdef SYS_pselect6_time64
+        SYS_pselect6_time64,
+#endif
+        SYS_ppoll,
+        SYS_pselect6,
+        SYS_read,
+    };
+    for (const long inputWait : kInputWaits) {
+        if (number == inputWait) return true;
+    }
+    return false;
+}
+
 namespace {
 
 double threadCpuSeconds() {

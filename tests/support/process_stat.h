@@ -23,6 +23,8 @@ std::optional<long> blockedSystemCall(pid_t pid);
 
 // Whether a system call only sleeps for a time (nanosleep, clock_nanosleep).
 bool isSleepCall(long number);
+// Whether a system call waits for input: read, poll, select and their kin.
+bool isInputWait(long number);
 
 // The CPU time the process uses while the calling thread keeps busy until it has itself used
 // `reference` seconds of CPU time. A process that waits uses next to none of it, one that spins
