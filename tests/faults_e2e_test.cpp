@@ -84,6 +84,14 @@ long long bytesRead(pid_t pid) {
     return -1;
 }
 
+// Until the process is stopped (bounded wait, taking in the terminal meanwhile).
+bool waitUntilStopped(Session& s) {
+    return s.waitUntil([&] {
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(s.pid());
+        return stat && stat->state == 'T';
+    });
+}
+
 // The bytes that writeAll writes into a FIFO from a thread of their own, while the test reads
 // the terminal.
 class FifoWriter {
@@ -121,13 +129,12 @@ class FaultsE2eTest : public ::testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    // The error report's key wait: it empties the type-ahead after a pause, so keep pressing.
+    // The error report's key wait: it empties the type-ahead after a pause, so the key goes once
+    // the pause is over.
     static void answerTheReport(Session& s) {
         ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
-        ASSERT_TRUE(s.waitUntil([&] {
-            s.send("k");
-            return !s.running();
-        }));
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("k");
         expectEnded(s, ExitStatus::code(0));
     }
 
@@ -155,6 +162,7 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
         Session s(pagerOptions({"/X:", "t.txt"}));
         ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
         ASSERT_EQ(::kill(s.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(waitUntilStopped(s)) << s.screen().dump();
         // Stopped in its first pass: it has read less than the file holds.
         ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(fs::file_size(file)));
         fs::resize_file(file, beforeTheHole.size());

@@ -180,11 +180,31 @@ bool inForeground() {
     return foreground < 0 || foreground == ::getpgrp();
 }
 
+// Stops the process as SIGTSTP's default action does, until it is continued. Called with every
+// signal blocked: SIGTSTP alone is let through, for the stop. (In a process group that no shell
+// can continue, the kernel discards the stop, and the call returns at once.)
+void stopUntilContinued() {
+    struct sigaction stopAction {};
+    stopAction.sa_handler = SIG_DFL;
+    sigemptyset(&stopAction.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGTSTP, &stopAction, &before);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until it is continued
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &before, nullptr);
+}
+
 // After a continue: the terminal raw again if the program held it raw, and a redraw. Not in the
-// background: the terminal is the shell's then, and the job is continued again when it is
-// brought to the foreground.
+// background: the terminal is the shell's then. A program that held it stops again there, as a
+// job that touches the terminal in the background is stopped, so that the shell's fg continues
+// it in the foreground (a shell sends no continue to a job it knows to be running).
 void takeBackAfterStop() {
     AllSignalsBlocked blocked;
+    if (!inForeground() && gRawAfterStop) stopUntilContinued();
     if (!inForeground()) return;
     if (gRaw || gRawAfterStop) {
         gRaw = 1;
@@ -201,18 +221,7 @@ void stopProcess(PendingOutput pending) {
     giveBack(pending, true, Moment::kForAWhile);
     AllSignalsBlocked blocked;
     gRawAfterStop = held;
-    struct sigaction stopAction {};
-    stopAction.sa_handler = SIG_DFL;
-    sigemptyset(&stopAction.sa_mask);
-    struct sigaction before {};
-    sigaction(SIGTSTP, &stopAction, &before);
-    raise(SIGTSTP);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until it is continued
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
-    sigaction(SIGTSTP, &before, nullptr);
+    stopUntilContinued();
     takeBackAfterStop();
 }
 
