@@ -293,10 +293,11 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
         const char* opened;  // the file the pager reads while it loads
         std::string typed;
     };
-    // A file of 1 GiB that takes many seconds to read: a regular file is watched between reads.
+    // A file of 3 GiB that takes many seconds to read: a regular file is watched between reads.
+    // Its size is beyond a 32-bit file offset, which 32-bit builds must still open.
     const fs::path sparse = dir_ / "SPARSE.TXT";
     std::ofstream(sparse).close();
-    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    fs::resize_file(sparse, std::uintmax_t{3} << 30);
     const Case cases[] = {
         {"1234\\dev\\zero", "/dev/zero", std::string(keys::kEscape)},
         // Random bytes make lines without end: their first ones are kept, the rest counted.
