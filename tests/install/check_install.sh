@@ -218,10 +218,17 @@ case "$mode" in
             cp "$("$pkg_config" --variable=pcfiledir "$module")/$module.pc" "$out/pkgconfig/" ||
                 { fail "pkg-config has no $module"; exit 1; }
         done
+        # A build for another architecture takes its toolchain, which sets pkg-config's
+        # path itself: there GoogleTest alone is out of reach.
+        toolchain=$(cached CMAKE_TOOLCHAIN_FILE)
+        if [ -n "$toolchain" ]; then
+            compiler=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLEX_ARCH="$(cached QUILLEX_ARCH)")
+        else
+            compiler=(-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)")
+        fi
         PKG_CONFIG_LIBDIR=$out/pkgconfig PKG_CONFIG_PATH='' "$cmake" -S "$source_dir" \
             -B "$out/build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
-            -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
+            "${compiler[@]}" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
             -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON \
             >"$out/configure.log" 2>&1 ||
             { cat "$out/configure.log" >&2; fail "BUILD_TESTING=OFF does not configure"; exit 1; }
