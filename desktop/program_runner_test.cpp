@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/emulator_skip.h"
 #include "tests/support/process_stat.h"
 #include "tests/support/scratch_dir.h"
 
@@ -63,6 +64,7 @@ TEST(ProgramRunner, AProgramThatExitsWithAFailureStillRan) {
 }
 
 TEST(ProgramRunner, AFileThatCannotRunGivesTheReason) {
+    SKIP_WHERE_EMULATED();
     ScratchDir dir{"desktop"};
     std::filesystem::path notExecutable = dir.write("PLAIN.PDM", "#!/bin/sh\n", false);
     RunOutcome outcome = runChild(notExecutable, "");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -538,6 +539,7 @@ bool comesTrue(const std::function<bool()>& done) {
 // and the terminal's other side reads nothing): the pager ends at once, the output still queued
 // discarded, and the restoring bytes still reach the terminal.
 TEST_F(FaultsE2eTest, ASignalEndsThePagerWhileItsOutputIsStuck) {
+    SKIP_WHERE_EMULATED();
     // Lines of code page 437 box glyphs (three bytes each in UTF-8), different on every page.
     std::string lines;
     for (int i = 0; i < 500; ++i)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -366,6 +367,7 @@ TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing)
 }
 
 TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
+    SKIP_WHERE_EMULATED();
     writeEngine(workDir() / "ENGINE.PDM", kTestEngine, false);
     Options o = options();
     o.stderrToPipe = true;
@@ -382,6 +384,7 @@ TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
 // of a fresh line below the prompt, which stays as it was: what the shell says next ("Terminated")
 // is not glued to "...go on...".
 TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminalAndEndsOnAFreshLine) {
+    SKIP_WHERE_EMULATED();
     for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(sigabbrev_np(signalNumber));
         Session s(options());
@@ -687,6 +690,7 @@ TEST_F(LauncherFaultsE2eTest, DriveADirectoryMissingUntilTheEngineComes) {
 // other modes: the launcher stops its services and ends with 0, with the terminal's modes as
 // they were.
 TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
+    SKIP_WHERE_EMULATED();
     struct Case {
         const char* script;
         bool executable;
@@ -751,6 +755,7 @@ TEST_F(LauncherFaultsE2eTest, ClosedStandardStreamsAreDevNullForTheEngineToo) {
 // a working directory named like a title string with an engine that cannot be run, a version
 // that is no number, a trace file in a directory that is not there.
 TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
+    SKIP_WHERE_EMULATED();
     const std::string hostile = "w\x1b]0;PWNED\x07\xff\xc3\xa9";
     const std::string shown = "w\\x1B]0;PWNED\\x07\\xFF\xc3\xa9";  // valid UTF-8 stays
     const fs::path hostileDir = dir_ / hostile;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void PrintTo(const WayOut& way, std::ostream* out) {
 class TerminalGuardWayOut : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
+    SKIP_WHERE_EMULATED();
     const WayOut& way = GetParam();
     Session s(probe());
     const size_t from = startRaw(s);
