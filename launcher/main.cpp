@@ -73,7 +73,8 @@ launcher::Outcome run() {
     std::optional<platform::Keyboard> keyboard;
     if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
     launcher::TerminalConsole console(
-        kStdin, [&desk](platform::Byte byte) { desk.echo(byte); }, keyboard ? &*keyboard : nullptr);
+        kStdin, [&desk](platform::Byte byte) { desk.echo(byte); }, keyboard ? &*keyboard : nullptr,
+        screenFd);
     console.onResize([&desk] { desk.redraw(); });
 
     const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
