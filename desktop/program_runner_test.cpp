@@ -159,6 +159,7 @@ bool groupGone(pid_t group) {
 // killed when it does not within the grace, and reaped: when the run returns, nothing of the
 // group is left.
 TEST(ProgramRunner, WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns) {
+    SKIP_WHERE_EMULATED();
     ScratchDir dir{"desktop"};
     const struct {
         const char* what;

@@ -572,6 +572,7 @@ class Subreaper {
 // the launcher. The launcher sees the hang-up, passes SIGHUP to the engine's group, kills it
 // after the grace and ends by SIGHUP, nothing of the group left.
 TEST_F(LauncherE2eTest, AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher) {
+    SKIP_WHERE_EMULATED();
     const Subreaper subreaper;
     writeEngine(workDir() / "ENGINE.PDM",
                 "#!/bin/sh\ntrap '' HUP TERM\nsleep 418 &\necho \"ENGINE $$ $PPID WAITS\"\nwait\n");
@@ -637,6 +638,7 @@ TEST_F(LauncherE2eTest, AHangUpAtThePromptEndsItsWaitUnderAnIgnoredSighup) {
 // child ignores it): the launcher waits the whole grace without using the CPU, then kills the
 // engine's group and ends by SIGTERM.
 TEST_F(LauncherE2eTest, TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu) {
+    SKIP_WHERE_EMULATED();
     writeEngine(workDir() / "ENGINE.PDM",
                 "#!/bin/sh\ntrap '' TERM\nsleep 418 &\ntrap 'echo ENGINE GOT TERM' TERM\n"
                 "echo \"ENGINE $$ WAITS\"\nwhile :; do wait; done\n");

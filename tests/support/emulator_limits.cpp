@@ -24,6 +24,10 @@ constexpr std::string_view kOwnLineOnCoreSignals =
     "qemu-user writes a line of its own (\"qemu: uncaught target signal\") to the terminal when "
     "a program ends by a signal that dumps core, over what the test reads back";
 
+constexpr std::string_view kNoSubreaper =
+    "qemu-user does not pass PR_SET_CHILD_SUBREAPER on to the kernel, so what the engine leaves "
+    "in its group is no child of the desktop's to reap, and stays there as a zombie";
+
 struct Limit {
     std::string_view test;
     std::string_view reason;
@@ -44,6 +48,9 @@ constexpr Limit kLimits[] = {
     {"screen_pictures_match", kHostSystemCalls},
     {"LauncherE2eTest.ASignalAtThePromptRestoresTheTerminalAndEndsOnAFreshLine",
      kOwnLineOnCoreSignals},
+    {"ProgramRunner.WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns", kNoSubreaper},
+    {"LauncherE2eTest.AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher", kNoSubreaper},
+    {"LauncherE2eTest.TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu", kNoSubreaper},
 };
 
 }  // namespace
