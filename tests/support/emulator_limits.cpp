@@ -28,6 +28,10 @@ constexpr std::string_view kNoSubreaper =
     "qemu-user does not pass PR_SET_CHILD_SUBREAPER on to the kernel, so what the engine leaves "
     "in its group is no child of the desktop's to reap, and stays there as a zombie";
 
+constexpr std::string_view kNoNowaitReads =
+    "qemu-user refuses preadv2 with RWF_NOWAIT (EOPNOTSUPP) without asking the kernel, so every "
+    "read of a regular file counts as one that may wait";
+
 struct Limit {
     std::string_view test;
     std::string_view reason;
@@ -51,6 +55,7 @@ constexpr Limit kLimits[] = {
     {"ProgramRunner.WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns", kNoSubreaper},
     {"LauncherE2eTest.AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher", kNoSubreaper},
     {"LauncherE2eTest.TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu", kNoSubreaper},
+    {"FileLayerTest.TheReadWatchLooksPerMibOrWhenItsTimeHasPassed", kNoNowaitReads},
 };
 
 }  // namespace
