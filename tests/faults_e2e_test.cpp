@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -389,7 +390,8 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
         std::string typed;
     };
     // A sparse file of 1 TiB, all NUL bytes, which takes many seconds to read even at the
-    // speed of memory: a regular file is watched between reads.
+    // speed of memory: a regular file is watched between reads. Its size is far beyond a
+    // 32-bit file offset, which 32-bit builds must still open.
     const fs::path sparse = dir_ / "SPARSE.TXT";
     std::ofstream(sparse).close();
     fs::resize_file(sparse, std::uintmax_t{1} << 40);
@@ -674,6 +676,7 @@ bool comesTrue(const std::function<bool()>& done) {
 // and the terminal's other side reads nothing): the pager ends at once, the output still queued
 // discarded, and the restoring bytes still reach the terminal.
 TEST_F(FaultsE2eTest, ASignalEndsThePagerWhileItsOutputIsStuck) {
+    SKIP_WHERE_EMULATED();
     // Lines of code page 437 box glyphs (three bytes each in UTF-8), different on every page.
     std::string lines;
     for (int i = 0; i < 500; ++i)

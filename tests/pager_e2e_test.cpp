@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -767,6 +768,7 @@ pid_t processOf(const fs::path& program, const fs::path& cwd) {
 // As a user does it: inside tmux, with its status line, from an interactive bash; the pager
 // stopped by kill -TSTP from elsewhere and brought back by fg.
 TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
+    SKIP_WHERE_EMULATED();
     const ptytest::TmuxServer tmux;
     writeLines("T.TXT", 60);
     Options o = tmux.session("env PS1='$ ' bash --norc --noprofile -i");

@@ -48,13 +48,19 @@ constexpr int kEndingSignals[] = {
     SIGIO,      // input or output is possible: asked for by no descriptor here, sent from outside
     SIGPWR,     // the power is failing: sent by a UPS daemon
     SIGSYS,     // a system call that a seccomp filter refuses
-    SIGTRAP,    // a breakpoint or trace trap with no debugger attached
-    SIGSTKFLT,  // a coprocessor stack fault: never raised by Linux itself, sent from outside
+    SIGTRAP,    // a breakpoint or trace trap with no debugger attached; __builtin_trap on arm64
     SIGSEGV,    // crash: bad memory access
     SIGBUS,     // crash: bad memory access (a mapped file shrank, misalignment)
     SIGFPE,     // crash: integer division by zero
-    SIGILL,     // crash: illegal instruction (__builtin_trap)
+    SIGILL,     // crash: illegal instruction (__builtin_trap on x86, arm and s390x)
     SIGABRT,    // crash: abort(), an uncaught exception, a failed assertion or sanitizer check
+// Signals that some architectures alone define:
+#ifdef SIGSTKFLT
+    SIGSTKFLT,  // a coprocessor stack fault: never raised by Linux itself, sent from outside
+#endif
+#ifdef SIGEMT
+    SIGEMT,  // an emulator trap (mips): a crash
+#endif
 };
 
 // Whether the bytes still queued for the terminal are kept or thrown away when it is given back.
