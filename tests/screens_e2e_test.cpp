@@ -586,8 +586,11 @@ TEST_F(ScreensE2eTest, FullRowsRunOnInEveryTerminal) {
                 }
                 return true;
             };
-            EXPECT_TRUE(s.waitUntil(showsPage)) << s.screen().dump();
-            EXPECT_EQ(wrongBackground(s.screen(), c.rows), "");
+            // A multiplexer may draw the rows before the blanks' colours: both are waited for.
+            EXPECT_TRUE(s.waitUntil([&] {
+                return showsPage() && wrongBackground(s.screen(), c.rows).empty();
+            })) << s.screen().dump()
+                << wrongBackground(s.screen(), c.rows);
             EXPECT_EQ(trimmed(s.screen().row(1)), kKeyBar);
         }
         s.send(keys::kEscape);
