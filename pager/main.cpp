@@ -36,6 +36,9 @@ std::string usage(const std::string& name) {
            "the screen is cleared.\n"
            "Keys: PgDn the next page, PgUp the page before, Home the first page, End the last\n"
            "page, Esc leaves; every other key beeps.\n"
+           "Lines end at a carriage return (CR LF or CR); a lone line feed is in the line.\n"
+           "Every byte shows as its code page 437 glyph: convert UTF-8 text to CP437 first.\n"
+           "The file must fit the 60,768-byte data area (some 900 lines of 60 characters).\n"
            "See " +
            std::string(kInstalledName) + "(1).\n";
 }
