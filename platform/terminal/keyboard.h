@@ -1,6 +1,7 @@
 // The PC keyboard on a terminal: reads the bytes a terminal sends, lets libtermkey decode them
-// into keys and turns each key into its PC key text (platform/pc_keys.h). A poll never waits;
-// a wait blocks in poll(2) until a poll has something to give, so an idle program uses no CPU.
+// into keys and turns each key into its PC key text (platform/terminal/pc_keys.h). A poll never
+// waits; a wait blocks in poll(2) until a poll has something to give, so an idle program uses no
+// CPU.
 //
 // termkey runs as an abstract instance that only decodes: this reader does every read(2) on the
 // descriptor itself. So termkey never writes to the terminal (it would switch the keypad to
