@@ -10,6 +10,16 @@
 
 namespace launcher {
 
+std::optional<Byte> KeyByteReader::readByte() {
+    if (!hasPending()) {
+        std::optional<std::string> key = keyboard_.readKey();
+        if (!key) return std::nullopt;
+        key_ = std::move(*key);
+        pending_ = 0;
+    }
+    return static_cast<Byte>(key_[pending_++]);
+}
+
 TerminalConsole::TerminalConsole(int inFd, std::function<void(Byte)> echo,
                                  platform::Keyboard* keyboard)
     : inFd_(inFd), keyboard_(keyboard) {

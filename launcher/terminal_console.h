@@ -4,13 +4,33 @@
 // terminal, the desktop's screen.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "launcher/console.h"
 #include "platform/terminal/keyboard.h"
 
 namespace launcher {
+
+// Hands out the key texts of a Keyboard one byte at a time, as the console's key read takes
+// them: a key with two codes gives 0 now and its scan code to the next read.
+class KeyByteReader {
+  public:
+    explicit KeyByteReader(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
+
+    // The next byte, waiting for a key when none is pending; none when the input has ended.
+    std::optional<Byte> readByte();
+
+    // Bytes of the last key still to be read.
+    bool hasPending() const { return pending_ < key_.size(); }
+
+  private:
+    platform::Keyboard& keyboard_;
+    std::string key_;
+    std::size_t pending_ = 0;
+};
 
 class TerminalConsole {
   public:
@@ -30,7 +50,7 @@ class TerminalConsole {
     int inFd_;
     platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
-    std::optional<platform::KeyByteReader> keys_;
+    std::optional<KeyByteReader> keys_;
     Console console_;
 };
 

@@ -28,10 +28,7 @@ constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
 
 // One open channel.
 struct FileChannel {
-    enum class Mode : std::uint8_t { kReading };
-
     std::uint8_t number = 0;
-    Mode mode = Mode::kReading;
     platform::OwnedFd handle;
     bool moreData = true;      // cleared for good at the file's end or at 1Ah
     bool isDevice = false;     // not a regular file; the 1Ah rule applies only when clear

@@ -140,22 +140,4 @@ class Keyboard {
     std::optional<Clock::time_point> partialSince_;
 };
 
-// Hands out the key texts of a Keyboard one byte at a time, as the PC's console read does: a
-// key with two codes gives 0 now and its scan code to the next read.
-class KeyByteReader {
-  public:
-    explicit KeyByteReader(Keyboard& keyboard) : keyboard_(keyboard) {}
-
-    // The next byte, waiting for a key when none is pending; none when the input has ended.
-    std::optional<std::uint8_t> readByte();
-
-    // Bytes of the last key still to be read.
-    bool hasPending() const { return pending_ < key_.size(); }
-
-  private:
-    Keyboard& keyboard_;
-    std::string key_;
-    std::size_t pending_ = 0;
-};
-
 }  // namespace platform

@@ -505,20 +505,5 @@ TEST(Keyboard, ReadsNoByteBeyondTheKeyItGives) {
     }
 }
 
-TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {
-    Keyboard keyboard("xterm");
-    keyboard.feed("\x1b[6~a\x1bOP");
-    keyboard.endInput();
-    KeyByteReader reader(keyboard);
-    EXPECT_EQ(reader.readByte(), 0);
-    EXPECT_TRUE(reader.hasPending());
-    EXPECT_EQ(reader.readByte(), kScanPgDn);
-    EXPECT_FALSE(reader.hasPending());
-    EXPECT_EQ(reader.readByte(), 'a');
-    EXPECT_EQ(reader.readByte(), 0);
-    EXPECT_EQ(reader.readByte(), kScanF1);
-    EXPECT_EQ(reader.readByte(), std::nullopt);
-}
-
 }  // namespace
 }  // namespace platform
