@@ -67,14 +67,12 @@ int main(int argc, char** argv) {
         platform::writeMessageLine(STDERR_FILENO, "cannot open /dev/null: " + error.message());
         return kExitHostFailure;
     }
-    // The arguments after the program's name.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto request = platform::commandRequest(arguments);
         request != platform::CommandRequest::kRun)
         return platform::answerRequest(request, usage(platform::programName()));
     // The console gives the terminal back as it ends, before the line is written.
     try {
-        // The command line's tail is made of the arguments.
         return runOnConsole(pager::commandTailFromArguments(arguments));
     } catch (const std::exception& error) {
         platform::writeMessageLine(STDERR_FILENO, error.what());

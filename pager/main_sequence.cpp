@@ -37,7 +37,7 @@ Text cutFileName(std::string_view tail) {
 }
 
 void runPager(Console& console, std::string_view commandTail) {
-    LineStore store;  // lineCount, lineIndex = 0; the page view starts at page 1
+    LineStore store;
 
     console.setWholeScreenWindow();
     console.selectTextMode0();
