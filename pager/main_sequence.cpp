@@ -69,7 +69,7 @@ void runPager(Console& console, std::string_view commandTail) {
         reportNotFound(console, fileName);
     }
     loadLines(files, fileName, store);
-    showAndBrowse(console, store);
+    showAndBrowse(console, store.lineTable, store.lineCount);
 }
 
 }  // namespace pager
