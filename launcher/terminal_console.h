@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "platform/terminal/keyboard.h"
 
 namespace launcher {
@@ -40,7 +40,7 @@ class TerminalConsole {
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    Console& console() { return console_; }
+    ConsoleCalls& console() { return console_; }
     // Called when the terminal is resized while a key is awaited from it.
     void onResize(std::function<void()> redraw) { onResize_ = std::move(redraw); }
 
@@ -51,7 +51,7 @@ class TerminalConsole {
     platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
     std::optional<KeyByteReader> keys_;
-    Console console_;
+    ConsoleCalls console_;
 };
 
 }  // namespace launcher

@@ -14,7 +14,7 @@ namespace launcher {
 namespace {
 
 // Reads every byte the console gives until the input ends.
-std::vector<int> readAll(Console& console) {
+std::vector<int> readAll(ConsoleCalls& console) {
     std::vector<int> bytes;
     while (auto b = console.readKey())
         bytes.push_back(*b);

@@ -160,8 +160,7 @@ void showAndBrowse(Console& console, const LineTable& lineTable, int lineCount) 
             console.beep();
             continue;
         }
-        // A key text of two characters: the first is not examined, the second is the scan code.
-        switch (textFirstCode(textRight(key, 1))) {
+        switch (platform::scanCodeOf(key)) {
             case platform::kScanPgDn:
                 nextPage(console, pages, page);
                 break;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "platform/real_mode/desktop_contract.h"
 #include "platform/real_mode/real_mode.h"
 
@@ -79,7 +79,7 @@ struct ScriptedConsole {
     ScriptedDesktop& desktop;
     std::deque<platform::Byte> keys;
     std::vector<platform::Byte> echoed;
-    Console console;
+    ConsoleCalls console;
 };
 
 }  // namespace launcher::testing
