@@ -38,7 +38,7 @@ std::string drain(int fd) {
     return out;
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(pipe2(screenPipe, O_NONBLOCK | O_CLOEXEC), 0);

@@ -10,7 +10,7 @@
 namespace pager {
 namespace {
 
-using testing::ScriptedConsole;
+using testkit::ScriptedConsole;
 
 const std::string kLine = "Out of string space in line 0 of module PAGER    at address 1234:0042";
 const std::string kReport = "\r\n" + kLine + "\r\n";

@@ -24,13 +24,13 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
-using pager::testing::repeated;
-using pager::testing::TestDirectory;
+using pager::testkit::errorOf;
+using pager::testkit::repeated;
+using pager::testkit::TestDirectory;
 
 constexpr std::string_view kName = "T.TXT";
 
-class LineStoreTest : public ::testing::Test {
+class LineStoreTest : public testing::Test {
   protected:
     // Writes the file and loads it as the main sequence does: open, then the load.
     void load(std::string_view contents) {
@@ -581,7 +581,7 @@ TEST_F(LineStoreTest, TheSecondPassOfAFifoReadsItsKeptLines) {
 }
 
 // Line reading into the data area: the lines a file gives, and the room their texts take.
-class LineReadingTest : public ::testing::Test {
+class LineReadingTest : public testing::Test {
   protected:
     // Every line of the file's channel, read as the load reads them: the test before each read.
     std::vector<std::string> readAll() {
@@ -667,8 +667,7 @@ TEST_F(LineReadingTest, ContentsAndTheLinesTheyGive) {
          {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(c.contents), c.lines)
-            << ::testing::PrintToString(c.contents.substr(0, 20));
+        EXPECT_EQ(linesOf(c.contents), c.lines) << testing::PrintToString(c.contents.substr(0, 20));
         EXPECT_EQ(files.dataArea()->used(), 0u);  // every line and the channel gave room back
     }
 }

@@ -15,7 +15,7 @@
 namespace pager {
 namespace {
 
-using testing::ScriptedConsole;
+using testkit::ScriptedConsole;
 using testsupport::trimmed;
 
 TEST(CutFileName, Cases) {
@@ -67,7 +67,7 @@ TEST(MainSequence, EmptyTailClearsTheScreen) {
 }
 
 TEST(MainSequence, NotFoundScreen) {
-    testing::TestDirectory dir;
+    testkit::TestDirectory dir;
     struct Case {
         std::vector<std::string> arguments;
         const char* firstLine;

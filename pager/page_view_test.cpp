@@ -22,8 +22,8 @@
 namespace pager {
 namespace {
 
-using testing::errorOf;
-using testing::ScriptedConsole;
+using testkit::errorOf;
+using testkit::ScriptedConsole;
 using testsupport::trimmed;
 
 const Text kPgDn("\0Q", 2);   // 0, 81
@@ -38,7 +38,7 @@ const Text kF1("\0;", 2);     // 0, 59
 const Text kEsc("\x1b");
 
 // A working directory of its own, for loading files through the file layer.
-class PageViewTest : public ::testing::Test {
+class PageViewTest : public testing::Test {
   protected:
     // Loads `lines` lines "Line 1" .. "Line n" (CR LF), draws the header, shows and browses
     // with the keys; the end of the keys ends the program.
@@ -63,7 +63,7 @@ class PageViewTest : public ::testing::Test {
         return console;
     }
 
-    testing::TestDirectory dir_;
+    testkit::TestDirectory dir_;
     LineStore store_;
 };
 

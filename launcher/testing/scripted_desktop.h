@@ -16,7 +16,7 @@
 #include "platform/real_mode/desktop_contract.h"
 #include "platform/real_mode/real_mode.h"
 
-namespace launcher::testing {
+namespace launcher::testkit {
 
 struct RecordedRequest {
     enum class Kind { kService, kModuleCall, kKeyWait };
@@ -82,4 +82,4 @@ struct ScriptedConsole {
     ConsoleCalls console;
 };
 
-}  // namespace launcher::testing
+}  // namespace launcher::testkit

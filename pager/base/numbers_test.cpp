@@ -11,7 +11,7 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
 TEST(Numbers, ToInteger16RoundsHalfToEven) {
     struct Case {

@@ -16,7 +16,7 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
 TEST(DataArea, RoomSizes) {
     EXPECT_EQ(textRoom(0), 0u);

@@ -15,11 +15,11 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
-using pager::testing::TestDirectory;
+using pager::testkit::TestDirectory;
 
-class HostFilesInDirectory : public ::testing::Test {
+class HostFilesInDirectory : public testing::Test {
   protected:
     std::string hostPathOf(std::string_view name) {
         return findHostFile(canonicalPath(name, hostDrives()));
@@ -250,7 +250,7 @@ TEST_F(HostFilesInDirectory, FailuresGiveTheOpensNumbers) {
 }
 
 TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
-    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root reads all
+    if (::geteuid() == 0) return pager::testkit::rerunAsUnprivilegedUser();  // root reads all
     dir.write("secret.txt", "x");
     dir.makeDirectory("closed");
     dir.write("closed/inside.txt", "x");
@@ -262,7 +262,7 @@ TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
 }
 
 TEST_F(HostFilesInDirectory, ADirectoryThatCanBeSearchedButNotListed) {
-    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root lists all
+    if (::geteuid() == 0) return pager::testkit::rerunAsUnprivilegedUser();  // root lists all
     dir.makeDirectory("home/inner");
     dir.write("home/inner/file.txt", "x");
     ::chmod((dir.path() / "home").c_str(), 0311);  // searched, not listed, like a home of 711

@@ -10,7 +10,7 @@
 #include "pager/base/text.h"
 #include "pager/screen/console.h"
 
-namespace pager::testing {
+namespace pager::testkit {
 
 // What a scripted console is given.
 struct ScriptedConsoleSetup {
@@ -50,4 +50,4 @@ class ScriptedConsole : private ConsoleRecordHolder, public Console {
     const std::string& standardOutput() const { return record->standardOutput; }
 };
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

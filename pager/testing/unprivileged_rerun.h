@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace pager::testing {
+namespace pager::testkit {
 
 // For a test of what a user may not read, which root reads all the same: runs the current test
 // again in a child of this executable as the unprivileged user nobody (through setpriv, from the
@@ -17,7 +17,7 @@ namespace pager::testing {
 inline void rerunAsUnprivilegedUser() {
     const char* const setpriv = "/usr/bin/setpriv";
     if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to leave root";
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -36,4 +36,4 @@ inline void rerunAsUnprivilegedUser() {
         << "the test as the user nobody failed (" << self << " " << filter << ")";
 }
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

@@ -175,7 +175,7 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
          {kPgUp}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.pieces));
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
         Keyboard keyboard(c.term);
         std::vector<std::string> keys;
         for (const std::string& piece : c.pieces) {
@@ -216,7 +216,7 @@ TEST(Keyboard, NoControlSequenceCrashesOrTakesTheKeyAfterIt) {
                             do {
                                 key = keyboard.readKey();
                             } while (key && *key != "\r");
-                            ASSERT_EQ(key, "\r") << ::testing::PrintToString(sequence);
+                            ASSERT_EQ(key, "\r") << testing::PrintToString(sequence);
                         }
                     }
                 }
@@ -371,7 +371,7 @@ class SignalSender {
     std::thread thread_;
 };
 
-class KeyboardSignals : public ::testing::Test {
+class KeyboardSignals : public testing::Test {
   protected:
     void SetUp() override {
         struct sigaction action {};
@@ -466,7 +466,7 @@ TEST(Keyboard, TwoEscBytesAreTwoEscKeys) {
          {scanKeyText(kScanA), kEsc, kEsc}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
         Keyboard keyboard("xterm");
         keyboard.feed(c.bytes);
         keyboard.endInput();
@@ -496,7 +496,7 @@ TEST(Keyboard, ReadsNoByteBeyondTheKeyItGives) {
         {"\xc3\xa9z", "\x82", "z"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.typed));
+        SCOPED_TRACE(testing::PrintToString(c.typed));
         Pipe pipe;
         Keyboard keyboard(pipe.reader(), "xterm");
         pipe.write(c.typed);
