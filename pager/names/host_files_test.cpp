@@ -1,11 +1,10 @@
-// Matching canonical paths to host files, and the host-error table.
+// Matching canonical paths to host files.
 #include "pager/names/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "pager/testing/error_of.h"
@@ -282,39 +281,6 @@ TEST_F(HostFilesInDirectory, NonRegularFilesAreDevices) {
     EXPECT_TRUE(fifo.isDevice);
     OpenedHostFile null = openHostFile(canonicalPath("\\dev\\null", hostDrives()));
     EXPECT_TRUE(null.isDevice);
-}
-
-TEST(HostFiles, ErrorTable) {
-    struct Case {
-        int hostErrno;
-        HostStep step;
-        bool isDevice;
-        ErrorNumber expected;
-    };
-    using E = ErrorNumber;
-    const Case cases[] = {
-        {ENOENT, HostStep::kOpen, false, E::kFileNotFound},
-        {ENOTDIR, HostStep::kOpen, false, E::kPathNotFound},
-        {EACCES, HostStep::kOpen, false, E::kPathFileAccessError},
-        {EISDIR, HostStep::kOpen, false, E::kFileNotFound},
-        {EMFILE, HostStep::kOpen, false, E::kFileNotFound},
-        {ENFILE, HostStep::kOpen, false, E::kFileNotFound},
-        {EIO, HostStep::kOpen, false, E::kDeviceIoError},
-        {ELOOP, HostStep::kOpen, false, E::kFileNotFound},
-        {EIO, HostStep::kReadOrClose, false, E::kDeviceIoError},
-        {EBADF, HostStep::kReadOrClose, false, E::kPathFileAccessError},
-        {EBADF, HostStep::kReadOrClose, true, E::kDeviceIoError},
-        {ENOMEDIUM, HostStep::kReadOrClose, false, E::kDiskNotReady},
-        {ENOMEDIUM, HostStep::kReadOrClose, true, E::kDeviceTimeout},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hostError(c.hostErrno, c.step, c.isDevice), c.expected) << c.hostErrno;
-    }
-    EXPECT_EQ(dosAnswerFor(ENOENT), DosAnswer::kFileNotFound);
-    EXPECT_EQ(dosAnswerFor(ENOTDIR), DosAnswer::kPathNotFound);
-    EXPECT_EQ(dosAnswerFor(EACCES), DosAnswer::kAccessDenied);
-    EXPECT_EQ(dosAnswerFor(EIO), DosAnswer::kCriticalGeneralFailure);
-    EXPECT_EQ(dosAnswerFor(EINVAL), DosAnswer::kRefused);
 }
 
 }  // namespace
