@@ -107,8 +107,12 @@ class FileLayer {
     void close(int channel);
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
-    // no data yet, with its descriptor to wait until it can be read. It may end the program by
-    // throwing. With a watch, devices are read without blocking.
+    // no data yet, with its descriptor to wait until it can be read. With a watch, devices are
+    // read without blocking. It may end the program by throwing (ProgramEnd, at an Esc typed
+    // while the load waits): every layer the throw passes through, this one and the line
+    // store's reading included, must stay safe when it is thrown through at any read, with
+    // each channel, text and room of the data area owned by a value that gives it back as it
+    // is destroyed (CONTRIBUTING.md, "The program's end").
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
