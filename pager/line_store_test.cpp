@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -456,9 +457,12 @@ struct LoadOutcome {
 };
 
 // Opens T.TXT and loads it as the main sequence does, in a data area of `areaSize`, and tells
-// what came of it. `afterOpen` runs right after the open (the FIFO's writer starts there).
-LoadOutcome loadT(std::size_t areaSize, const std::function<void()>& afterOpen = {}) {
+// what came of it. `afterOpen` runs right after the open (the FIFO's writer starts there);
+// `watch`, if given, watches the reads (FileLayer::watchReads).
+LoadOutcome loadT(std::size_t areaSize, const std::function<void()>& afterOpen = {},
+                  FileLayer::ReadWatch watch = {}) {
     FileLayer layer(std::make_shared<DataArea>(areaSize));
+    if (watch) layer.watchReads(std::move(watch));
     LineStore loaded;
     LoadOutcome o;
     try {
@@ -477,31 +481,49 @@ LoadOutcome loadT(std::size_t areaSize, const std::function<void()>& afterOpen =
     return o;
 }
 
+// Which comes first to T.TXT as a FIFO: its writer, already there when the load opens it, or the
+// load, which then waits for the writer (the writer comes once the load waits, in its watch).
+enum class FirstAtTheFifo : std::uint8_t { kWriter, kLoad };
+
 // T.TXT as a FIFO whose bytes another thread writes while the load reads them, so that they can
 // be read only once; the writer stops when the load closes the FIFO before their end.
-LoadOutcome loadFromFifo(const TestDirectory& dir, std::string_view bytes, std::size_t areaSize) {
+LoadOutcome loadFromFifo(const TestDirectory& dir, std::string_view bytes, std::size_t areaSize,
+                         FirstAtTheFifo first) {
     const std::filesystem::path fifo = dir.path() / "t.txt";
     std::filesystem::remove(fifo);
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Held open for reading and writing until the load has opened it, so that the load's open
-    // finds a writer; then the writer alone, whose end is the FIFO's.
-    const int holder = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    // For the writer first: held open for reading and writing until the load has opened it, so
+    // that the load's open finds a writer; then the writer alone, whose end is the FIFO's.
+    const int holder =
+        first == FirstAtTheFifo::kWriter ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
     int writer = -1;
     std::thread feed;
     std::signal(SIGPIPE, SIG_IGN);  // a load that stops early closes the FIFO under the writer
     const auto startWriter = [&] {
+        // The load has the FIFO open for reading: this open does not wait.
         writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        ::close(holder);
+        if (holder >= 0) ::close(holder);
         feed = std::thread([&] {
             const int error = platform::writeAll(writer, bytes);
             EXPECT_TRUE(error == 0 || error == EPIPE) << error;
             ::close(writer);
         });
     };
-    LoadOutcome o = loadT(areaSize, startWriter);
+    LoadOutcome o;
+    if (first == FirstAtTheFifo::kWriter) {
+        o = loadT(areaSize, startWriter);
+    } else {
+        // The watch of the main sequence, without the keyboard: the wait is a poll.
+        o = loadT(areaSize, {}, [&](int fd) {
+            if (fd < 0) return;
+            if (!feed.joinable()) startWriter();
+            pollfd ready{fd, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+        });
+    }
     if (feed.joinable()) {
         feed.join();
-    } else {
+    } else if (holder >= 0) {
         ::close(holder);
     }
     std::filesystem::remove(fifo);
@@ -511,7 +533,8 @@ LoadOutcome loadFromFifo(const TestDirectory& dir, std::string_view bytes, std::
 // A file that can be read only once loads as its regular twin does: a FIFO giving the same
 // bytes (no 1Ah, which ends only the disk file) comes to the same lines, the same counts, the
 // same room in use, and the same error at the same step, also where the bytes go on far beyond
-// what the data area can hold, as lines, as long lines or as NUL bytes.
+// what the data area can hold, as lines, as long lines or as NUL bytes; and whether its writer
+// was there when the load opened it or came while the load waited for it.
 TEST_F(LineStoreTest, AFifoLoadsAsItsRegularTwin) {
     const std::string sixty = std::string(60, 'x') + "\r\n";
     const std::string nuls(300000, '\0');
@@ -548,13 +571,16 @@ TEST_F(LineStoreTest, AFifoLoadsAsItsRegularTwin) {
         SCOPED_TRACE(c.name);
         dir.write("t.txt", c.bytes);
         const LoadOutcome twin = loadT(c.areaSize);
-        const LoadOutcome once = loadFromFifo(dir, c.bytes, c.areaSize);
-        EXPECT_EQ(once.lineCount, twin.lineCount);
-        EXPECT_EQ(once.lineIndex, twin.lineIndex);
-        EXPECT_EQ(once.entries, twin.entries);
-        EXPECT_EQ(once.used, twin.used);
-        EXPECT_EQ(once.error, twin.error);
-        EXPECT_EQ(once.step, twin.step);
+        for (const FirstAtTheFifo first : {FirstAtTheFifo::kWriter, FirstAtTheFifo::kLoad}) {
+            SCOPED_TRACE(first == FirstAtTheFifo::kWriter ? "the writer first" : "the load first");
+            const LoadOutcome once = loadFromFifo(dir, c.bytes, c.areaSize, first);
+            EXPECT_EQ(once.lineCount, twin.lineCount);
+            EXPECT_EQ(once.lineIndex, twin.lineIndex);
+            EXPECT_EQ(once.entries, twin.entries);
+            EXPECT_EQ(once.used, twin.used);
+            EXPECT_EQ(once.error, twin.error);
+            EXPECT_EQ(once.step, twin.step);
+        }
     }
 }
 

@@ -17,6 +17,31 @@ constexpr std::size_t kExtensionLength = 3;
 constexpr std::string_view kNotFound = " NOT FOUND!";
 constexpr std::string_view kCheckName = "Make sure you have file name correct.";
 
+// The frame of the header and the empty page window while the file loads: shown before the
+// load first waits (for data, for a FIFO's writer, or in a read that the page cache cannot
+// answer), or at the first read once kPreLoadFrameDelay has passed, whichever comes first;
+// never when the load ends sooner, which the key loop then shows with the first page. The
+// model is drawn in the order it always is; only the render waits.
+class PreLoadFrame {
+  public:
+    PreLoadFrame(Console& console, LoadClock now)
+        : console_(console), now_(now), due_(now() + kPreLoadFrameDelay) {}
+
+    // Before each read of the load (waitFd -1) and before each wait for data (its descriptor).
+    void beforeRead(int waitFd) {
+        if (shown_) return;  // from here on the clock is not read again
+        if (waitFd < 0 && now_() < due_) return;
+        console_.showScreen();
+        shown_ = true;
+    }
+
+  private:
+    Console& console_;
+    LoadClock now_;
+    std::chrono::steady_clock::time_point due_;
+    bool shown_ = false;
+};
+
 [[noreturn]] void reportNotFound(Console& console, std::string_view fileName) {
     resetScreen(console);
     Text line(fileName);
@@ -36,7 +61,7 @@ Text cutFileName(std::string_view tail) {
     return Text(raw.substr(0, dot + 1 + kExtensionLength));
 }
 
-void runPager(Console& console, std::string_view commandTail) {
+void runPager(Console& console, std::string_view commandTail, LoadClock now) {
     LineStore store;
 
     console.setWholeScreenWindow();
@@ -50,15 +75,18 @@ void runPager(Console& console, std::string_view commandTail) {
 
     console.clearWholeScreen();
     drawHeader(console, fileName);
-    // The header stands on the screen before the file is opened and while it loads (a slow
-    // device, a FIFO whose writer pauses, a file of many megabytes).
-    console.showScreen();
+    // The header stands on the screen while the file loads, as soon as the load waits (a
+    // slow device, a FIFO whose writer pauses or has not come yet) or lasts (a file of many
+    // megabytes, a slow disk).
+    PreLoadFrame frame(console, now);
 
     // Channel 1 is closed by the file layer's end when the program ends, whichever way.
     FileLayer files;
     // A load may never end (a device that never stops, a FIFO whose writer waits) or take long:
-    // an Esc typed meanwhile ends the program as it would in the key loop right after.
-    files.watchReads([&console](int fd) {
+    // an Esc typed meanwhile ends the program as it would in the key loop right after, and so
+    // does the end of input (a terminal that has hung up).
+    files.watchReads([&console, &frame](int fd) {
+        frame.beforeRead(fd);
         if (console.escTypedWhileWaitingFor(fd)) leave(console);
     });
     try {

@@ -1,10 +1,11 @@
 // What every end-to-end test uses: the pseudo-terminal driver, its keys and expectations, the
-// scratch directory, the held FIFO, a tree's snapshot, the rows' trimming and the PC colours, with
-// the names the tests use them by. Only the end-to-end tests' own files include it (its
-// using-declarations are global).
+// scratch directory, the held FIFO, a tree's snapshot, the rows' trimming, the PC colours and a
+// screen's cells as one text, with the names the tests use them by. Only the end-to-end tests' own
+// files include it (its using-declarations are global).
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/terminal/palette.h"
 #include "tests/pty/expectations.h"
@@ -34,3 +35,15 @@ using platform::kBlue;
 using platform::kBrightWhite;
 using platform::kLightGrey;
 using platform::kRed;
+
+// Every cell's character and colours, to compare two screens.
+inline std::string cellsOf(const ptytest::Screen& screen) {
+    std::string cells;
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int col = 1; col <= screen.cols(); ++col) {
+            const ptytest::Cell c = screen.cell(row, col);
+            cells += c.text + "/" + std::to_string(c.fg.rgb) + "/" + std::to_string(c.bg.rgb) + " ";
+        }
+    }
+    return cells;
+}

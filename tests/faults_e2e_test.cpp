@@ -260,14 +260,12 @@ TEST_F(FaultsE2eTest, UnreadableFileAndDirectoryGiveTheNotFoundScreen) {
     EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
-// A FIFO that no program writes to and the null device read as empty files: an empty page,
-// and the pager still answers its keys. So do the DOS devices NUL and PRN, also where a file of
-// that name lies in the directory.
-TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
-    ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+// The null device reads as an empty file: an empty page, and the pager still answers its keys.
+// So do the DOS devices NUL and PRN, also where a file of that name lies in the directory.
+TEST_F(FaultsE2eTest, TheNullDeviceReadsAsEmpty) {
     writeFile("nul.txt", numberedLines("File", 3));
     const auto before = treeSnapshot(dir_);
-    for (const char* name : {"pipe", "1234\\dev\\null", "nul.txt", "prn"}) {
+    for (const char* name : {"1234\\dev\\null", "nul.txt", "prn"}) {
         SCOPED_TRACE(name);
         Session s(pagerOptions(std::string(name).starts_with("1234")
                                    ? std::vector<std::string>{name}
@@ -280,6 +278,90 @@ TEST_F(FaultsE2eTest, FifoAndCharacterDeviceReadAsEmpty) {
         quit(s);
     }
     EXPECT_EQ(treeSnapshot(dir_), before);
+}
+
+// The first page of the pager on T.TXT and its last after End, as cells; then Esc.
+struct Screens {
+    std::string first;
+    std::string last;
+};
+Screens firstAndLastPages(Session& s) {
+    Screens screens;
+    EXPECT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 1, 21)); }))
+        << s.screen().dump();
+    screens.first = cellsOf(s.screen());
+    s.send(keys::kEnd);
+    EXPECT_TRUE(s.waitUntil([&] { return showsRows(s, numbered("Line", 20, 30)); }))
+        << s.screen().dump();
+    screens.last = cellsOf(s.screen());
+    s.send(keys::kEscape);
+    expectEnded(s, ExitStatus::code(0));
+    return screens;
+}
+
+// A FIFO opened before any program writes to it (mkfifo, the pager, then a shell's `printf >`
+// from elsewhere): the pager waits for the writer with the header on the screen, as an empty
+// regular file shows it; the writer's open and writes do not block, the writer ends, and its
+// lines show as the regular twin's do, its end the end of the file.
+TEST_F(FaultsE2eTest, AFifoOpenedBeforeItsWriterWaitsForIt) {
+    const fs::path file = dir_ / "T.TXT";
+    std::string waiting;  // the screen of an empty regular file
+    {
+        writeFile("T.TXT", "");
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        waiting = cellsOf(s.screen());
+        quit(s);
+    }
+    writeFile("T.TXT", numberedLines("Line", 30));
+    Screens twin;
+    {
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        twin = firstAndLastPages(s);
+    }
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    Session s(pagerOptions({"/X:", "t.txt"}));
+    ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
+    ASSERT_TRUE(s.waitUntil([&] { return cellsOf(s.screen()) == waiting; })) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    Options writer;
+    writer.argv = {"/bin/sh", "-c",
+                   "i=1; while [ $i -le 30 ]; do printf 'Line %d\\r\\n' $i; i=$((i+1)); done "
+                   "> T.TXT && echo WRITTEN"};
+    writer.cwd = dir_.string();
+    Session w(writer);
+    ASSERT_TRUE(w.waitForText("WRITTEN")) << "the writer blocked";
+    ASSERT_TRUE(w.waitForExit());
+    EXPECT_EQ(w.exitStatus(), ExitStatus::code(0));
+    const Screens once = firstAndLastPages(s);
+    EXPECT_EQ(once.first, twin.first);
+    EXPECT_EQ(once.last, twin.last);
+}
+
+// Esc ends the wait for a writer that never comes, as it ends the regular twin's key loop: the
+// same cleared screen.
+TEST_F(FaultsE2eTest, EscEndsTheWaitForAFifosWriter) {
+    writeFile("T.TXT", "");
+    std::string cleared;
+    {
+        Session s(pagerOptions({"/X:", "t.txt"}));
+        ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        quit(s);
+        cleared = cellsOf(s.screen());
+    }
+    fs::remove(dir_ / "T.TXT");
+    ASSERT_EQ(::mkfifo((dir_ / "T.TXT").c_str(), 0644), 0);
+    Session s(pagerOptions({"/X:", "t.txt"}));
+    ASSERT_TRUE(waitForOpenFile(s, dir_ / "T.TXT").has_value()) << s.screen().dump();
+    ASSERT_TRUE(s.waitForText("Press [Esc] to Quit")) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    s.send("x");  // kept for a key loop that never comes
+    quit(s);
+    EXPECT_EQ(cellsOf(s.screen()), cleared);
+    EXPECT_EQ(s.screen().bellCount(), 0);
 }
 
 // A load that never ends, or waits: an Esc typed meanwhile ends the pager as Esc in the key loop
@@ -467,6 +549,14 @@ TEST_F(FaultsE2eTest, SignalsEndThePagerAndRestoreTheTerminal) {
     EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
+// The options run by bash after `setup` (ulimit ...), through exec, with `redirect` after.
+Options afterShellSetup(Options o, const std::string& setup, const std::string& redirect = "") {
+    std::vector<std::string> argv = {"/bin/bash", "-c", setup + "; exec \"$@\"" + redirect, "bash"};
+    argv.insert(argv.end(), o.argv.begin(), o.argv.end());
+    o.argv = std::move(argv);
+    return o;
+}
+
 // The terminal goes away (its window closed): the pager ends, wherever it was, and does not
 // stay behind.
 TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
@@ -494,12 +584,45 @@ TEST_F(FaultsE2eTest, TerminalClosedUnderThePager) {
     EXPECT_EQ(treeSnapshot(dir_), before);
 }
 
-// The options run by bash after `setup` (ulimit ...), through exec, with `redirect` after.
-Options afterShellSetup(Options o, const std::string& setup, const std::string& redirect = "") {
-    std::vector<std::string> argv = {"/bin/bash", "-c", setup + "; exec \"$@\"" + redirect, "bash"};
-    argv.insert(argv.end(), o.argv.begin(), o.argv.end());
-    o.argv = std::move(argv);
-    return o;
+// The terminal goes away while the pager ignores SIGHUP (nohup, trap '' HUP): a terminal that
+// has hung up is an input that has ended, so the pager ends as at the end of its input, with
+// status 0, whatever it waits on: the key loop; a load between its reads (the zero device never
+// ends), one whose FIFO waits for data, and one that waits for the FIFO's first writer; the
+// error report's key wait.
+TEST_F(FaultsE2eTest, AHangUpWithSighupIgnoredEndsThePagerAsTheEndOfInput) {
+    writeFile("T.TXT", numberedLines("Line", 43));
+    std::string big;
+    for (int i = 0; i < 1000; ++i)
+        big += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", big);
+    HeldFifo paused(dir_ / "SLOW.TXT", "Line 1\r\n");
+    ASSERT_EQ(::mkfifo((dir_ / "LONELY.TXT").c_str(), 0644), 0);
+    struct Case {
+        const char* tail;
+        const char* opened;  // the file the pager waits on
+        const char* shown;   // or the text it shows once it waits
+    };
+    const Case cases[] = {
+        {"1234t.txt", "", "Line 21"},
+        {"1234\\dev\\zero", "/dev/zero", ""},
+        {"1234slow.txt", "SLOW.TXT", ""},
+        {"1234lonely.txt", "LONELY.TXT", ""},
+        {"1234big.txt", "", kHitAnyKey.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Session s(afterShellSetup(pagerOptions({c.tail}), "trap '' HUP"));
+        if (*c.opened != '\0') {
+            const fs::path opened = *c.opened == '/' ? fs::path(c.opened) : dir_ / c.opened;
+            ASSERT_TRUE(waitForOpenFile(s, opened).has_value()) << s.screen().dump();
+        } else {
+            ASSERT_TRUE(s.waitForText(c.shown)) << s.screen().dump();
+        }
+        ASSERT_TRUE(s.waitForRawMode());
+        s.closeMaster();
+        EXPECT_TRUE(s.waitForExit()) << "the pager stayed after the hang-up";
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    }
 }
 
 // Whether the process sleeps in write(2) now: /proc names the system call a process waits in.

@@ -579,18 +579,6 @@ TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
     }
 }
 
-// Every cell's character and colours, to compare two screens.
-std::string cellsOf(const ptytest::Screen& screen) {
-    std::string cells;
-    for (int row = 1; row <= screen.rows(); ++row) {
-        for (int col = 1; col <= screen.cols(); ++col) {
-            const ptytest::Cell c = screen.cell(row, col);
-            cells += c.text + "/" + std::to_string(c.fg.rgb) + "/" + std::to_string(c.bg.rgb) + " ";
-        }
-    }
-    return cells;
-}
-
 // Stopped from outside and continued by a shell's fg, in the key loop and at the error report's
 // key wait. While the pager is stopped the terminal is the shell's (after SIGSTOP, which cannot
 // be caught, the shell puts its own modes back itself); afterwards it is raw again, the whole

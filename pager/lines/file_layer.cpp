@@ -3,6 +3,8 @@
 #include "pager/lines/file_layer.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +65,8 @@ void FileLayer::install(int number, CanonicalPath path, OpenedHostFile file,
     channel->handle = std::move(file.fd);
     channel->moreData = true;
     channel->isDevice = file.isDevice;
+    channel->awaitsWriter = file.isFifo;
+    channel->readsCacheFirst = !file.isDevice;
     channel->bufferFill = 0;
     channel->readPosition = 0;
     channel->path = std::move(path.text);
@@ -102,9 +106,10 @@ bool FileLayer::refill(FileChannel& channel) {
                 channel.nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
             }
         }
+        if (channel.awaitsWriter) awaitWriter(channel);
         ssize_t got = 0;
         for (;;) {
-            got = ::read(fd, channel.readAhead.get(), kReadAheadSize);
+            got = readHost(channel);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && channel.nonBlocking) {
                 readWatch_(fd);
@@ -128,6 +133,52 @@ bool FileLayer::refill(FileChannel& channel) {
     channel.bufferFill = block;
     channel.readPosition = 0;
     return true;
+}
+
+// One read into the read-ahead. A read of a file on a file system may wait too, where the
+// page cache does not hold its bytes (a slow or stalled disk, a network or FUSE file system, a
+// file that says it is regular such as /proc/kmsg): the first such read of a watched channel is
+// announced to the watch as a device's wait is, so that the screen is shown before the pager
+// may stand still. The watch returns at once (poll(2) finds such a file always readable).
+// RWF_NOWAIT reads only what is there without waiting; it fails (EAGAIN) where a wait is due,
+// and a file system that cannot tell (EOPNOTSUPP) counts as one whose reads may wait.
+ssize_t FileLayer::readHost(FileChannel& channel) {
+    const int fd = channel.handle.get();
+    if (readWatch_ && channel.readsCacheFirst) {
+        iovec into{channel.readAhead.get(), kReadAheadSize};
+        const ssize_t got = ::preadv2(fd, &into, 1, -1, RWF_NOWAIT);  // -1: at the file's offset
+        if (got >= 0) return got;
+        // Whatever stopped it, the plain read below tells what the file gives.
+        channel.readsCacheFirst = false;
+        readWatch_(fd);
+    }
+    return ::read(fd, channel.readAhead.get(), kReadAheadSize);
+}
+
+// A FIFO opened before any program writes to it reads as empty (a read gives 0 while it has no
+// writer, as it does once the last writer has gone), so its first read waits for a writer.
+// poll(2) tells the two apart without a race: on Linux a FIFO opened for reading while it has
+// no writer shows neither POLLIN nor POLLHUP until a writer opens it; then POLLIN while bytes
+// wait, and POLLHUP once every writer has closed it again (one that came and went without a
+// byte: an empty file). So the end that the reads meet afterwards is the end of the first
+// writer's data. A blocking open could not be left by Esc or a hang-up, and the FIFO opened for
+// writing too would never see its writers' end; this wait goes through the watch, as every
+// wait of a load does. A pipe
+// (a shell's process substitution) has had its writer from the start: here it only waits for
+// its first bytes.
+void FileLayer::awaitWriter(FileChannel& channel) {
+    pollfd ready{channel.handle.get(), POLLIN, 0};
+    for (;;) {
+        // With a watch, the wait is the watch's; whatever ended it, poll(2) says whether a
+        // writer has come.
+        const int n = ::poll(&ready, 1, readWatch_ ? 0 : -1);
+        if (n > 0) break;  // readable, hung up, or failed: the read tells which
+        if (n < 0 && errno != EINTR) {
+            raiseError(hostError(errno, HostStep::kReadOrClose, channel.isDevice));
+        }
+        if (n == 0) readWatch_(ready.fd);
+    }
+    channel.awaitsWriter = false;
 }
 
 FileLayer::Fetch FileLayer::nextByte(FileChannel& channel, unsigned char& byte) {

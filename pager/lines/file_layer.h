@@ -5,6 +5,8 @@
 // once (kept_lines.h). Each open channel's record takes its room in the data area.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +32,13 @@ constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
 struct FileChannel {
     std::uint8_t number = 0;
     platform::OwnedFd handle;
-    bool moreData = true;      // cleared for good at the file's end or at 1Ah
-    bool isDevice = false;     // not a regular file; the 1Ah rule applies only when clear
-    bool nonBlocking = false;  // a watched device: a read without data waits in the watch
+    bool moreData = true;       // cleared for good at the file's end or at 1Ah
+    bool isDevice = false;      // not a regular file; the 1Ah rule applies only when clear
+    bool nonBlocking = false;   // a watched device: a read without data waits in the watch
+    bool awaitsWriter = false;  // a FIFO not read yet: its first read waits for a writer
+    // A file on a file system, until one of its reads is found to wait: each read first takes
+    // only what the page cache holds (FileLayer::readHost).
+    bool readsCacheFirst = false;
     std::array<unsigned char, kChannelBufferSize> readBuffer{};
     std::size_t bufferFill = 0;
     std::size_t readPosition = 0;
@@ -107,12 +113,13 @@ class FileLayer {
     void close(int channel);
 
     // Watches the reads from the host: called with -1 before each read, and, where a device has
-    // no data yet, with its descriptor to wait until it can be read. With a watch, devices are
-    // read without blocking. It may end the program by throwing (ProgramEnd, at an Esc typed
-    // while the load waits): every layer the throw passes through, this one and the line
-    // store's reading included, must stay safe when it is thrown through at any read, with
-    // each channel, text and room of the data area owned by a value that gives it back as it
-    // is destroyed (CONTRIBUTING.md, "The program's end").
+    // no data yet or a FIFO no writer yet, with its descriptor to wait until it can be read; so
+    // too, once, before the first read of a file on a file system that may wait (its bytes are
+    // not in the page cache). With a watch, devices are read without blocking. It may end the
+    // program by throwing (ProgramEnd, at an Esc typed while the load waits): every layer the
+    // throw passes through, this one and the line store's reading included, must stay safe when
+    // it is thrown through at any read, with each channel, text and room of the data area owned
+    // by a value that gives it back as it is destroyed (CONTRIBUTING.md, "The program's end").
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
 
@@ -130,6 +137,8 @@ class FileLayer {
                  std::unique_ptr<KeptLines> keptLines);
     void readKeptLine(FileChannel& channel, const PieceSink& keep);
     bool refill(FileChannel& channel);
+    ssize_t readHost(FileChannel& channel);
+    void awaitWriter(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
     bool keepPlainRun(FileChannel& channel, const PieceSink& keep);

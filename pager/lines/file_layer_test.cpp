@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -168,10 +171,75 @@ TEST_F(FileLayerTest, AFifoIsADeviceWhere1AhIsData) {
                                 "C\x1a"}));
 }
 
-TEST_F(FileLayerTest, AFifoWithoutAWriterReadsAsEmpty) {
-    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
-    files.openForReading(1, "pipe");
-    EXPECT_TRUE(files.endOfFile(1));
+// The writer of a FIFO: opens it for writing (the reader has it open already, so that the open
+// does not wait), writes the bytes and closes it, on a thread of its own.
+class FifoWriter {
+  public:
+    FifoWriter(const std::filesystem::path& fifo, std::string bytes)
+        : thread_([fifo, bytes = std::move(bytes)] {
+              // Not blocking, so that a reader that has gone makes the open fail (ENXIO) and
+              // not wait for ever.
+              const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd < 0) return;
+              ::fcntl(fd, F_SETFL, 0);
+              (void)!::write(fd, bytes.data(), bytes.size());
+              ::close(fd);
+          }) {}
+    ~FifoWriter() { thread_.join(); }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+  private:
+    std::thread thread_;
+};
+
+// A FIFO opened before any program writes to it waits for its first writer, in the watch, and
+// its end is the end of that writer's data: one that writes lines gives them, one that comes and
+// goes without a byte gives an empty file. The writer starts only once the load waits for it.
+// Without a watch the first read waits itself.
+TEST_F(FileLayerTest, AFifoOpenedBeforeItsWriterWaitsForIt) {
+    const std::filesystem::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines lines;
+        bool watched;
+    };
+    const Case cases[] = {
+        {"lines", "A\r\nB\r\n", {"A", "B"}, true},
+        {"no byte", "", {}, true},
+        {"lines, no watch", "A\r\nB", {"A", "B"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileLayer layer;
+        std::optional<FifoWriter> writer;
+        int waits = 0;
+        if (c.watched) {
+            layer.watchReads([&](int fd) {
+                if (fd < 0) return;
+                ++waits;
+                if (!writer) writer.emplace(fifo, c.bytes);
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+            });
+        }
+        layer.openForReading(1, "pipe");
+        if (!c.watched) writer.emplace(fifo, c.bytes);
+        Lines lines;
+        while (!layer.endOfFile(1)) {
+            std::string line;
+            layer.readLine(1, [&line](std::string_view piece) { line += piece; });
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines);
+        if (c.watched) {
+            EXPECT_GE(waits, 1);
+        }
+        layer.close(1);
+        writer.reset();  // the writer has ended
+    }
 }
 
 // The lines of a disk file by the rules alone, a byte at a time.

@@ -140,9 +140,11 @@ std::string findHostFile(const CanonicalPath& path) {
 OpenedHostFile openHostFile(const CanonicalPath& path) {
     const std::string hostPath = findHostFile(path);
     // O_NONBLOCK only for the open itself: a FIFO that no program writes to yet would make a
-    // plain open wait for a writer, and the terminal is in raw mode then, so Ctrl-C could not
-    // end the wait. Opened this way, such a FIFO reads as an empty file. Reads then wait for
-    // data as a device read does. A symbolic link anywhere on the path is followed.
+    // plain open wait for a writer, and the terminal is in raw mode then, so neither Ctrl-C nor
+    // Esc could end the wait. Opened this way, such a FIFO reads as an empty file until a writer
+    // opens it: the file layer waits for that writer before its first read (FileLayer::
+    // awaitWriter). Reads then wait for data as a device read does. A symbolic link anywhere on
+    // the path is followed.
     OpenedHostFile file;
     file.fd =
         platform::OwnedFd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -155,6 +157,7 @@ OpenedHostFile openHostFile(const CanonicalPath& path) {
         raiseHostError(errno);
     }
     file.isDevice = !S_ISREG(status.st_mode);
+    file.isFifo = S_ISFIFO(status.st_mode);
     return file;
 }
 

@@ -30,6 +30,7 @@ std::string walkToHostFile(const CanonicalPath& path);
 struct OpenedHostFile {
     platform::OwnedFd fd;
     bool isDevice = false;  // not a regular file: a terminal, a FIFO, a character device
+    bool isFifo = false;    // a FIFO or a pipe, which may have no writer yet
 };
 
 // Matches the canonical path and opens the host file for reading. Raises the open's error (a

@@ -126,6 +126,8 @@ class TerminalKeys final : public KeyInput {
                 return Watch::kReadable;
             case platform::Keyboard::Watch::kEsc:
                 return Watch::kEsc;
+            case platform::Keyboard::Watch::kEnded:
+                return Watch::kEnded;
             case platform::Keyboard::Watch::kInterrupted:
                 break;
         }
@@ -246,7 +248,11 @@ ConsoleOutput& Console::output() {
 
 void Console::render() {
     const ScreenModel& shown = model();
-    if (devices_ == nullptr || devices_->renderer == nullptr) return;
+    if (devices_ == nullptr) {
+        output().frame(shown);
+        return;
+    }
+    if (devices_->renderer == nullptr) return;
     if (platform::TerminalGuard::takeResize()) devices_->renderer->invalidate();
     devices_->renderer->render(shown);
 }
@@ -344,6 +350,8 @@ bool Console::escTypedWhileWaitingFor(int fd) {
                 return false;
             case KeyInput::Watch::kEsc:
                 return true;
+            case KeyInput::Watch::kEnded:
+                endProgram();
             case KeyInput::Watch::kInterrupted:
                 render();  // after a resize, the screen again
                 break;

@@ -51,6 +51,7 @@ class KeyInput {
         kReadable,     // `fd` can be read (or has failed: its read tells)
         kEsc,          // an Esc was typed
         kInterrupted,  // a signal (a resize) came
+        kEnded,        // the input has ended (the terminal has hung up)
     };
 
     virtual ~KeyInput() = default;
@@ -61,8 +62,8 @@ class KeyInput {
     // (a resize) comes; the caller then polls again.
     virtual void wait() = 0;
     // Blocks until `fd` can be read, watching for an Esc typed meanwhile (the keys stay for
-    // later polls); -1: only looks at what has been typed. Only the terminal's keyboard can be
-    // watched, emptied and awaited; the others return at once.
+    // later polls) and for the end of input; -1: only looks at what has been typed. Only the
+    // terminal's keyboard can be watched, emptied and awaited; the others return at once.
     virtual Watch watch(int /*fd*/) { return Watch::kReadable; }
     // Drops every key typed so far.
     virtual void discardTypeAhead() {}
@@ -80,6 +81,9 @@ class ConsoleOutput {
     virtual void write(std::string_view bytes) = 0;
     // Byte 7, once the screen is shown: on the screen when standard output is the screen.
     virtual void bell() = 0;
+    // The screen as a render shows it, on a console without a terminal (on the model alone),
+    // where no renderer draws it: a test's record of the frames.
+    virtual void frame(const ScreenModel& /*screen*/) {}
 };
 
 // A console on the model alone: no terminal, no raw mode, no renderer.
@@ -126,7 +130,9 @@ class Console {
     void showScreen();
     // While a file loads: blocks until `fd` can be read (-1: does not wait), taking in the
     // keys typed meanwhile (they stay for the key loop, in order); true as soon as one of them
-    // is Esc. Returns at once when the keys do not come from a terminal.
+    // is Esc. The end of input (the terminal has hung up) ends the program as it ends it in a
+    // poll (ProgramEnd), whatever `fd` does. Returns at once when the keys do not come from a
+    // terminal.
     bool escTypedWhileWaitingFor(int fd);
     [[noreturn]] void endProgram();  // throws ProgramEnd
 

@@ -30,7 +30,16 @@ class ScriptedKeys final : public KeyInput {
     ConsoleRecord& record_;
 };
 
-// Standard output and the bell, recorded.
+bool sameCells(const ScreenModel& a, const ScreenModel& b) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (a.cell(row, column) != b.cell(row, column)) return false;
+        }
+    }
+    return true;
+}
+
+// Standard output, the bell and the screens rendered, recorded.
 class RecordedOutput final : public ConsoleOutput {
   public:
     explicit RecordedOutput(ConsoleRecord& record) : record_(record) {}
@@ -39,6 +48,12 @@ class RecordedOutput final : public ConsoleOutput {
         ++record_.beeps;
         record_.events.push_back({ConsoleEvent::Kind::kBeep, {}});
         record_.standardOutput += platform::kBellByte;
+    }
+    // A render that changes no cell writes nothing to a terminal: it is no frame.
+    void frame(const ScreenModel& screen) override {
+        if (record_.frames.empty() || !sameCells(record_.frames.back(), screen)) {
+            record_.frames.push_back(screen);
+        }
     }
 
   private:

@@ -1,6 +1,6 @@
 // A console on the screen model alone for the pager's tests: key texts from a list (its end is
-// the end of input, which ends the program), and the beeps, the keys polled and the bytes for
-// standard output recorded in the order they came.
+// the end of input, which ends the program), and the beeps, the keys polled, the bytes for
+// standard output and the screens rendered recorded in the order they came.
 #pragma once
 
 #include <memory>
@@ -33,6 +33,8 @@ struct ConsoleRecord {
     int beeps = 0;
     std::vector<ConsoleEvent> events;
     std::string standardOutput;  // printed text when output is not the screen, bells
+    // The screen at each render that changed a cell, as a terminal would be shown it.
+    std::vector<ScreenModel> frames;
 };
 
 // Holds the record, so that it is there before the console's parts are made.
@@ -48,6 +50,9 @@ class ScriptedConsole : private ConsoleRecordHolder, public Console {
     int beepCount() const { return record->beeps; }
     const std::vector<ConsoleEvent>& events() const { return record->events; }
     const std::string& standardOutput() const { return record->standardOutput; }
+    // Every screen a render showed that differs from the one before, in order (the end of the
+    // program's is not among them).
+    const std::vector<ScreenModel>& frames() const { return record->frames; }
 };
 
 }  // namespace pager::testkit

@@ -153,6 +153,7 @@ Keyboard::Wait Keyboard::wait(int wakeFd) {
 Keyboard::Watch Keyboard::watch(int fd, int wakeFd) {
     for (;;) {
         if (takeInAll()) return Watch::kEsc;
+        if (ended_) return Watch::kEnded;
         if (fd < 0) return Watch::kReadable;
         const int timeout = escPollTimeout();
         const bool canRead = fd_ >= 0 && !ended_ && decoded_.size() < kMaxDecodedKeys &&

@@ -79,11 +79,13 @@ class Keyboard {
         kReadable,     // `fd` can be read (or has failed: its read tells)
         kEsc,          // an Esc was typed
         kInterrupted,  // a signal arrived, or `wakeFd` became readable
+        kEnded,        // the input has ended (the terminal has hung up): no Esc can come
     };
 
     // Blocks until `fd` (another descriptor, such as a file that loads) can be read, taking in
     // the keys typed meanwhile: they stay for later polls, in order. Ends at once with kEsc
-    // when an Esc is among them. With `fd` -1 it only takes in what has been typed so far.
+    // when an Esc is among them, else with kEnded once the input has ended, whatever `fd`
+    // does. With `fd` -1 it only takes in what has been typed so far.
     Watch watch(int fd, int wakeFd = -1);
 
     // The next key text that is not empty, waiting for it (through signals); none when the

@@ -321,18 +321,25 @@ TEST(Keyboard, EndFoundDuringTheWaitForcesOutTheLastKey) {
     EXPECT_EQ(keyboard.wait(), Keyboard::Wait::kEnded);
 }
 
-TEST(Keyboard, TerminalHangUpEndsTheInput) {
-    Deadline deadline;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+// A pseudo-terminal whose slave side is in raw mode, as the programs set their terminal.
+void openRawPty(int& master, int& slave) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     termios modes{};
     ASSERT_EQ(::tcgetattr(slave, &modes), 0);
     ::cfmakeraw(&modes);
     ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+}
+
+TEST(Keyboard, TerminalHangUpEndsTheInput) {
+    Deadline deadline;
+    int master = -1;
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(openRawPty(master, slave));
 
     Keyboard keyboard(slave, "xterm");
     const std::string typed = "\x1b[6~\x03";
@@ -343,6 +350,35 @@ TEST(Keyboard, TerminalHangUpEndsTheInput) {
     EXPECT_EQ(keyboard.readKey(), std::nullopt);  // EIO from the hung-up terminal
     EXPECT_TRUE(keyboard.inputEnded());
     ::close(slave);
+}
+
+// A terminal that hangs up while a watch waits on another descriptor (a file that loads, here
+// a pipe that never becomes readable) ends the watch: no key can come any more. (The hang-up
+// drops what the terminal still held; what was taken in before it stays.) A lone Esc taken in
+// before the hang-up, still waiting for the rest of a sequence, is the Esc.
+TEST(Keyboard, TerminalHangUpEndsAWatch) {
+    Deadline deadline;
+    for (const std::string typed : {"", "x", "x\x1b"}) {
+        SCOPED_TRACE(typed);
+        int master = -1;
+        int slave = -1;
+        ASSERT_NO_FATAL_FAILURE(openRawPty(master, slave));
+        Keyboard keyboard(slave, "xterm", testClock);  // the Esc's wait time never passes
+        Pipe never;
+        if (!typed.empty()) {
+            ASSERT_EQ(::write(master, typed.data(), typed.size()),
+                      static_cast<ssize_t>(typed.size()));
+            pollfd arrived{slave, POLLIN, 0};
+            ASSERT_EQ(::poll(&arrived, 1, -1), 1);  // the keys have reached the terminal
+            EXPECT_EQ(keyboard.watch(-1), Keyboard::Watch::kReadable);  // taken in
+        }
+        ::close(master);
+        const Keyboard::Watch expected =
+            typed.ends_with("\x1b") ? Keyboard::Watch::kEsc : Keyboard::Watch::kEnded;
+        EXPECT_EQ(keyboard.watch(never.reader()), expected);
+        EXPECT_EQ(keyboard.watch(-1), Keyboard::Watch::kEnded);  // between reads, too
+        ::close(slave);
+    }
 }
 
 std::atomic<int> signalsCaught{0};
