@@ -52,12 +52,6 @@ std::optional<platform::Word> csrFunctionOf(platform::Word code, std::uint8_t ve
     return code;
 }
 
-// Writes the bytes to the terminal; a failure is thrown, `what` saying what was being written.
-void writeToTerminal(int fd, std::string_view bytes, const char* what) {
-    if (const int error = platform::writeAll(fd, bytes))
-        throw std::system_error(error, std::generic_category(), what);
-}
-
 }  // namespace
 
 StandInDesktop::StandInDesktop(Settings settings, Terminal terminal)
@@ -113,7 +107,18 @@ void StandInDesktop::flush() {
     // they place the cursor by its row and column.
     keepEndBytes(size);
     if (bytes.empty()) return;
-    writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
+    writeToTerminal(bytes, "cannot draw on the terminal");
+}
+
+void StandInDesktop::writeToTerminal(std::string_view bytes, const char* what) {
+    const int error = platform::writeAll(terminal_.fd, bytes);
+    // EIO: the terminal has hung up. It is then no terminal: nothing more is drawn, and what
+    // waits on it (the key wait) ends by its hang-up.
+    if (error == EIO) {
+        terminal_.fd = -1;
+        return;
+    }
+    if (error != 0) throw std::system_error(error, std::generic_category(), what);
 }
 
 void StandInDesktop::redraw() {
@@ -125,7 +130,7 @@ void StandInDesktop::echo(platform::Byte byte) {
     if (terminal_.fd < 0) return;  // no terminal: the echo is shown nowhere, as the drawing is
     flush();
     const std::string bytes = screen_.echo(byte, platform::terminalSize(terminal_.fd));
-    if (!bytes.empty()) writeToTerminal(terminal_.fd, bytes, "cannot echo the key");
+    if (!bytes.empty()) writeToTerminal(bytes, "cannot echo the key");
 }
 
 void StandInDesktop::keepEndBytes(TerminalSize size) {
@@ -264,7 +269,7 @@ platform::Word StandInDesktop::runProgram(std::string_view program, std::string_
         const TerminalSize size = platform::terminalSize(terminal_.fd);
         const std::string bytes = screen_.release(size);
         keepEndBytes(size);
-        writeToTerminal(terminal_.fd, bytes, "cannot draw on the terminal");
+        writeToTerminal(bytes, "cannot draw on the terminal");
     }
     std::string fileName(program);
     std::size_t colon = fileName.find(':');

@@ -80,6 +80,9 @@ class StandInDesktop {
     // escaped there.
     void report(const std::string& line) noexcept;
     void trace(const std::string& line);
+    // Writes the bytes to the terminal; a failure is thrown, `what` saying what was being
+    // written, but for a hang-up, after which the desktop has no terminal.
+    void writeToTerminal(std::string_view bytes, const char* what);
     // Keeps the bytes that end the screen as it is now on a terminal of `size`.
     void keepEndBytes(TerminalSize size);
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/process_stat.h"
 #include "tests/support/scratch_dir.h"
@@ -141,6 +146,94 @@ TEST(ProgramRunner, AnEndingSignalReachesWhatTheProgramStarted) {
     const pid_t child = static_cast<pid_t>(std::stol(dir.read("child")));
     ASSERT_GT(child, 0);
     EXPECT_TRUE(endsSoon(child));
+}
+
+// Whether no process is left in the process group (a zombie would still be there).
+bool groupGone(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+// What the program leaves running in its process group when it ends is asked to end (SIGHUP),
+// killed when it does not within the grace, and reaped: when the run returns, nothing of the
+// group is left.
+TEST(ProgramRunner, WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns) {
+    ScratchDir dir{"desktop"};
+    const struct {
+        const char* what;
+        const char* leftover;
+    } cases[] = {
+        {"a background program", "sleep 418 &\n"},
+        {"one that ignores SIGHUP", "trap '' HUP\nsleep 418 &\n"},
+        {"one left by a program that ended first", "sh -c 'sleep 418 & exit 0'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path engine =
+            dir.write("ENGINE.PDM",
+                      std::string("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/group\"\n") +
+                          c.leftover + "exit 0\n",
+                      true);
+        RunOutcome outcome = runChild(engine, "");
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.endingSignal, 0);
+        const pid_t group = static_cast<pid_t>(std::stol(dir.read("group")));
+        ASSERT_GT(group, 0);
+        EXPECT_TRUE(groupGone(group)) << "something of the group lives on";
+    }
+}
+
+// A process that leaves the group (setsid) is not the run's to end: it lives on.
+TEST(ProgramRunner, AProcessThatLeavesTheGroupIsLeftAlone) {
+    ScratchDir dir{"desktop"};
+    // The engine ends only once the process has left: it says so through the FIFO from its
+    // own session.
+    std::filesystem::path engine = dir.write("ENGINE.PDM",
+                                             "#!/bin/sh\n"
+                                             "cd \"$(dirname \"$0\")\"\n"
+                                             "mkfifo left\n"
+                                             "setsid sh -c 'echo $$ > left; exec sleep 418' &\n"
+                                             "read pid < left\n"
+                                             "echo $pid > escaped\n",
+                                             true);
+    EXPECT_TRUE(runChild(engine, "").ran);
+    const pid_t escaped = static_cast<pid_t>(std::stol(dir.read("escaped")));
+    ASSERT_GT(escaped, 0);
+    const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(escaped);
+    ASSERT_TRUE(stat);
+    EXPECT_NE(stat->state, 'Z');
+    ::kill(escaped, SIGKILL);
+    ::waitpid(escaped, nullptr, 0);  // it came to this process when its parent ended
+}
+
+// An ending signal still pending (blocked) when the program has just ended is taken and given
+// as the one to end by, unless the run ends by one already; any other signal waited for is
+// taken too, and none is left pending.
+TEST(ProgramRunner, AnEndingSignalPendingAtTheEndIsNotDropped) {
+    sigset_t waited;
+    sigemptyset(&waited);
+    for (int signalNumber : {SIGCHLD, SIGTERM, SIGHUP})
+        sigaddset(&waited, signalNumber);
+    sigset_t previous;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &waited, &previous), 0);
+    const struct {
+        std::vector<int> pending;
+        int ending;    // the run's ending signal already
+        int expected;  // what the run ends by
+    } cases[] = {
+        {{SIGTERM}, 0, SIGTERM},     {{SIGHUP}, 0, SIGHUP}, {{SIGCHLD, SIGTERM}, 0, SIGTERM},
+        {{SIGTERM}, SIGHUP, SIGHUP}, {{SIGCHLD}, 0, 0},     {{}, SIGTERM, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.pending) + " after " + std::to_string(c.ending));
+        for (int signalNumber : c.pending)
+            ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
+        EXPECT_EQ(takePendingEnding(waited, c.ending), c.expected);
+        sigset_t left;
+        sigpending(&left);
+        for (int signalNumber : {SIGCHLD, SIGTERM, SIGHUP})
+            EXPECT_FALSE(sigismember(&left, signalNumber)) << signalNumber;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ launcher::Outcome run() {
     if (keysFromTerminal) keyboard.emplace(STDIN_FILENO, std::getenv("TERM"));
     launcher::TerminalConsole console(
         STDIN_FILENO, [&desk](platform::Byte byte) { desk.echo(byte); },
-        keyboard ? &*keyboard : nullptr);
+        keyboard ? &*keyboard : nullptr, screenFd);
     console.onResize([&desk] { desk.redraw(); });
 
     const launcher::Outcome outcome = launcher::runLauncher(services, console.console());

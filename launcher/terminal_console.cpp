@@ -1,6 +1,7 @@
 // The launcher's console on the host: the key read without echo, and the echo handed on.
 #include "launcher/terminal_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,8 +22,8 @@ std::optional<Byte> KeyByteReader::readByte() {
 }
 
 TerminalConsole::TerminalConsole(int inFd, std::function<void(Byte)> echo,
-                                 platform::Keyboard* keyboard)
-    : inFd_(inFd), keyboard_(keyboard) {
+                                 platform::Keyboard* keyboard, int screenFd)
+    : inFd_(inFd), screenFd_(screenFd), keyboard_(keyboard) {
     if (keyboard) keys_.emplace(*keyboard);
     console_.readKey = [this] { return readByte(); };
     console_.write = std::move(echo);
@@ -39,6 +40,13 @@ std::optional<Byte> TerminalConsole::readByte() {
     }
     Byte byte = 0;
     while (true) {
+        // Asked for no events, poll(2) gives the screen's hang-up only.
+        pollfd watched[2] = {{inFd_, POLLIN, 0}, {screenFd_, 0, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;  // no wait can be made: no key can come either
+        }
+        if (watched[1].revents != 0) return std::nullopt;
         ssize_t n = ::read(inFd_, &byte, 1);
         if (n == 1) return byte;
         if (n == 0) return std::nullopt;

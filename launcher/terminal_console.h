@@ -35,8 +35,10 @@ class KeyByteReader {
 class TerminalConsole {
   public:
     // Keys from `keyboard` when given (standard input is a terminal), else the bytes of inFd;
-    // each byte of the echo to `echo`.
-    TerminalConsole(int inFd, std::function<void(Byte)> echo, platform::Keyboard* keyboard);
+    // each byte of the echo to `echo`. A hang-up of the terminal `screenFd` (-1: none), where
+    // the prompt stands, ends the input as its end does: no one is left to answer the prompt.
+    TerminalConsole(int inFd, std::function<void(Byte)> echo, platform::Keyboard* keyboard,
+                    int screenFd = -1);
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
@@ -48,6 +50,7 @@ class TerminalConsole {
     std::optional<Byte> readByte();
 
     int inFd_;
+    int screenFd_;
     platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
     std::optional<KeyByteReader> keys_;

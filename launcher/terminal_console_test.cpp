@@ -1,9 +1,13 @@
 // The launcher's console on the host: keys as bytes (a key with two codes as 0 and then its
-// scan code), and the end of the input.
+// scan code), and the end of the input: its end, a read error, a hang-up of the screen.
 #include "launcher/terminal_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -53,6 +57,36 @@ TEST(TerminalConsole, OtherInputIsReadByteByByteUntilItsEnd) {
     TerminalConsole terminal(fds[0], {}, nullptr);
     EXPECT_EQ(readAll(terminal.console()), (std::vector<int>{0x1B, 'O', 'P', 0xCD, 'z'}));
     ::close(fds[0]);
+}
+
+// Input that fails with an error other than EINTR (a directory: EISDIR) has ended: no key can
+// come from it, and the wait ends at once rather than trying again.
+TEST(TerminalConsole, AReadErrorEndsTheInput) {
+    const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    TerminalConsole terminal(directory, {}, nullptr);
+    EXPECT_EQ(terminal.console().readKey(), std::nullopt);
+    ::close(directory);
+}
+
+// Keys from a pipe that stays open, the prompt on a terminal that hangs up (its pseudo-terminal
+// master closed): the wait ends as at the end of the input.
+TEST(TerminalConsole, AHangUpOfTheScreenEndsTheInput) {
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int screen = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(screen, 0);
+    TerminalConsole terminal(keys[0], {}, nullptr, screen);
+    ASSERT_EQ(::write(keys[1], "k", 1), 1);
+    EXPECT_EQ(terminal.console().readKey(), Byte{'k'});  // keys come while the screen is there
+    ::close(master);
+    EXPECT_EQ(terminal.console().readKey(), std::nullopt);
+    for (int fd : {keys[0], keys[1], screen})
+        ::close(fd);
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -271,21 +275,57 @@ TEST_F(LauncherE2eTest, KeysTypedAfterTheLastPromptKeyReachTheEngine) {
     EXPECT_TRUE(s.screen().contains("ENGINE READ [hello#]")) << s.screen().dump();
 }
 
+// Keyboard input that ends at the prompt, or fails with an error other than EINTR (standard
+// input a directory: EISDIR), can give no key: the launcher stops its services and ends at once.
 TEST_F(LauncherE2eTest, EndOfTheKeyboardInputAtThePromptEndsWithExitCodeOne) {
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"an empty file", scratch_.write("empty", "").string()},
+        {"a directory", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(tracePath());
+        Options o = options();
+        o.stdinFile = c.input;
+        o.stderrToPipe = true;
+        Session s(o);
+        expectEnded(s, ExitStatus::code(1));
+        EXPECT_TRUE(s.screen().contains(kPromptEnd));
+        EXPECT_EQ(s.stderrText(),
+                  "launcher: the keyboard input ended at the disk prompt: no key can come\n");
+        EXPECT_EQ(trace(), joined({startLines(),
+                                   {"E0 0604 ENGINE.PDM -> 0000", "CSR 206A -> 0000",
+                                    "E0 0604 A:ENGINE.PDM -> 0000"},
+                                   promptLines(),
+                                   stopLines()}));
+    }
+}
+
+// A terminfo entry whose key strings collide (PgDn sending what PgUp sends): the prompt's keys
+// are read as ever. (libtermkey loses a little memory for each such string; a build with the
+// leak checker still ends as it should, without a report.)
+TEST_F(LauncherE2eTest, KeyStringsThatCollideInTheTerminfoEntryChangeNothing) {
+    const fs::path source = scratch_.write("collide.src",
+                                           "qxcollide|xterm whose PgDn is its PgUp,\n"
+                                           "\tknp=\\E[5~, use=xterm,\n");
+    const fs::path database = root_ / "terminfo";
+    const std::string compile = "tic -o '" + database.string() + "' '" + source.string() + "'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
     Options o = options();
-    o.stdinFile = scratch_.write("empty", "").string();
-    o.stderrToPipe = true;
+    o.setEnv("TERMINFO", database.string());
+    o.setEnv("TERM", "qxcollide");
     Session s(o);
-    expectEnded(s, ExitStatus::code(1));
-    EXPECT_TRUE(s.screen().contains(kPromptEnd));
-    EXPECT_EQ(s.stderrText(),
-              "launcher: the keyboard input ended at the disk prompt: no key can come\n");
-    EXPECT_EQ(
-        trace(),
-        joined({startLines(),
-                {"E0 0604 ENGINE.PDM -> 0000", "CSR 206A -> 0000", "E0 0604 A:ENGINE.PDM -> 0000"},
-                promptLines(),
-                stopLines()}));
+    ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    writeEngine(driveA() / "ENGINE.PDM");
+    s.send(keys::kPageUp);  // 0, then its scan code to the next prompt
+    ASSERT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F7 -> 0000") == 1; }));
+    expectEnded(s, ExitStatus::code(0));
+    EXPECT_TRUE(s.screen().contains("ENGINE RAN []")) << s.screen().dump();
+    EXPECT_FALSE(s.screen().contains("LeakSanitizer")) << s.screen().dump();
 }
 
 // The prompt is the desktop's drawing and belongs on the terminal: with standard output
@@ -469,6 +509,157 @@ TEST_F(LauncherE2eTest, ASignalWhileTheEngineRunsEndsWhatTheEngineStarted) {
         if (!ended) ::usleep(10000);
     }
     EXPECT_TRUE(ended) << "the engine's own child lives on";
+}
+
+// Whether the condition holds within `bound`, looked at every few milliseconds: for what a
+// test cannot be told of, such as the end of a process that is not its child.
+bool holdsWithin(const std::function<bool()>& condition,
+                 std::chrono::milliseconds bound = ptytest::kDefaultTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
+// Whether no process is left in the process group; a zombie would still be there.
+bool groupGone(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+// An engine that starts a program in the background and exits: what it left in its process
+// group is asked to end (SIGHUP), killed when it does not within the grace, and reaped before
+// the launcher ends, so that nothing of the group is left after it.
+TEST_F(LauncherE2eTest, NothingOfTheEnginesGroupOutlivesTheLauncher) {
+    const struct {
+        const char* what;
+        const char* leftover;
+    } cases[] = {
+        {"a background program", "sleep 418 &\n"},
+        {"one that ignores SIGHUP", "trap '' HUP\nsleep 418 &\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEngine(
+            workDir() / "ENGINE.PDM",
+            std::string("#!/bin/sh\necho $$ > \"$ENGINE_MARK\"\n") + c.leftover + "exit 0\n");
+        Session s(options());
+        expectEnded(s, ExitStatus::code(0));
+        const pid_t group = static_cast<pid_t>(std::atoi(readFile(markPath()).c_str()));
+        ASSERT_GT(group, 0);
+        const bool gone = holdsWithin([&] { return groupGone(group); });
+        EXPECT_TRUE(gone) << "the engine's group lives on";
+        if (!gone) ::kill(-group, SIGKILL);
+    }
+}
+
+// Makes the test process the subreaper of its descendants for the object's lifetime: a program
+// whose parent ends comes to it, which can then learn how that program ends.
+class Subreaper {
+  public:
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Subreaper(const Subreaper&) = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+};
+
+// The terminal hangs up while the engine runs under sh -c: the shell ends by its SIGHUP, and the
+// engine's group gets one that the engine ignores, as it ignores SIGTERM; nothing more comes to
+// the launcher. The launcher sees the hang-up, passes SIGHUP to the engine's group, kills it
+// after the grace and ends by SIGHUP, nothing of the group left.
+TEST_F(LauncherE2eTest, AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher) {
+    const Subreaper subreaper;
+    writeEngine(workDir() / "ENGINE.PDM",
+                "#!/bin/sh\ntrap '' HUP TERM\nsleep 418 &\necho \"ENGINE $$ $PPID WAITS\"\nwait\n");
+    Options o = options();
+    o.argv = {"/bin/sh", "-c", "\"$@\"; echo LAUNCHER ENDED", "sh", programPath("launcher")};
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
+    const pid_t engine = enginePid(s);
+    ASSERT_GT(engine, 0) << s.screen().dump();
+    // "ENGINE <engine> <launcher> WAITS"
+    const std::string engineWords = "ENGINE " + std::to_string(engine) + " ";
+    const std::optional<ptytest::Position> at = s.screen().find(engineWords);
+    ASSERT_TRUE(at);
+    const int launcherColumn = at->col + static_cast<int>(engineWords.size());
+    const pid_t launcher =
+        static_cast<pid_t>(std::atoi(s.screen().text(at->row, launcherColumn, 10).c_str()));
+    ASSERT_GT(launcher, 0) << s.screen().dump();
+    s.closeMaster();
+    ASSERT_TRUE(s.waitForExit());
+    EXPECT_EQ(s.exitStatus(), ExitStatus::bySignal(SIGHUP));  // the shell
+    int status = 0;
+    const bool ended =
+        holdsWithin([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
+    EXPECT_TRUE(ended) << "the launcher lives on";
+    if (ended) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    } else {
+        ::kill(-engine, SIGKILL);
+        ::kill(launcher, SIGKILL);
+        ::waitpid(launcher, nullptr, 0);
+    }
+    EXPECT_TRUE(groupGone(engine));
+}
+
+// With SIGHUP ignored (nohup), a hang-up at the prompt ends its key wait as the end of the
+// input does, whether the keys come from the terminal or from elsewhere (a FIFO held open):
+// no one is left to answer the prompt.
+TEST_F(LauncherE2eTest, AHangUpAtThePromptEndsItsWaitUnderAnIgnoredSighup) {
+    for (bool keysFromTerminal : {true, false}) {
+        SCOPED_TRACE(keysFromTerminal ? "keys from the terminal" : "keys from a FIFO");
+        fs::remove(tracePath());
+        Options o = options();
+        o.argv = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh", programPath("launcher")};
+        o.stderrToPipe = true;
+        std::optional<HeldFifo> keys;
+        if (!keysFromTerminal) {
+            keys.emplace(root_ / "keys", "");
+            o.stdinFile = (root_ / "keys").string();
+        }
+        Session s(o);
+        ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.closeMaster();
+        ASSERT_TRUE(s.waitForExit());
+        EXPECT_EQ(s.exitStatus(), ExitStatus::code(1));
+        EXPECT_EQ(s.stderrText(),
+                  "launcher: the keyboard input ended at the disk prompt: no key can come\n");
+        EXPECT_EQ(traceCount("E0 0207 DMCSR -> 0000"), 1);  // the services were stopped
+    }
+}
+
+// SIGTERM for the launcher while the engine runs, the engine taking it and going on (its own
+// child ignores it): the launcher waits the whole grace without using the CPU, then kills the
+// engine's group and ends by SIGTERM.
+TEST_F(LauncherE2eTest, TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu) {
+    writeEngine(workDir() / "ENGINE.PDM",
+                "#!/bin/sh\ntrap '' TERM\nsleep 418 &\ntrap 'echo ENGINE GOT TERM' TERM\n"
+                "echo \"ENGINE $$ WAITS\"\nwhile :; do wait; done\n");
+    Session s(options());
+    ASSERT_TRUE(s.waitForText("WAITS")) << s.screen().dump();
+    const pid_t engine = enginePid(s);
+    ASSERT_GT(engine, 0) << s.screen().dump();
+    const auto sent = std::chrono::steady_clock::now();
+    s.signal(SIGTERM);
+    ASSERT_TRUE(s.waitForText("ENGINE GOT TERM")) << s.screen().dump();
+    const std::optional<testsupport::ProcessStat> before = testsupport::processStat(s.pid());
+    ASSERT_TRUE(before);
+    // The launcher's last look while the engine still lives: it is then within the grace.
+    testsupport::ProcessStat last = *before;
+    ASSERT_TRUE(s.waitUntil([&] {
+        const std::optional<testsupport::ProcessStat> now = testsupport::processStat(s.pid());
+        const std::optional<testsupport::ProcessStat> e = testsupport::processStat(engine);
+        if (!e || e->state == 'Z') return true;
+        if (now) last = *now;
+        return false;
+    })) << "the engine lives on";
+    const auto killed = std::chrono::steady_clock::now();
+    expectEnded(s, ExitStatus::bySignal(SIGTERM));
+    EXPECT_GE(killed - sent, std::chrono::milliseconds(1900)) << "killed before the grace was over";
+    EXPECT_LT(last.cpuSeconds - before->cpuSeconds, 0.2);
+    EXPECT_TRUE(groupGone(engine));
 }
 
 // An engine that stops, with no shell that could continue the launcher: the launcher's own stop

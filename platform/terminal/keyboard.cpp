@@ -367,3 +367,26 @@ int Keyboard::escPollTimeout() const {
 }
 
 }  // namespace platform
+
+// The leak checker's built-in suppressions, in every program that reads keys through libtermkey
+// when it is built with AddressSanitizer (its LeakSanitizer), so that the tests, CI and anyone
+// who runs such a program get them without a setting. libtermkey 0.22 loses the 20-byte trie
+// node it made for a terminfo key string that another key of the entry already has (such as
+// knp=\E[5~ beside kpp=\E[5~), once per decoder. Its frames carry no function names (the
+// library comes without symbols), so the suppression names the library: no allocation of this
+// project's own code passes through it, and the decoder it makes is destroyed by its owner
+// (Keyboard::Decoder), so the check stays strict for this code.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLEX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLEX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QUILLEX_LEAK_CHECKED
+// The name is the sanitizer runtime's, which calls the function when it starts.
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+    return "leak:libtermkey.so\n";
+}
+#endif
