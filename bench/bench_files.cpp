@@ -1,7 +1,6 @@
 // Making the benchmark's files.
 #include "bench/bench_files.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -101,15 +100,23 @@ std::string BenchFiles::writeBytes(const std::string& name, const std::string& b
 
 BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes,
                                       const std::string& description) {
-    constexpr std::size_t kLineBytes = 10;
+    constexpr std::size_t kDigits = 8;
+    constexpr std::size_t kLineBytes = kDigits + kLineEnd.size();
     constexpr std::size_t kBlock = 1 << 20;
     const std::size_t count = bytes / kLineBytes;
     std::ofstream out(dir_.path() / name, std::ios::binary);
     std::string block;
     block.reserve(kBlock + kLineBytes);
-    char line[kLineBytes + 1];
+    // The line's number, counted up in its digits (a gigabyte of lines is 10^8 of them).
+    char line[kLineBytes] = {'0', '0', '0', '0', '0', '0', '0', '0', '\r', '\n'};
     for (std::size_t i = 1; i <= count; ++i) {
-        std::snprintf(line, sizeof line, "%08zu\r\n", i % 100000000);
+        for (std::size_t digit = kDigits; digit-- > 0;) {
+            if (line[digit] != '9') {
+                ++line[digit];
+                break;
+            }
+            line[digit] = '0';
+        }
         block.append(line, kLineBytes);
         if (block.size() >= kBlock || i == count) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -118,6 +125,17 @@ BenchFile BenchFiles::writeShortLines(const std::string& name, std::size_t bytes
     }
     if (!out) throw std::runtime_error("cannot write " + (dir_.path() / name).string());
     return BenchFile{name, description, {}, count, count * kLineBytes};
+}
+
+BenchFile BenchFiles::writeNulRun(const std::string& name, std::size_t nulBytes,
+                                  const std::string& line, const std::string& description) {
+    const std::filesystem::path path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, nulBytes);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << line << kLineEnd;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    return BenchFile{name, description, {line}, 1, nulBytes + line.size() + kLineEnd.size()};
 }
 
 }  // namespace bench

@@ -40,6 +40,10 @@ class BenchFiles {
     // About `bytes` bytes of short numbered lines ("00000001" CR LF, 10 bytes each).
     BenchFile writeShortLines(const std::string& name, std::size_t bytes,
                               const std::string& description);
+    // `nulBytes` NUL bytes, a hole in a sparse file where the file system has them, then one
+    // line of text (which the NULs before it join): the file is that one line.
+    BenchFile writeNulRun(const std::string& name, std::size_t nulBytes, const std::string& line,
+                          const std::string& description);
 
   private:
     testsupport::ScratchDir dir_;

@@ -64,7 +64,11 @@ constexpr std::size_t kShortWidth = 5;
 constexpr std::size_t kShorterWidth = 3;  // the same, lines of three: most of the page erased
 constexpr std::size_t kBigBytes = 100'000'000;
 constexpr std::size_t kSmokeBigBytes = 400'000;  // still more than 32767 lines: the same end
-constexpr int kPagerFirstRow = 4;                // the page window's top row
+constexpr std::size_t kHugeBytes = 1'000'000'000;
+constexpr std::size_t kNulBytes = std::size_t{1} << 30;  // a sparse file's hole
+constexpr std::size_t kSmokeNulBytes = std::size_t{1} << 20;
+constexpr const char* kNulRunLine = "The line after the NUL bytes";
+constexpr int kPagerFirstRow = 4;  // the page window's top row
 constexpr int kLessFirstRow = 1;
 constexpr std::size_t kPagerPageLines = 21;
 constexpr std::size_t kLessPageLines = 24;
@@ -81,7 +85,8 @@ constexpr double kEraseBytesGoal = 1.1;    // pager/less
 constexpr double kFloorGoal = 1.1;         // pager's bytes/floor
 constexpr double kSharedMemoryGoal = 1.0;  // peak resident size, pager/less
 constexpr double kPortableMemoryGoal = 0.7;
-constexpr double kBigLoadGoal = 2.0;  // pager/wc -l, 100 MB of short lines
+constexpr double kBigLoadGoal = 1.1;  // pager/wc -l, 100 MB and 1 GB of short lines
+constexpr double kNulLoadGoal = 2.0;  // pager/wc -l, 1 GiB of NUL bytes
 
 // The clocks: where each stops.
 constexpr const char* kShownClock = "shown";
@@ -128,6 +133,8 @@ struct Settings {
     int runs = 9;  // alternating runs of each program (more of the short trials, see phasesOf)
     milliseconds idle{3000};
     std::size_t bigBytes = kBigBytes;
+    std::size_t hugeBytes = kHugeBytes;
+    std::size_t nulBytes = kNulBytes;
     std::string portableDir;  // empty: no portable build's rows
 };
 
@@ -268,6 +275,13 @@ double pagerLoadMs(const Program& pager, const BenchFile& file, const BenchFiles
     }
     return 1000 *
            trial.waitForText("Overflow in line 0", "pager's Overflow report on " + file.name);
+}
+
+// The pager until the one line of a file of NUL bytes and that line is shown: the end of both
+// passes.
+double pagerNulRunMs(const Program& pager, const BenchFile& file, const BenchFiles& files) {
+    Trial trial(optionsFor(pager.argv(file), files));
+    return 1000 * trial.waitForText(file.lines.at(0), "pager's first page of " + file.name);
 }
 
 // The painter from its start until it shows the first page of `screens`, which it was given
@@ -574,17 +588,30 @@ int run(const Settings& settings) {
             "BIG.TXT", settings.bigBytes,
             std::to_string(static_cast<double>(settings.bigBytes) / 1e6).substr(0, 5) +
                 " MB of 8-byte lines");
+        const BenchFile huge = files.writeShortLines(
+            "HUGE.TXT", settings.hugeBytes,
+            std::to_string(static_cast<double>(settings.hugeBytes) / 1e9).substr(0, 4) +
+                " GB of 8-byte lines");
+        const BenchFile nuls =
+            files.writeNulRun("NULS.TXT", settings.nulBytes, kNulRunLine,
+                              std::to_string(settings.nulBytes >> 20) +
+                                  " MiB of NUL bytes, a sparse file, then one line");
         const Screens largestScreens = learnScreens(pager, largest, files);
-        std::vector<double> pagerBig, wcBig, pagerLargest, wcLargest;
+        std::vector<double> pagerBig, wcBig, pagerLargest, wcLargest, pagerNuls, wcNuls, pagerHuge,
+            wcHuge;
         for (int r = 0; r < settings.runs; ++r) {
             std::cerr << "pager_bench: load run " << r + 1 << " of " << settings.runs << "\n";
             for (const Program* p : inTurn(r, false)) {
                 if (p == &pager) {
                     pagerLargest.push_back(pagerLoadMs(pager, largest, files, &largestScreens));
                     pagerBig.push_back(pagerLoadMs(pager, big, files, nullptr));
+                    pagerNuls.push_back(pagerNulRunMs(pager, nuls, files));
+                    pagerHuge.push_back(pagerLoadMs(pager, huge, files, nullptr));
                 } else {
                     wcLargest.push_back(wcMs(largest, files));
                     wcBig.push_back(wcMs(big, files));
+                    wcNuls.push_back(wcMs(nuls, files));
+                    wcHuge.push_back(wcMs(huge, files));
                 }
             }
         }
@@ -594,6 +621,12 @@ int run(const Settings& settings) {
         rows.push_back(compared("load: start to the Overflow report after the first pass, " +
                                     big.name + " (" + big.description + ")",
                                 "ms", kShownClock, 1, pagerBig, "wc -l", wcBig, kBigLoadGoal));
+        rows.push_back(compared("load: start to the first page, both passes, " + nuls.name + " (" +
+                                    nuls.description + ")",
+                                "ms", kShownClock, 1, pagerNuls, "wc -l", wcNuls, kNulLoadGoal));
+        rows.push_back(compared("load: start to the Overflow report after the first pass, " +
+                                    huge.name + " (" + huge.description + ")",
+                                "ms", kShownClock, 1, pagerHuge, "wc -l", wcHuge, kBigLoadGoal));
     }
     if (!setUpMs.empty()) {
         TableRow setUp;
@@ -633,6 +666,8 @@ int main(int argc, char** argv) {
             settings.runs = 1;
             settings.idle = std::chrono::milliseconds(200);
             settings.bigBytes = bench::kSmokeBigBytes;
+            settings.hugeBytes = bench::kSmokeBigBytes;
+            settings.nulBytes = bench::kSmokeNulBytes;
         } else if (arg == "--only" && i + 1 < argc) {
             settings.parts = 0;
             std::string list = argv[++i];

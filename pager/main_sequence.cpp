@@ -19,15 +19,16 @@ constexpr std::string_view kCheckName = "Make sure you have file name correct.";
 
 // The frame of the header and the empty page window while the file loads: shown before the
 // load first waits (for data, for a FIFO's writer, or in a read that the page cache cannot
-// answer), or at the first read once kPreLoadFrameDelay has passed, whichever comes first;
-// never when the load ends sooner, which the key loop then shows with the first page. The
-// model is drawn in the order it always is; only the render waits.
+// answer), or at the read watch's first look once kPreLoadFrameDelay has passed, whichever
+// comes first; never when the load ends sooner, which the key loop then shows with the first
+// page. The model is drawn in the order it always is; only the render waits.
 class PreLoadFrame {
   public:
     PreLoadFrame(Console& console, LoadClock now)
         : console_(console), now_(now), due_(now() + kPreLoadFrameDelay) {}
 
-    // Before each read of the load (waitFd -1) and before each wait for data (its descriptor).
+    // Before a read of the load, at the read watch's pace (waitFd -1), and before each wait for
+    // data (its descriptor).
     void beforeRead(int waitFd) {
         if (shown_) return;  // from here on the clock is not read again
         if (waitFd < 0 && now_() < due_) return;

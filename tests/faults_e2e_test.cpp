@@ -136,23 +136,28 @@ class FaultsE2eTest : public testing::Test {
 };
 
 // The file is replaced (as an editor saves it) or deleted while the first pass reads it: the
-// second pass reads what the name leads to then. T.TXT holds 30 lines, the last one with a long
-// run of NUL bytes (left out of it) before its line end, which keeps the first pass reading:
-// the test stops the pager there, changes the name, and lets it go on.
+// second pass reads what the name leads to then. T.TXT holds 30 lines, the last one with a hole
+// of 1 TiB (NUL bytes, left out of it, which take many seconds to read even at the speed of
+// memory) before its line end: the test stops the pager in its first pass, cuts the file off
+// where the hole begins (so that the first pass ends at its next read, with the same 30
+// lines), changes the name, and lets it go on.
 TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
     const std::string oldLines = numberedLines("Old", 30);
-    const std::string held =
-        oldLines.substr(0, oldLines.size() - 2) + std::string(std::size_t{4} << 20, '\0') + "\r\n";
+    const std::string beforeTheHole = oldLines.substr(0, oldLines.size() - 2);
+    const std::uintmax_t hole = std::uintmax_t{1} << 40;
     enum class Change { kDeleted, kTruncated, kGrown };
     for (Change change : {Change::kDeleted, Change::kTruncated, Change::kGrown}) {
         SCOPED_TRACE(static_cast<int>(change));
         const fs::path file = dir_ / "T.TXT";
-        writeFile("T.TXT", held);
+        writeFile("T.TXT", beforeTheHole);
+        fs::resize_file(file, beforeTheHole.size() + hole);
+        std::ofstream(file, std::ios::binary | std::ios::app) << "\r\n";
         Session s(pagerOptions({"/X:", "t.txt"}));
         ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
         ASSERT_EQ(::kill(s.pid(), SIGSTOP), 0);
         // Stopped in its first pass: it has read less than the file holds.
-        ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(held.size()));
+        ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(fs::file_size(file)));
+        fs::resize_file(file, beforeTheHole.size());
         switch (change) {
             case Change::kDeleted:
                 fs::remove(file);
@@ -375,10 +380,11 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
         const char* opened;  // the file the pager reads while it loads
         std::string typed;
     };
-    // A file of 1 GiB that takes many seconds to read: a regular file is watched between reads.
+    // A sparse file of 1 TiB, all NUL bytes, which takes many seconds to read even at the
+    // speed of memory: a regular file is watched between reads.
     const fs::path sparse = dir_ / "SPARSE.TXT";
     std::ofstream(sparse).close();
-    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    fs::resize_file(sparse, std::uintmax_t{1} << 40);
     const Case cases[] = {
         {"1234\\dev\\zero", "/dev/zero", std::string(keys::kEscape)},
         // Random bytes make lines without end: their first ones are kept, the rest counted.

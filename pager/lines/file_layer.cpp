@@ -93,6 +93,21 @@ void FileLayer::openOnKeptLines(int number, std::string_view name, KeptLines lin
             std::make_unique<KeptLines>(std::move(lines)));
 }
 
+// Whether the read watch looks before this read, by the pace of kWatchEveryBytes and
+// kWatchEveryTime: a look at each read of the host would cost more than the read itself takes
+// on a file in memory. A clock's read is cheap.
+bool FileLayer::watchDue(FileChannel& channel) {
+    const std::chrono::steady_clock::time_point now = clock_();
+    if (channel.watched && channel.readSinceWatch < kWatchEveryBytes &&
+        now - channel.watchedAt < kWatchEveryTime) {
+        return false;
+    }
+    channel.watched = true;
+    channel.readSinceWatch = 0;
+    channel.watchedAt = now;
+    return true;
+}
+
 // Reads the next block of up to 512 bytes into the buffer, as a read of the file would give
 // it; false at the file's end (the channel is then at its end for good). The blocks come from
 // the read-ahead, which is filled by one host read when it is used up.
@@ -100,7 +115,7 @@ bool FileLayer::refill(FileChannel& channel) {
     if (channel.readAheadPosition == channel.readAheadFill) {
         const int fd = channel.handle.get();
         if (readWatch_) {
-            readWatch_(-1);
+            if (watchDue(channel)) readWatch_(-1);
             if (channel.isDevice && !channel.nonBlocking) {
                 const int flags = ::fcntl(fd, F_GETFL);
                 channel.nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -124,6 +139,7 @@ bool FileLayer::refill(FileChannel& channel) {
         }
         channel.readAheadFill = static_cast<std::size_t>(got);
         channel.readAheadPosition = 0;
+        channel.readSinceWatch += channel.readAheadFill;
     }
     const std::size_t block =
         std::min(kChannelBufferSize, channel.readAheadFill - channel.readAheadPosition);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,11 @@ constexpr int kLastChannel = 255;
 constexpr std::size_t kPieceSize = 255;  // lines are gathered in pieces of this many bytes
 // The host's reads under the channel's.
 constexpr std::size_t kReadAheadSize = std::size_t{64} * 1024;
+// The read watch's look that does not wait (FileLayer::watchReads) comes before a channel's
+// first read, then before the read after this many bytes have been read since it looked last,
+// or after this much time has passed since then (a slow disk), whichever comes first.
+constexpr std::size_t kWatchEveryBytes = std::size_t{1} << 20;
+constexpr std::chrono::milliseconds kWatchEveryTime{20};
 
 // One open channel.
 struct FileChannel {
@@ -49,6 +55,10 @@ struct FileChannel {
     std::unique_ptr<unsigned char[]> readAhead;
     std::size_t readAheadFill = 0;
     std::size_t readAheadPosition = 0;
+    // The read watch's last look: whether it has looked, what has been read since, and when.
+    bool watched = false;
+    std::size_t readSinceWatch = 0;
+    std::chrono::steady_clock::time_point watchedAt{};
     std::string path;  // the canonical path
     Room room;         // the record's room in the data area
     // A channel opened on kept lines reads them, one after another, and no host file (it has
@@ -112,16 +122,21 @@ class FileLayer {
     // close still frees the channel, then raises the table's number.
     void close(int channel);
 
-    // Watches the reads from the host: called with -1 before each read, and, where a device has
-    // no data yet or a FIFO no writer yet, with its descriptor to wait until it can be read; so
-    // too, once, before the first read of a file on a file system that may wait (its bytes are
-    // not in the page cache). With a watch, devices are read without blocking. It may end the
-    // program by throwing (ProgramEnd, at an Esc typed while the load waits): every layer the
-    // throw passes through, this one and the line store's reading included, must stay safe when
-    // it is thrown through at any read, with each channel, text and room of the data area owned
-    // by a value that gives it back as it is destroyed (CONTRIBUTING.md, "The program's end").
+    // Watches the reads from the host: called with -1 before a read, at the pace of
+    // kWatchEveryBytes and kWatchEveryTime (always before a channel's first), and, where a
+    // device has no data yet or a FIFO no writer yet, with its descriptor to wait until it can
+    // be read; so too, once, before the first read of a file on a file system that may wait
+    // (its bytes are not in the page cache). With a watch, devices are read without blocking.
+    // It may end the program by throwing (ProgramEnd, at an Esc typed while the load waits):
+    // every layer the throw passes through, this one and the line store's reading included,
+    // must stay safe when it is thrown through at any read, with each channel, text and room of
+    // the data area owned by a value that gives it back as it is destroyed (CONTRIBUTING.md,
+    // "The program's end").
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
+    // The clock that paces the watch: the monotonic clock, unless a test gives another.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void useWatchClock(Clock clock) { clock_ = std::move(clock); }
 
     const std::shared_ptr<DataArea>& dataArea() const { return area_; }
     bool isOpen(int channel) const;
@@ -136,12 +151,14 @@ class FileLayer {
     void install(int number, CanonicalPath path, OpenedHostFile file,
                  std::unique_ptr<KeptLines> keptLines);
     void readKeptLine(FileChannel& channel, const PieceSink& keep);
+    bool watchDue(FileChannel& channel);
     bool refill(FileChannel& channel);
     ssize_t readHost(FileChannel& channel);
     void awaitWriter(FileChannel& channel);
     bool atEnd(FileChannel& channel);
     Fetch nextByte(FileChannel& channel, unsigned char& byte);
     bool keepPlainRun(FileChannel& channel, const PieceSink& keep);
+    void skipNulRun(FileChannel& channel);
     void handPiece(const PieceSink& keep);
 
     std::shared_ptr<DataArea> area_;
@@ -149,6 +166,7 @@ class FileLayer {
     std::array<char, kPieceSize> piece_{};
     std::size_t pieceFill_ = 0;
     ReadWatch readWatch_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     BlockScan blockScan_ = fastestBlockScan();
 };
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -268,26 +270,46 @@ Lines linesByTheRules(std::string_view bytes) {
 // The byte path (readLine) and the bulk path (readWholeLines, with and without a look at each
 // line, then readLine where it stops) over the same bytes give the lines the rules give, at the
 // edges where the paths hand over, with an end mark right after a CR LF, after a lone CR, or
-// alone, and the other bytes that are not plain. The file is lines of 8 bytes ending in CR LF;
-// the block step's 64-byte blocks begin after the first line, which readLine reads.
+// alone, the other bytes that are not plain, and runs of NUL bytes (within a line, after a LF,
+// longer than a stride, a block or the read-ahead, up to an end mark). The file is lines of 8
+// bytes ending in CR LF; the block step's strides of 128 bytes begin after the first line,
+// which readLine reads.
 TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
+    static_assert(kLineStride == 128 && kReadAheadSize == 65536, "the edges below");
     const std::size_t edges[] = {
         63,    64,    65,     // a line's end and the next one's start
-        71,    72,    73,     // the block step's first block ends, the second begins
-        135,   136,   137,    // the second ends, the third begins
+        71,    72,    73,     // within the first stride
+        135,   136,   137,    // the first stride ends, the second begins
+        263,   264,   265,    // the second ends, the third begins
         511,   512,   513,    // the channel's first block of 512 bytes ends
-        65479, 65480, 65481,  // the last block the step takes before the read-ahead's end
+        65415, 65416, 65417,  // the last stride the step takes before the read-ahead's end
+        65479, 65480, 65481,  // within the bytes after it, read line by line
         65535, 65536, 65537,  // the host's first read-ahead ends
     };
-    const std::string_view pieces[] = {
-        "\x1a", "\r\n\x1a", "\r\x1a", "\r\n\r\n\x1a", "x\r",     "x\r\r",
-        "\r",   "\n",       "\r\r\n", "\n\r",         {"\0", 1},
+    const std::string nul(1, '\0');
+    const std::string pieces[] = {
+        "\x1a",
+        "\r\n\x1a",
+        "\r\x1a",
+        "\r\n\r\n\x1a",
+        "x\r",
+        "x\r\r",
+        "\r",
+        "\n",
+        "\r\r\n",
+        "\n\r",
+        nul,
+        "ab" + nul + nul + nul + "cd\r\n",                // within a short line
+        std::string(129, '\0'),                           // longer than a stride
+        "\n" + std::string(600, '\0') + "\r",             // after a LF: the CR ends the line
+        std::string(300, '\0') + "\x1a",                  // up to the end mark
+        "\r" + std::string(kReadAheadSize + 1000, '\0'),  // a line of them, past a read-ahead
     };
     for (const std::size_t edge : edges) {
-        for (const std::string_view piece : pieces) {
+        for (const std::string& piece : pieces) {
             // Lines of 8 bytes ending in CR LF, with the piece put in so that it ends at the edge
-            // and again so that it begins there.
-            for (const std::size_t at : {edge - piece.size(), edge}) {
+            // (where it fits before it) and again so that it begins there.
+            for (const std::size_t at : {edge - std::min(edge, piece.size()), edge}) {
                 std::string bytes = repeated("abcdef\r\n", static_cast<int>(edge / 8 + 40));
                 bytes.replace(at, piece.size(), piece);
                 const Lines expected = linesByTheRules(bytes);
@@ -331,6 +353,48 @@ TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
                 }
             }
         }
+    }
+}
+
+// The read watch looks (a call with -1) before the channel's first read, then before the read
+// after a MiB has been read since its last look, or after its time has passed since then: with
+// a clock that stands still it looks once per MiB, with one that moves on by that time at each
+// read it looks before every read.
+TEST_F(FileLayerTest, TheReadWatchLooksPerMibOrWhenItsTimeHasPassed) {
+    static_assert(kWatchEveryBytes == 16 * kReadAheadSize, "the counts below");
+    // 48 reads of a whole read-ahead, one of 100 bytes, and the read that finds the end.
+    std::string bytes = repeated("abcdef\r\n", static_cast<int>(3 * kWatchEveryBytes / 8));
+    bytes += std::string(100, 'x');
+    dir.write("t.txt", bytes);
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds step;  // how far the clock moves at each read
+        int looks;
+    };
+    const Case cases[] = {
+        {"the clock stands still: before reads 1, 17, 33 and 49", std::chrono::milliseconds(0), 4},
+        {"the clock moves on by the watch's time", kWatchEveryTime, 50},
+        {"the clock moves on by less", kWatchEveryTime - std::chrono::milliseconds(1), 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::chrono::steady_clock::time_point now{};
+        files.useWatchClock([&] { return now += c.step; });
+        int looks = 0;
+        files.watchReads([&looks](int fd) {
+            EXPECT_EQ(fd, -1);  // a regular file never waits
+            ++looks;
+        });
+        files.openForReading(1, "t.txt");
+        std::size_t count = 0;
+        while (!files.endOfFile(1)) {
+            ++count;
+            readLine(1);
+            count += static_cast<std::size_t>(files.readWholeLines(1).count);
+        }
+        files.close(1);
+        EXPECT_EQ(count, 3 * kWatchEveryBytes / 8 + 1);
+        EXPECT_EQ(looks, c.looks);
     }
 }
 

@@ -65,6 +65,18 @@ bool FileLayer::keepPlainRun(FileChannel& channel, const PieceSink& keep) {
     return at != start;
 }
 
+// Skips the NUL bytes that follow, as the gathering below would skip them one at a time (each
+// leads to Plain): at once to the end of the run in the host's read-ahead, and on through the
+// host's reads after it, up to the first other byte or the channel's end.
+void FileLayer::skipNulRun(FileChannel& channel) {
+    for (;;) {
+        const std::size_t end =
+            nulRunEnd(channel.readAhead.get(), readAheadPositionOf(channel), channel.readAheadFill);
+        continueAt(channel, end);
+        if (end < channel.readAheadFill || !refill(channel)) return;
+    }
+}
+
 // A kept line is handed on in pieces as the gathering below hands the same text: each full
 // piece, then the rest.
 void FileLayer::readKeptLine(FileChannel& channel, const PieceSink& keep) {
@@ -114,6 +126,7 @@ void FileLayer::readLine(int number, const PieceSink& keep) {
         }
         if (byte == kNul) {
             state = State::kPlain;
+            skipNulRun(channel);
             continue;
         }
         piece_[pieceFill_++] = static_cast<char>(byte);
@@ -144,14 +157,14 @@ FileLayer::WholeLines FileLayer::readWholeLines(int number, const LineFilter& ta
         std::size_t lineByLineTo = fill;
         if (!take) {
             const BlockRun run =
-                crLfLinesInBlocks(data, at, fill, endMarkCounts, kPieceSize, blockScan_);
+                crLfLinesInStrides(data, at, fill, endMarkCounts, kPieceSize, blockScan_);
             if (run.lines > 0) {
                 read.count += run.lines;
                 lastFrom = run.lastFrom;
                 lastEnd = run.lastEnd;
                 at = run.next;
             }
-            lineByLineTo = std::min(fill, run.stoppedAt + kLineBlockSize);
+            lineByLineTo = std::min(fill, run.stoppedAt + kLineStride);
         }
         // then line by line, to the end of the block that stopped them.
         do {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/terminal/key_sequences.h"
 #include "platform/terminal/pc_keys.h"
 #include "platform/terminal/terminal_sequences.h"
 
@@ -26,92 +27,48 @@ constexpr std::size_t kMaxDecodedKeys = 4096;
 
 // The key text of Esc.
 constexpr std::string_view kEscKeyText{&kEscByte, 1};
-constexpr unsigned char kCsi8Bit = 0x9B;  // C1 CSI, which termkey takes as "ESC [" too
-// The final bytes of termkey's cursor-key and SS3-key handlers (ECMA-48 5.4: a final byte is
-// 40h-7Eh; termkey ends a sequence at the first byte of 40h-7Fh).
-constexpr std::string_view kCursorKeyFinals = "ABCDEFHPQRSZ";
-constexpr std::size_t npos = std::string_view::npos;
-// The most digits a CSI parameter may have for termkey's long to hold it: 10^18 - 1 fits in 63
-// bits, 10^19 - 1 does not.
-constexpr std::size_t kMaxParameterDigits = 18;
-// The most parameters termkey's CSI parser keeps.
-constexpr std::size_t kMaxParameters = 16;
 
-// A termkey instance that only decodes bytes pushed into it.
-Keyboard::Decoder newDecoder(const char* term) {
+// termkey loads each key string of the terminfo entry through this hook: `data`, when not null,
+// is where the keyboard keeps them. The mouse string is left out: the programs never ask for
+// mouse reports, and termkey would read the three bytes after it as one, whatever they are.
+const char* takeEntryKey(const char* name, const char* value, void* data) {
+    if (std::string_view(name) == "key_mouse") return nullptr;
+    // termkey loads no empty string, and no null or -1 (what terminfo gives a name the entry
+    // lacks, or one it does not know).
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): that is the value terminfo gives
+    const char* const unknown = reinterpret_cast<const char*>(-1);
+    const bool loaded = value != nullptr && value != unknown && *value != '\0';
+    if (loaded && data != nullptr)
+        static_cast<std::vector<std::string>*>(data)->emplace_back(value);
+    return value;
+}
+
+// A termkey instance that only decodes bytes pushed into it; the key strings it takes from the
+// terminfo entry are added to `entryKeys` when it is not null.
+Keyboard::Decoder newDecoder(const char* term, std::vector<std::string>* entryKeys) {
     // UTF-8 is passed explicitly: termkey's own guess reads the locale variables in the wrong
     // order. The other flags would only concern a descriptor, which this instance has not.
-    Keyboard::Decoder tk(termkey_new_abstract(term != nullptr ? term : "", TERMKEY_FLAG_UTF8));
+    Keyboard::Decoder tk(termkey_new_abstract(term != nullptr ? term : "",
+                                              TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART));
     if (tk == nullptr) throw std::system_error(errno, std::generic_category(), "termkey");
+    termkey_hook_terminfo_getstr(tk.get(), &takeEntryKey, entryKeys);
+    if (termkey_start(tk.get()) == 0) {
+        throw std::system_error(errno, std::generic_category(), "termkey");
+    }
     // Only for termkey's own idea of it: the wait itself is timed here.
     termkey_set_waittime(tk.get(), static_cast<int>(Keyboard::kEscWaitTime.count()));
     return tk;
 }
 
-// libtermkey 0.22 reads or writes outside its tables, and may crash, on three kinds of complete
-// CSI sequence:
-// - one with a cursor key's final byte whose command it has widened by a private marker
-//   (3Ch-3Fh right after "ESC [") or an intermediate byte (20h-2Fh): "ESC [ 1 SP A", "ESC [ 3 $
-//   B", "ESC [ ? 1 B", "ESC ESC [ / H". Only "ESC [ ? row ; column R", a cursor position report,
-//   has a handler of its own;
-// - one with a parameter too large for its signed long, which wraps round: "ESC [" and 24 digits
-//   of 2 and "u" becomes a negative character code that indexes its table of control keys;
-//   termkey's parameters are parted by ";" alone;
-// - one with more parameters than its parser keeps (16): it then gives 17, one past its room.
-// No key sends such a sequence, but typed or pasted bytes can. Returns the length of one at the
-// start of `bytes` (with the Esc bytes of Alt before it), 0 when there is none there or it is
-// not complete yet.
-std::size_t brokenSequenceLength(std::string_view bytes) {
-    std::size_t at = 0;
-    // Alt: termkey parses what follows an Esc as a key of its own.
-    while (at + 1 < bytes.size() && bytes[at] == kEscByte &&
-           (bytes[at + 1] == kEscByte || static_cast<unsigned char>(bytes[at + 1]) == kCsi8Bit)) {
-        ++at;
-    }
-    if (bytes.substr(at).starts_with("\x1b[")) {
-        at += 2;
-    } else if (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == kCsi8Bit) {
-        at += 1;
-    } else {
-        return 0;
-    }
-    char marker = 0;
-    if (at < bytes.size() && bytes[at] >= '<' && bytes[at] <= '?') marker = bytes[at++];
-    bool intermediate = false;
-    bool tooLarge = false;
-    std::size_t digits = 0;      // of the parameter being read, leading zeros left out
-    std::size_t parameters = 1;  // counted as termkey does: one more at each ";"
-    for (; at < bytes.size(); ++at) {
-        const auto b = static_cast<unsigned char>(bytes[at]);
-        if (b >= 0x40 && b <= 0x7F) {
-            const bool cursorKey = kCursorKeyFinals.find(static_cast<char>(b)) != npos;
-            const bool positionReport = b == 'R' && marker == '?' && !intermediate;
-            const bool widened = cursorKey && (intermediate || marker != 0) && !positionReport;
-            return widened || tooLarge || parameters > kMaxParameters ? at + 1 : 0;
-        }
-        if (b >= 0x20 && b <= 0x2F) intermediate = true;
-        if (b >= '0' && b <= '9') {
-            if (digits > 0 || b != '0') ++digits;
-            tooLarge = tooLarge || digits > kMaxParameterDigits;
-        } else if (b == ';') {
-            digits = 0;  // the next parameter
-            ++parameters;
-        }
-        // termkey passes over any other byte in the parameters (":", a control, a marker), so
-        // the digits on both sides of it make one number.
-    }
-    return 0;
-}
-
 }  // namespace
 
 Keyboard::Keyboard(int fd, const char* term, Now now)
-    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), fd_(fd), now_(now) {
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term, &entryKeys_)), fd_(fd), now_(now) {
     if (fd < 0) throw std::system_error(EBADF, std::generic_category(), "keyboard descriptor");
 }
 
 Keyboard::Keyboard(const char* term, Now now)
-    : term_(term != nullptr ? term : ""), tk_(newDecoder(term)), now_(now) {}
+    : term_(term != nullptr ? term : ""), tk_(newDecoder(term, &entryKeys_)), now_(now) {}
 
 void Keyboard::feed(std::string_view bytes) {
     fed_.append(bytes);
@@ -184,15 +141,13 @@ std::optional<std::string> Keyboard::readKey(int wakeFd, const std::function<voi
 void Keyboard::discardTypeAhead() {
     for (int round = 0; round < kMaxDiscardRounds; ++round) {
         decoded_.clear();
-        TermKeyKey key{};
-        while (nextKey(key, true) == TERMKEY_RES_KEY) {
+        while (nextKey(true).result == TERMKEY_RES_KEY) {
         }
         partialSince_.reset();
         if (readBytes(termkey_get_buffer_remaining(tk_.get())) == 0) break;
     }
     decoded_.clear();
-    TermKeyKey key{};
-    while (nextKey(key, true) == TERMKEY_RES_KEY) {
+    while (nextKey(true).result == TERMKEY_RES_KEY) {
     }
 }
 
@@ -262,20 +217,35 @@ void Keyboard::push(const char* bytes, std::size_t count) {
     partialSince_.reset();  // new bytes: an unfinished sequence waits anew
 }
 
-TermKeyResult Keyboard::nextKey(TermKeyKey& key, bool force) {
-    dropBrokenSequences();
+Keyboard::Next Keyboard::nextKey(bool force) {
+    syncHeld();
+    // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
+    // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
+    if (held_.starts_with("\x1b\x1b")) {
+        restartDecoder(1);
+        return {TERMKEY_RES_KEY, std::string(kEscKeyText)};
+    }
+    const SequenceScan scan = scanKeySequence(held_, entryKeys_, force);
+    if (scan.verdict == SequenceVerdict::kWait) return {TERMKEY_RES_AGAIN, {}};
+    if (scan.verdict == SequenceVerdict::kDrop) {
+        restartDecoder(scan.length);
+        return {TERMKEY_RES_KEY, {}};  // a key without a PC code
+    }
+    if (observer_) observer_(held_);
+    TermKeyKey key{};
     const TermKeyResult result =
         force ? termkey_getkey_force(tk_.get(), &key) : termkey_getkey(tk_.get(), &key);
+    if (result != TERMKEY_RES_KEY) return {result, {}};
     // An unknown CSI sequence leaves its bytes after "ESC [" in the buffer, for
     // termkey_interpret_csi(); termkey skips them when it is next asked for a key.
     // (The type is read as an integer: termkey leaves it unwritten for some malformed keys.)
     std::underlying_type_t<TermKeyType> type = 0;
     std::memcpy(&type, &key.type, sizeof type);
-    csiBodyPending_ = result == TERMKEY_RES_KEY && type == TERMKEY_TYPE_UNKNOWN_CSI;
-    return result;
+    csiBodyPending_ = type == TERMKEY_TYPE_UNKNOWN_CSI;
+    return {result, pcKeyText(tk_.get(), key)};
 }
 
-void Keyboard::dropBrokenSequences() {
+void Keyboard::syncHeld() {
     // termkey takes bytes from the front of its buffer only: what it holds is the end of what
     // was pushed.
     const std::size_t count =
@@ -289,69 +259,31 @@ void Keyboard::dropBrokenSequences() {
         held_.erase(held_.begin(), final == held_.end() ? final : final + 1);
         csiBodyPending_ = false;
     }
-    for (;;) {
-        const std::size_t length = brokenSequenceLength(held_);
-        if (length == 0 || terminfoKeyFirst(std::string_view(held_).substr(0, length - 1))) {
-            return;
-        }
-        // The sequence is no PC key; it goes as keys without a PC code go.
-        restartDecoder(length);
-    }
 }
 
 // termkey cannot drop bytes from its buffer: a new decoder gets the bytes after the first
 // `count` of those it holds.
 void Keyboard::restartDecoder(std::size_t count) {
     std::string rest = held_.substr(count);
-    tk_ = newDecoder(term_.c_str());
+    tk_ = newDecoder(term_.c_str(), nullptr);
     held_.clear();
+    csiBodyPending_ = false;
     push(rest.data(), rest.size());
 }
 
-// Whether termkey finds a whole key at the start of `prefix`, the bytes of a broken sequence
-// before its final byte: its terminfo entry's keys come before the CSI parser ("ESC [ 3 $" is
-// rxvt's Shift-Delete), and then the sequence never reaches the parser.
-bool Keyboard::terminfoKeyFirst(std::string_view prefix) const {
-    const Decoder probe = newDecoder(term_.c_str());
-    termkey_push_bytes(probe.get(), prefix.data(), prefix.size());
-    TermKeyKey key{};
-    return termkey_getkey(probe.get(), &key) == TERMKEY_RES_KEY;
-}
-
-// "ESC [ [" begins the Linux console's F1 to F5 ("ESC [ [ A" to "ESC [ [ E"), but termkey's CSI
-// parser takes it for a whole sequence of its own (its last byte is a final byte) before the
-// terminfo keys can see the rest. So with nothing after it yet, it counts as unfinished, like
-// any sequence whose rest is still on its way.
-bool Keyboard::holdsLinuxKeyIntroducer() {
-    dropBrokenSequences();  // leaves held_ as termkey holds it
-    std::string_view held = held_;
-    while (held.size() > 1 && held[0] == kEscByte && held[1] == kEscByte)
-        held.remove_prefix(1);  // Alt
-    return held == "\x1b[[";
-}
-
 bool Keyboard::decode() {
-    // Two Esc bytes in a row are two Esc keys: termkey would take the first as Alt for the
-    // second (Alt-Esc, which has no PC code), so a user who taps Esc twice would get nothing.
-    dropBrokenSequences();
-    if (held_.starts_with("\x1b\x1b")) {
-        restartDecoder(1);
-        decoded_.emplace_back(kEscKeyText);
-        return true;
-    }
-    TermKeyKey key{};
-    TermKeyResult result = holdsLinuxKeyIntroducer() ? TERMKEY_RES_AGAIN : nextKey(key, false);
-    if (result == TERMKEY_RES_AGAIN) {
+    Next next = nextKey(false);
+    if (next.result == TERMKEY_RES_AGAIN) {
         // The bytes so far begin a longer sequence (a lone Esc begins them all). It stands as
         // it is once its wait time has passed with nothing more, or when nothing more can come.
         if (!partialSince_) partialSince_ = now_();
         const auto left = escTimeLeft();
         if (!ended_ && left && *left > Clock::duration::zero()) return false;
-        result = nextKey(key, true);
+        next = nextKey(true);
     }
     partialSince_.reset();
-    if (result != TERMKEY_RES_KEY) return false;
-    decoded_.push_back(pcKeyText(tk_.get(), key));
+    if (next.result != TERMKEY_RES_KEY) return false;
+    decoded_.push_back(std::move(next.text));
     return true;
 }
 

@@ -7,7 +7,9 @@
 // descriptor itself. So termkey never writes to the terminal (it would switch the keypad to
 // application mode, a byte the screen's renderer did not send and no restore undoes), never
 // changes its modes (raw mode belongs to the terminal guard) and never meets EINTR, EIO or end
-// of file, which are handled here, in one place.
+// of file, which are handled here, in one place. Only the control sequences of a stated grammar
+// (key_sequences.h) reach its parser; any other complete one is consumed here, as one key
+// without a PC code.
 #pragma once
 
 #include <termkey.h>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -97,6 +100,12 @@ class Keyboard {
     // Drops every key typed so far (what has arrived, and what termkey holds).
     void discardTypeAhead();
 
+    // For tests: `observer` is shown the bytes termkey holds each time it is asked for a key,
+    // which it parses from their start.
+    void observeDecoder(std::function<void(std::string_view)> observer) {
+        observer_ = std::move(observer);
+    }
+
     // The terminal has closed or the input has ended, and no key is left to poll.
     bool inputEnded();
 
@@ -115,20 +124,24 @@ class Keyboard {
     std::size_t readBytes(std::size_t limit);
     void push(const char* bytes, std::size_t count);
     void restartDecoder(std::size_t count);  // drops the first `count` bytes termkey holds
-    // termkey_getkey (or, forced, termkey_getkey_force), after dropBrokenSequences().
-    TermKeyResult nextKey(TermKeyKey& key, bool force);
-    // Takes out of termkey's buffer the sequences at its start that would crash libtermkey
-    // 0.22 (see keyboard.cpp).
-    void dropBrokenSequences();
-    bool terminfoKeyFirst(std::string_view prefix) const;
-    // Whether what termkey holds is "ESC [ [" and nothing after it (see keyboard.cpp).
-    bool holdsLinuxKeyIntroducer();
+    // The next key: its text, or termkey's result without one (again: an unfinished sequence).
+    struct Next {
+        TermKeyResult result;
+        std::string text;
+    };
+    // The next key of what termkey holds, or (`force`) of what it holds so far, after the
+    // keyboard's own rules: two Esc bytes are two Esc keys, and only sequences of the accepted
+    // grammar (key_sequences.h) reach termkey.
+    Next nextKey(bool force);
+    // Takes out of held_ what termkey has consumed since the last call.
+    void syncHeld();
     bool decode();  // adds the next key to decoded_, if termkey has one complete
     std::optional<Clock::duration> escTimeLeft() const;
     // poll(2)'s timeout for what is left of that wait, in whole milliseconds; -1 when none.
     int escPollTimeout() const;
 
-    std::string term_;  // the terminfo entry's name, for a new decoder
+    std::string term_;                    // the terminfo entry's name, for a new decoder
+    std::vector<std::string> entryKeys_;  // the entry's key strings, as termkey holds them
     Decoder tk_;
     std::string held_;             // the bytes termkey's buffer holds, in order
     bool csiBodyPending_ = false;  // held_ starts with the rest of an unknown CSI sequence
@@ -140,6 +153,7 @@ class Keyboard {
     Now now_;
     // Since when termkey has held an unfinished sequence, for its wait time.
     std::optional<Clock::time_point> partialSince_;
+    std::function<void(std::string_view)> observer_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -25,11 +26,17 @@ namespace {
 const std::string kPgDn = scanKeyText(kScanPgDn);
 const std::string kPgUp = scanKeyText(kScanPgUp);
 const std::string kEsc(1, static_cast<char>(kCharEsc));
+constexpr std::size_t npos = std::string_view::npos;
 
-// Blocking calls under test end the test (SIGALRM) instead of hanging it.
+// Blocking calls under test end the test (SIGALRM) instead of hanging it: after 30 seconds, or
+// the seconds KEYBOARD_TEST_DEADLINE gives (valgrind runs the tests many times slower).
 class Deadline {
   public:
-    Deadline() { alarm(30); }
+    Deadline() {
+        const char* given = std::getenv("KEYBOARD_TEST_DEADLINE");
+        const int seconds = given != nullptr ? std::atoi(given) : 0;
+        alarm(seconds > 0 ? static_cast<unsigned>(seconds) : 30U);
+    }
     ~Deadline() { alarm(0); }
 };
 
@@ -220,6 +227,108 @@ TEST(Keyboard, NoControlSequenceCrashesOrTakesTheKeyAfterIt) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// Every key the keyboard gives for `bytes`, dropped ones included.
+std::vector<std::string> allKeys(Keyboard& keyboard, const std::string& bytes) {
+    keyboard.feed(bytes);
+    std::vector<std::string> keys;
+    while (keyboard.wait() == Keyboard::Wait::kKeyReady)
+        keys.push_back(keyboard.poll());
+    return keys;
+}
+
+// The accepted grammar, both ways: a generated set of control sequences, systematic in final
+// byte, private marker, intermediate byte and parameters (count, length, value, empty ones), each
+// followed by a key. One no key sends never reaches termkey, and gives exactly one key without a
+// PC code and then the key after it; one a key sends reaches termkey, the key after it intact.
+TEST(Keyboard, OnlySequencesOfTheGrammarReachTermkey) {
+    Deadline deadline;
+    struct Shape {
+        std::string marker, parameters, intermediate;
+    };
+    std::vector<Shape> shapes;
+    for (const char* marker : {"<", "=", ">", "?"}) {
+        shapes.push_back({marker, "", ""});
+        shapes.push_back({marker, "1;5", ""});
+    }
+    for (const char* intermediate : {" ", "!", "$", "/"}) {
+        shapes.push_back({"", "", intermediate});
+        shapes.push_back({"", "1", intermediate});
+    }
+    std::string many = "1";
+    for (int n = 2; n <= 17; ++n)
+        many += ";" + std::to_string(n);
+    for (const std::string& parameters :
+         {std::string(), std::string("0"), std::string("1"), std::string("1;5"), std::string("27"),
+          std::string("27;5"), std::string("5;5;5"), std::string(";"), std::string(";5"),
+          std::string("1;"), std::string("1:5"), std::string("3000000000"),
+          std::string("2147483648"), std::string("99999999"), std::string("1114112"),
+          std::string("0000000000000000000001"), many}) {
+        shapes.push_back({"", parameters, ""});
+    }
+    // What keys send, of these: the grammar's rows met by the shapes above.
+    auto sentByAKey = [](const Shape& shape, char final) {
+        if (!shape.marker.empty() || !shape.intermediate.empty()) return false;
+        const std::string& p =
+            shape.parameters == "0000000000000000000001" ? "1" : shape.parameters;
+        if (std::string_view("ABCDEFHPQRSZ").find(final) != std::string_view::npos)
+            return p.empty() || p == "1" || p == "1;5";
+        if (final == '~') return p == "1" || p == "1;5";
+        if (final == '^') return p == "1" || p == "27";
+        if (final == 'u') return p == "1" || p == "1;5" || p == "27" || p == "27;5";
+        return false;
+    };
+    std::vector<std::pair<std::string, bool>> sequences;  // and whether a key sends it
+    for (const char* introducer : {"\x1b[", "\x9b", "\x1b\x9b"}) {
+        for (const Shape& shape : shapes) {
+            for (int final = 0x40; final <= 0x7F; ++final) {
+                // With Alt, the final bytes of termkey's handlers are enough.
+                const bool alt = introducer[1] != '\0';
+                if (alt && std::string_view("Au~").find(static_cast<char>(final)) == npos) continue;
+                sequences.emplace_back(introducer + shape.marker + shape.parameters +
+                                           shape.intermediate + static_cast<char>(final),
+                                       sentByAKey(shape, static_cast<char>(final)));
+            }
+        }
+    }
+    const std::string_view ss3Keys = "ABCDEFHPQRSMXjklmnopqrstuvwxy";
+    for (const char* introducer : {"\x1bO", "\x8f"}) {
+        for (int final = 0x40; final <= 0x7F; ++final) {
+            sequences.emplace_back(
+                introducer + std::string(1, static_cast<char>(final)),
+                ss3Keys.find(static_cast<char>(final)) != std::string_view::npos);
+        }
+    }
+    for (const char* string : {"\x1bP+q544e\x1b\\", "\x1b]0;title\x9c", "\x90$q\"p\x9c"})
+        sequences.emplace_back(string, false);
+
+    for (const char* term : {"xterm", static_cast<const char*>(nullptr)}) {
+        Keyboard keyboard(term);
+        std::vector<std::string> views;
+        keyboard.observeDecoder([&](std::string_view held) { views.emplace_back(held); });
+        for (const auto& [sequence, key] : sequences) {
+            SCOPED_TRACE(std::string(term ? term : "(no entry)") + " " +
+                         testing::PrintToString(sequence));
+            views.clear();
+            const std::vector<std::string> keys = allKeys(keyboard, sequence + "x");
+            if (key) {
+                EXPECT_TRUE(std::any_of(views.begin(), views.end(), [&](const std::string& view) {
+                    return view.starts_with(sequence);
+                }));
+                ASSERT_EQ(keys.size(), 2U);
+                EXPECT_EQ(keys.back(), "x");
+            } else {
+                // termkey is asked about a lone Esc as the bytes arrive one by one; no longer
+                // part of the sequence comes to it.
+                for (const std::string& view : views) {
+                    EXPECT_TRUE(view.empty() || view == "\x1b" || view == "x")
+                        << testing::PrintToString(view);
+                }
+                EXPECT_EQ(keys, (std::vector<std::string>{"", "x"}));
             }
         }
     }

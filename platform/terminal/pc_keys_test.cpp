@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/keyboard.h"
+
 namespace platform {
 namespace {
 
@@ -52,6 +54,19 @@ Texts decode(const char* term, std::string_view bytes) {
         texts.push_back(pcKeyText(tk, key));
     }
     termkey_destroy(tk);
+    return texts;
+}
+
+// The same through a keyboard, which lets only the sequences of its grammar reach termkey: every
+// key it gives (the empty text of a dropped key too). `reached` tells whether termkey was asked
+// for a key with all of `bytes` before it.
+Texts keyboardDecode(Keyboard& keyboard, std::string_view bytes, bool& reached) {
+    reached = false;
+    keyboard.observeDecoder([&](std::string_view held) { reached = reached || held == bytes; });
+    keyboard.feed(bytes);
+    Texts texts;
+    while (keyboard.wait() == Keyboard::Wait::kKeyReady)
+        texts.push_back(keyboard.poll());
     return texts;
 }
 
@@ -224,10 +239,77 @@ TEST(PcKeys, TerminalSequences) {
         if (*c.term != '\0') ++termRowsRun;
         EXPECT_EQ(decode(c.term, c.bytes), c.expected)
             << "TERM=" << c.term << " bytes " << printable(c.bytes);
+        // Each key of the table comes the same through the keyboard's filter.
+        const bool keys = std::none_of(c.expected.begin(), c.expected.end(),
+                                       [](const std::string& text) { return text.empty(); });
+        if (keys) {
+            Keyboard keyboard(c.term);
+            bool reached = false;
+            EXPECT_EQ(keyboardDecode(keyboard, c.bytes, reached), c.expected)
+                << "through the keyboard, TERM=" << c.term << " bytes " << printable(c.bytes);
+        }
     }
     if (!missing.empty()) RecordProperty("terminfo_missing", missing);
     // Only the rows without an entry ran: no terminal's own sequences were checked.
     if (termRowsRun == 0) GTEST_SKIP() << "no terminfo entry of these terminals: " << missing;
+}
+
+// Every key string of each terminfo entry the tests use, as termkey loads it, and the forms
+// xterm's documentation gives for the PC keyboard's keys (with each modifier parameter): through
+// the keyboard each decodes as termkey alone decodes it, and a key with a PC code reaches termkey
+// whole.
+TEST(PcKeys, EveryKeyOfEachEntryDecodesThroughTheKeyboard) {
+    std::vector<std::string> xtermForms;
+    for (const char final : std::string_view("ABCDHFPQRS")) {
+        xtermForms.push_back(std::string("\x1b[") + final);
+        xtermForms.push_back(std::string("\x1bO") + final);
+        for (int m = 2; m <= 8; ++m)
+            xtermForms.push_back("\x1b[1;" + std::to_string(m) + final);
+    }
+    for (int n : {1, 2, 3, 4, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24}) {
+        xtermForms.push_back("\x1b[" + std::to_string(n) + "~");
+        for (int m = 2; m <= 8; ++m)
+            xtermForms.push_back("\x1b[" + std::to_string(n) + ";" + std::to_string(m) + "~");
+    }
+    for (const char* form : {"\x1b[Z", "\x1bOM", "\x1bOj", "\x1bOp", "\x1bOy", "\x1bOX",
+                             "\x1b[97;5u", "\x1b[50;5u", "\x1b[27;5;97~"}) {
+        xtermForms.emplace_back(form);
+    }
+    std::string missing;
+    for (const char* term :
+         {"xterm", "xterm-256color", "rxvt", "rxvt-unicode", "linux", "screen", "screen-256color",
+          "tmux", "tmux-256color", "vt100", "vt220", "cons25", ""}) {
+        if (!terminfoExists(term)) {
+            missing += std::string(term) + " ";
+            continue;
+        }
+        // The entry's key strings, as termkey's terminfo driver loads them (its mouse string,
+        // which is no key, left out).
+        std::vector<std::string> sequences = xtermForms;
+        TermKey* tk = termkey_new_abstract(term, TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART);
+        ASSERT_NE(tk, nullptr);
+        termkey_hook_terminfo_getstr(
+            tk,
+            [](const char* name, const char* value, void* data) -> const char* {
+                if (value != nullptr && *value != '\0' && std::string_view(name) != "key_mouse")
+                    static_cast<std::vector<std::string>*>(data)->emplace_back(value);
+                return value;
+            },
+            &sequences);
+        ASSERT_NE(termkey_start(tk), 0);
+        termkey_destroy(tk);
+        Keyboard keyboard(term);  // one for all: each sequence is complete, and leaves nothing
+        for (const std::string& bytes : sequences) {
+            const Texts alone = decode(term, bytes);
+            bool reached = false;
+            EXPECT_EQ(keyboardDecode(keyboard, bytes, reached), alone)
+                << "TERM=" << term << " bytes " << printable(bytes);
+            if (alone.size() == 1 && !alone[0].empty()) {
+                EXPECT_TRUE(reached) << "TERM=" << term << " bytes " << printable(bytes);
+            }
+        }
+    }
+    if (!missing.empty()) RecordProperty("terminfo_missing", missing);
 }
 
 // Keys that no sequence above produces, looked up by type, code and modifiers directly.
