@@ -12,11 +12,15 @@ if(HARDENING AND NOT SANITIZE AND NOT FUZZ
     message(FATAL_ERROR "dpkg-buildflags (dpkg-dev) not found: run scripts/setup, or configure "
                         "with -DHARDENING=OFF for a build without Debian's hardening flags")
   endif()
-  # hardening=+all: every feature, bindnow included, which the vendor default leaves out. Run
-  # from the source tree, whose path the reproducibility flags map to ".".
+  # hardening=+all: every feature, bindnow included, which the vendor default leaves out; added
+  # to the options the environment asks for (a package's build may ask for more, such as
+  # future=+lfs), not put in their place. Run from the source tree, whose path the
+  # reproducibility flags map to ".".
+  set(maint_options "$ENV{DEB_BUILD_MAINT_OPTIONS} hardening=+all")
+  string(STRIP "${maint_options}" maint_options)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+      COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=${maint_options}"
               ${DPKG_BUILDFLAGS} --get ${kind}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE

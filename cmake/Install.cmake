@@ -1,16 +1,20 @@
 # Helpers for what `cmake --install` (and so the Debian package) puts under the prefix.
 
 # install_command(TARGET COMMAND)
-# Installs the program TARGET as bin/COMMAND. A renamed copy is not stripped by `--strip` as
-# targets are, so it is done here, as Debian's own tools do it: the symbols go, and with them
-# the .comment and .note sections (the compiler's version strings).
+# Installs the program TARGET as bin/COMMAND. A renamed copy of the build's program is not
+# treated as installed targets are, so it is done here: the build's run path goes (it names
+# where the build found its libraries, such as a private folder of a cross build; the
+# installed program finds them where the system puts them), and with `--strip` the symbols go,
+# and with them the .comment and .note sections (the compiler's version strings), as Debian's
+# own tools do it.
 function(install_command target command)
   install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${command})
   install(CODE "
+    set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${command}\")
+    file(RPATH_REMOVE FILE \"\${installed}\")
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${command}\"
-        COMMAND_ERROR_IS_FATAL ANY)
+        \"\${installed}\" COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endfunction()
 

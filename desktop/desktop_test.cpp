@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/real_mode/desktop_calls.h"
+#include "tests/support/emulator_skip.h"
 #include "tests/support/scratch_dir.h"
 
 namespace desktop {
@@ -273,6 +274,7 @@ TEST_F(DesktopTest, TheRunRequestRunsTheFirstEngineFoundWithTheTerminalLent) {
 }
 
 TEST_F(DesktopTest, ARunRequestThatCannotBeCarriedOutAnswersMinusOneWithOneLine) {
+    SKIP_WHERE_EMULATED();
     start();
     EXPECT_EQ(run("ENGINE", ""), platform::kAnswerFailed);
     EXPECT_EQ(errors(),

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/emulator_skip.h"
 #include "tests/support/process_stat.h"
 #include "tests/support/scratch_dir.h"
 
@@ -68,6 +69,7 @@ TEST(ProgramRunner, AProgramThatExitsWithAFailureStillRan) {
 }
 
 TEST(ProgramRunner, AFileThatCannotRunGivesTheReason) {
+    SKIP_WHERE_EMULATED();
     ScratchDir dir{"desktop"};
     std::filesystem::path notExecutable = dir.write("PLAIN.PDM", "#!/bin/sh\n", false);
     RunOutcome outcome = runChild(notExecutable, "");
@@ -157,6 +159,7 @@ bool groupGone(pid_t group) {
 // killed when it does not within the grace, and reaped: when the run returns, nothing of the
 // group is left.
 TEST(ProgramRunner, WhatTheProgramLeftInItsGroupIsGoneWhenTheRunReturns) {
+    SKIP_WHERE_EMULATED();
     ScratchDir dir{"desktop"};
     const struct {
         const char* what;

@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using ptytest::withoutOwnSequences;  // the console's own sequences: CUP, CUF, SGR, ED, EL, ECH,
                                      // DECTCEM
 
@@ -144,11 +143,9 @@ TEST(ConsoleE2eTest, TerminalModesAreRestoredOnEveryWayOut) {
         s.send("k");
         ASSERT_TRUE(s.waitForText("Hit any key to return to system")) << s.screen().dump();
         EXPECT_TRUE(s.screen().contains("Overflow in line 0 of module PROBE    at address"));
-        // The report empties the type-ahead after a pause: keep typing until it takes a key.
-        for (int tries = 0; tries < 100 && s.running(); ++tries) {
-            s.send("z");
-            s.waitForExit(100ms);
-        }
+        // The report empties the type-ahead after a pause: the key goes once it is over.
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("z");
         ASSERT_TRUE(s.waitForExit());
         EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
         expectRestored(s);
@@ -228,6 +225,58 @@ TEST(ConsoleE2eTest, RedirectedInputGivesOneByteAPollAndItsEndEndsTheProgram) {
     EXPECT_EQ(s.screen().text(5, 1, 9), "KEY 4: 1B");
     EXPECT_EQ(s.screen().text(6, 1, 4), "    ");
     EXPECT_EQ(s.cursor().row, 6);  // the screen and cursor as the last poll left them
+    expectRestored(s);
+}
+
+// Standard input a pipe whose writer gives one byte at a time: each read of one byte is a key,
+// not the end; only the pipe's end is.
+TEST(ConsoleE2eTest, RedirectedInputOfOneByteAReadGivesAKeyEach) {
+    const ScratchDir dir("consolee2e");
+    HeldFifo fifo(dir.path() / "input", "");
+    Options options = probe({"keys"});
+    options.stdinFile = (dir.path() / "input").string();
+    Session s(options);
+    ASSERT_TRUE(s.waitForText("READY")) << s.screen().dump();
+    fifo.write("x");
+    ASSERT_TRUE(s.waitForText("KEY 1: 78")) << s.screen().dump();
+    fifo.write("y");
+    ASSERT_TRUE(s.waitForText("KEY 2: 79")) << s.screen().dump();
+    EXPECT_TRUE(s.running());
+    fifo.close();
+    ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
+    EXPECT_FALSE(s.screen().contains("KEY 3"));
+    expectRestored(s);
+}
+
+// Standard input a pipe, the screen the terminal: a resize while the console waits for the
+// pipe's next byte is seen at once, and the wait uses no CPU before it or after it.
+TEST(ConsoleE2eTest, RedirectedInputStillSeesAResizeAndWaitsWithoutSpinning) {
+    const ScratchDir dir("consolee2e");
+    HeldFifo fifo(dir.path() / "input", "");
+    Options options = probe({"wait"});
+    options.stdinFile = (dir.path() / "input").string();
+    Session s(options);
+    ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
+    // While the test itself is busy for a while, the waiting probe uses next to no CPU (a wait
+    // that spins would use about as much as the test).
+    constexpr double kBusy = 0.5;
+    const auto idle = [&] {
+        const std::optional<double> used = testsupport::cpuSecondsWhileBusy(s.pid(), kBusy);
+        EXPECT_TRUE(used.has_value());
+        return used.value_or(kBusy) < kBusy / 4;
+    };
+    EXPECT_TRUE(idle());
+    s.resize(20, 60);
+    ASSERT_TRUE(s.waitForText("This screen is 60x20; make the window at least 80x24, or"))
+        << s.screen().dump();
+    EXPECT_TRUE(idle());
+    s.resize(25, 80);
+    ASSERT_TRUE(s.waitForText("MARK")) << s.screen().dump();
+    EXPECT_TRUE(idle());
+    fifo.write("x");
+    ASSERT_TRUE(s.waitForExit()) << s.screen().dump();
+    EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     expectRestored(s);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -84,6 +85,14 @@ long long bytesRead(pid_t pid) {
     return -1;
 }
 
+// Until the process is stopped (bounded wait, taking in the terminal meanwhile).
+bool waitUntilStopped(Session& s) {
+    return s.waitUntil([&] {
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(s.pid());
+        return stat && stat->state == 'T';
+    });
+}
+
 // The bytes that writeAll writes into a FIFO from a thread of their own, while the test reads
 // the terminal.
 class FifoWriter {
@@ -121,13 +130,12 @@ class FaultsE2eTest : public testing::Test {
         expectEnded(s, ExitStatus::code(0));
     }
 
-    // The error report's key wait: it empties the type-ahead after a pause, so keep pressing.
+    // The error report's key wait: it empties the type-ahead after a pause, so the key goes once
+    // the pause is over.
     static void answerTheReport(Session& s) {
         ASSERT_TRUE(s.waitForText(kHitAnyKey)) << s.screen().dump();
-        ASSERT_TRUE(s.waitUntil([&] {
-            s.send("k");
-            return !s.running();
-        }));
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("k");
         expectEnded(s, ExitStatus::code(0));
     }
 
@@ -155,6 +163,7 @@ TEST_F(FaultsE2eTest, FileChangedBetweenThePasses) {
         Session s(pagerOptions({"/X:", "t.txt"}));
         ASSERT_TRUE(waitForOpenFile(s, file).has_value()) << s.screen().dump();
         ASSERT_EQ(::kill(s.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(waitUntilStopped(s)) << s.screen().dump();
         // Stopped in its first pass: it has read less than the file holds.
         ASSERT_LT(bytesRead(s.pid()), static_cast<long long>(fs::file_size(file)));
         fs::resize_file(file, beforeTheHole.size());
@@ -381,7 +390,8 @@ TEST_F(FaultsE2eTest, EscEndsALoadThatDoesNotEnd) {
         std::string typed;
     };
     // A sparse file of 1 TiB, all NUL bytes, which takes many seconds to read even at the
-    // speed of memory: a regular file is watched between reads.
+    // speed of memory: a regular file is watched between reads. Its size is far beyond a
+    // 32-bit file offset, which 32-bit builds must still open.
     const fs::path sparse = dir_ / "SPARSE.TXT";
     std::ofstream(sparse).close();
     fs::resize_file(sparse, std::uintmax_t{1} << 40);
@@ -666,6 +676,7 @@ bool comesTrue(const std::function<bool()>& done) {
 // and the terminal's other side reads nothing): the pager ends at once, the output still queued
 // discarded, and the restoring bytes still reach the terminal.
 TEST_F(FaultsE2eTest, ASignalEndsThePagerWhileItsOutputIsStuck) {
+    SKIP_WHERE_EMULATED();
     // Lines of code page 437 box glyphs (three bytes each in UTF-8), different on every page.
     std::string lines;
     for (int i = 0; i < 500; ++i)

@@ -5,7 +5,7 @@
 //   x  std::exit(5) (the exit hook restores)
 //   r  restore twice by hand, print "AFTER", return
 //   z  suspend, print "SUSPENDED", read one line in the normal modes, resume, print "RESUMED"
-//   s  a real segmentation fault      i  an illegal instruction (__builtin_trap)
+//   s  a real segmentation fault      i  a trap instruction (__builtin_trap)
 //   a  abort()                        e  an exception nobody catches
 //   b  raise SIGBUS                   f  raise SIGFPE
 //   any other byte: print "KEY n" (so Ctrl-C shows as "KEY 3")

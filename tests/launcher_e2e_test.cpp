@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -406,6 +407,7 @@ TEST_F(LauncherE2eTest, ServicesThatCannotStartEndWithExitCodeOneAndDrawNothing)
 }
 
 TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
+    SKIP_WHERE_EMULATED();
     writeEngine(workDir() / "ENGINE.PDM", kTestEngine, false);
     Options o = options();
     o.stderrToPipe = true;
@@ -422,6 +424,7 @@ TEST_F(LauncherE2eTest, ARunRequestTheDesktopCannotCarryOutStillEndsWithZero) {
 // of a fresh line below the prompt, which stays as it was: what the shell says next ("Terminated")
 // is not glued to "...go on...".
 TEST_F(LauncherE2eTest, ASignalAtThePromptRestoresTheTerminalAndEndsOnAFreshLine) {
+    SKIP_WHERE_EMULATED();
     for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(sigabbrev_np(signalNumber));
         Session s(options());
@@ -569,6 +572,7 @@ class Subreaper {
 // the launcher. The launcher sees the hang-up, passes SIGHUP to the engine's group, kills it
 // after the grace and ends by SIGHUP, nothing of the group left.
 TEST_F(LauncherE2eTest, AHangUpWhileTheEngineRunsEndsItsGroupAndTheLauncher) {
+    SKIP_WHERE_EMULATED();
     const Subreaper subreaper;
     writeEngine(workDir() / "ENGINE.PDM",
                 "#!/bin/sh\ntrap '' HUP TERM\nsleep 418 &\necho \"ENGINE $$ $PPID WAITS\"\nwait\n");
@@ -634,6 +638,7 @@ TEST_F(LauncherE2eTest, AHangUpAtThePromptEndsItsWaitUnderAnIgnoredSighup) {
 // child ignores it): the launcher waits the whole grace without using the CPU, then kills the
 // engine's group and ends by SIGTERM.
 TEST_F(LauncherE2eTest, TheGraceForAnEngineThatDoesNotEndIsWaitedWithoutCpu) {
+    SKIP_WHERE_EMULATED();
     writeEngine(workDir() / "ENGINE.PDM",
                 "#!/bin/sh\ntrap '' TERM\nsleep 418 &\ntrap 'echo ENGINE GOT TERM' TERM\n"
                 "echo \"ENGINE $$ WAITS\"\nwhile :; do wait; done\n");
@@ -878,6 +883,7 @@ TEST_F(LauncherFaultsE2eTest, DriveADirectoryMissingUntilTheEngineComes) {
 // other modes: the launcher stops its services and ends with 0, with the terminal's modes as
 // they were.
 TEST_F(LauncherFaultsE2eTest, EngineThatFailsStillEndsTheLauncherWithZero) {
+    SKIP_WHERE_EMULATED();
     struct Case {
         const char* script;
         bool executable;
@@ -942,6 +948,7 @@ TEST_F(LauncherFaultsE2eTest, ClosedStandardStreamsAreDevNullForTheEngineToo) {
 // a working directory named like a title string with an engine that cannot be run, a version
 // that is no number, a trace file in a directory that is not there.
 TEST_F(LauncherFaultsE2eTest, MessagesShowOutsideBytesEscaped) {
+    SKIP_WHERE_EMULATED();
     const std::string hostile = "w\x1b]0;PWNED\x07\xff\xc3\xa9";
     const std::string shown = "w\\x1B]0;PWNED\\x07\\xFF\xc3\xa9";  // valid UTF-8 stays
     const fs::path hostileDir = dir_ / hostile;

@@ -1,9 +1,11 @@
 // The real pager, end to end: run in a pseudo-terminal, typed at, its screen read back cell by
 // cell with colours, its bells counted from what it wrote, its exit and terminal modes checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -168,6 +171,31 @@ TEST_F(PagerE2eTest, PageKeys) {
         }
         quit(*s);
     }
+}
+
+// The page keys of a terminal whose terminfo entry alone knows its sequences: PgDn ESC [ G and
+// PgUp ESC [ I, as on the FreeBSD console (cons25), whose entry the test compiles itself.
+TEST_F(PagerE2eTest, PageKeysOfTheTerminfoEntry) {
+    const fs::path terminfo = dir_ / "terminfo";
+    const fs::path source = scratch_.write(
+        "keys.src",
+        "qx-keys|a terminal whose page keys only its terminfo entry names,\n"
+        "\tam, bce, colors#8, cols#80, lines#25, pairs#64,\n"
+        "\tbel=^G, clear=\\E[H\\E[J, cr=\\r, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, ind=\\n,\n"
+        "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[m, op=\\E[39;49m,\n"
+        "\tkcuu1=\\E[A, kcud1=\\E[B, kcuf1=\\E[C, kcub1=\\E[D,\n"
+        "\tkhome=\\E[H, kend=\\E[F, knp=\\E[G, kpp=\\E[I,\n");
+    const std::string compile =
+        "tic -x -o '" + terminfo.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    Options o = options({"/X:", "t.txt"});
+    o.setEnv("TERM", "qx-keys").setEnv("TERMINFO", terminfo.string());
+    auto s = startOn(43, o);
+    press(*s, "\x1b[G", 22, 42, 0);  // PgDn
+    press(*s, "\x1b[G", 41, 43, 0);
+    press(*s, "\x1b[I", 22, 42, 0);  // PgUp
+    press(*s, "\x1b[H", 1, 21, 0);   // Home
+    quit(*s);
 }
 
 TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
@@ -480,6 +508,17 @@ TEST_F(PagerE2eTest, ControlBytesLongLinesAndHostileBytes) {
     quit(s);
 }
 
+// Byte 0Bh in a line goes to the page window's top row and clears nothing: the rest of the line
+// writes over the first line shown, and the line's start stays in its row.
+TEST_F(PagerE2eTest, AVerticalTabWritesOverThePagesTopRow) {
+    writeFile("T.TXT", "FIRST LINE\r\nHELLO\x0bWORLD\r\n");
+    Session s(options({"/X:", "t.txt"}));
+    ASSERT_TRUE(s.waitForText("WORLD")) << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(4)), "WORLD LINE") << s.screen().dump();
+    EXPECT_EQ(trimmed(s.screen().row(5)), "HELLO") << s.screen().dump();
+    quit(s);
+}
+
 // A bell inside a line rings and the rest of the line is still drawn: in the middle of a page,
 // and on its last row, where the line's new line then scrolls the window.
 TEST_F(PagerE2eTest, ABellInsideALineLeavesTheRestOfItOnTheScreen) {
@@ -556,15 +595,74 @@ TEST_F(PagerE2eTest, ErrorReportAfterTheHeader) {
     const std::string location = s.screen().text(at->row, at->col + 60, 9);
     EXPECT_TRUE(location.size() == 9 && location[4] == ':') << location;
     EXPECT_EQ(s.screen().text(1, 1, 79), kKeyBar);  // the header stays under the report
-    // The key is awaited after a short pause that empties the type-ahead: keep pressing.
-    ASSERT_TRUE(s.waitUntil([&] {
-        s.send("k");
-        return !s.running();
-    }));
+    // The key is awaited after a short pause that empties the type-ahead.
+    ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+    s.send("k");
     ASSERT_TRUE(s.waitForExit());
     EXPECT_EQ(s.exitStatus(), ExitStatus::code(0));
     EXPECT_TRUE(ptytest::sameModes(s.modes(), s.initialModes()));
     EXPECT_TRUE(s.cursor().visible);
+}
+
+// The bytes waiting in the terminal's input for the program: its standard input (the terminal)
+// opened again through /proc, and asked how much it holds.
+class TerminalInput {
+  public:
+    explicit TerminalInput(pid_t pid)
+        : fd_(::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(),
+                     O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~TerminalInput() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TerminalInput(const TerminalInput&) = delete;
+    TerminalInput& operator=(const TerminalInput&) = delete;
+
+    // -1 when it cannot be told.
+    int waiting() const {
+        int count = -1;
+        if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &count) != 0) return -1;
+        return count;
+    }
+
+  private:
+    int fd_;
+};
+
+// The error report pauses before its key wait and then throws away everything typed so far, one
+// key or a paste of many reads' worth, and waits for a key typed after that. Typed as soon as
+// the report shows; a run counts once all of it was in the terminal's input while the pager
+// still paused (a machine loaded enough to let the pause pass first makes the test try again).
+TEST_F(PagerE2eTest, TheErrorReportThrowsAwayWhatIsTypedDuringItsPause) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += std::string(60, 'y') + "\r\n";
+    writeFile("BIG.TXT", bytes);
+    for (const std::string& typed : {std::string("a"), std::string(3000, 'p')}) {
+        SCOPED_TRACE(std::to_string(typed.size()) + " bytes typed");
+        const int size = static_cast<int>(typed.size());
+        bool counted = false;
+        for (int attempt = 0; attempt < 5 && !counted; ++attempt) {
+            Session s(options({"/X:", "big.txt"}));
+            ASSERT_TRUE(s.waitForText("Hit any key to return to system")) << s.screen().dump();
+            const TerminalInput input(s.pid());
+            s.send(typed);
+            ASSERT_TRUE(s.waitUntil([&] {
+                const std::optional<long> call = testsupport::blockedSystemCall(s.pid());
+                const int waiting = input.waiting();
+                counted = call && testsupport::isSleepCall(*call) && waiting == size;
+                const bool pauseOver = (call && !testsupport::isSleepCall(*call)) || !s.running();
+                return counted || pauseOver;
+            })) << s.screen().dump();
+            if (!counted) continue;
+            // Then the key wait, with nothing left of what was typed.
+            ASSERT_TRUE(waitForInputWait(s)) << "a key typed during the pause ended the report\n"
+                                             << s.screen().dump();
+            EXPECT_EQ(input.waiting(), 0);
+            s.send("k");
+            expectEnded(s, ExitStatus::code(0));
+        }
+        EXPECT_TRUE(counted) << "the pager never paused after its report with the keys waiting";
+    }
 }
 
 TEST_F(PagerE2eTest, SignalsRestoreTheTerminal) {
@@ -641,10 +739,8 @@ TEST_F(PagerE2eTest, StoppedAndContinuedByTheShell) {
                 quit(*s);
                 break;
             case Place::kReport:
-                ASSERT_TRUE(s->waitUntil([&] {
-                    s->send("k");
-                    return !s->running();
-                }));
+                ASSERT_TRUE(waitForInputWait(*s, s->foregroundGroup())) << s->screen().dump();
+                s->send("k");
                 expectEnded(*s, ExitStatus::code(0));
                 break;
             case Place::kSmallTerminal:
@@ -672,6 +768,7 @@ pid_t processOf(const fs::path& program, const fs::path& cwd) {
 // As a user does it: inside tmux, with its status line, from an interactive bash; the pager
 // stopped by kill -TSTP from elsewhere and brought back by fg.
 TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
+    SKIP_WHERE_EMULATED();
     const ptytest::TmuxServer tmux;
     writeLines("T.TXT", 60);
     Options o = tmux.session("env PS1='$ ' bash --norc --noprofile -i");
@@ -696,14 +793,59 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
     expectEnded(s, ExitStatus::code(0));
 }
 
-// The key loop waiting for a key uses no CPU: a poll loop would burn the whole idle second.
+// Stopped in an interactive shell and continued from outside without fg, the pager is a job in
+// the background: it draws nothing (the screen is the shell's) until fg brings it to the
+// foreground, where it takes the terminal and draws its whole screen again.
+TEST_F(PagerE2eTest, ContinuedInTheBackgroundItDrawsNothingUntilFg) {
+    writeLines("T.TXT", 60);
+    Options o;
+    o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    o.setEnv("PS1", "$ ");
+    o.cwd = dir_.string();
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send(programPath("pager") + " /X: t.txt\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21); })) << s.screen().dump();
+    ASSERT_TRUE(s.waitForRawMode());
+    const pid_t pager = processOf(programPath("pager"), dir_);
+    ASSERT_GT(pager, 0);
+
+    ASSERT_EQ(::kill(pager, SIGTSTP), 0);
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.screen().contains("Stopped") && s.cursor().col == 3 &&
+               s.screen().text(s.cursor().row, 1, 2) == "$ ";
+    })) << s.screen().dump();
+    const std::size_t shellsScreen = s.output().size();
+    ASSERT_EQ(::kill(pager, SIGCONT), 0);
+    // Continued (a continue takes it out of its stop at once): it has handled the continue once
+    // it waits again, in its key wait or stopped anew (reading the terminal in the background).
+    ASSERT_TRUE(s.waitUntil([&] {
+        const std::optional<long> call = testsupport::blockedSystemCall(pager);
+        const std::optional<testsupport::ProcessStat> stat = testsupport::processStat(pager);
+        return (call && testsupport::isInputWait(*call)) || (stat && stat->state == 'T');
+    }));
+    // What it wrote reaches the terminal's reader a moment later.
+    s.pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.output().substr(shellsScreen), "") << s.screen().dump();
+
+    s.send("fg\r");
+    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
+        << s.screen().dump();
+    press(s, keys::kPageDown, 22, 42, 0);
+    s.send(keys::kEscape);
+    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+    s.send("exit\r");
+    expectEnded(s, ExitStatus::code(0));
+}
+
+// The key loop waiting for a key uses no CPU: a poll loop would use about as much as the test
+// while it keeps busy (see cpuSecondsWhileBusy), however loaded the machine.
 TEST_F(PagerE2eTest, IdleKeyLoopUsesNoCpu) {
     auto s = startOn(43);
-    const std::optional<testsupport::ProcessStat> before = testsupport::processStat(s->pid());
-    ::usleep(1000 * 1000);
-    const std::optional<testsupport::ProcessStat> after = testsupport::processStat(s->pid());
-    ASSERT_TRUE(before && after);
-    EXPECT_LT(after->cpuSeconds - before->cpuSeconds, 0.2);
+    constexpr double kBusy = 0.5;
+    const std::optional<double> used = testsupport::cpuSecondsWhileBusy(s->pid(), kBusy);
+    ASSERT_TRUE(used.has_value());
+    EXPECT_LT(*used, kBusy / 4);
     quit(*s);
 }
 

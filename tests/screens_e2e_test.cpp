@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -151,13 +152,12 @@ class ScreensE2eTest : public testing::Test {
     void writeFile(const std::string& name, const std::string& bytes) {
         scratch_.write(name, bytes);
     }
-    // The error report awaits its key after a short pause that empties the type-ahead: keep
-    // pressing until the pager has ended.
+    // The error report awaits its key after a short pause that empties the type-ahead: the key
+    // goes once the pause is over. (Keys pressed until the pager ended would be echoed by the
+    // terminal given back, over the report.)
     static void pressUntilEnded(Session& s) {
-        ASSERT_TRUE(s.waitUntil([&] {
-            s.send("k");
-            return !s.running();
-        }));
+        ASSERT_TRUE(waitForInputWait(s)) << s.screen().dump();
+        s.send("k");
         expectEnded(s, ExitStatus::code(0));
     }
 
@@ -535,20 +535,29 @@ TEST_F(ScreensE2eTest, InsideTmuxErasesComeOutInColour) {
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
 }
 
+// Whether every cell of the terminal outside the 80x25 screen is a blank in the terminal's own
+// colours.
+bool blankOutside(const ptytest::Screen& screen) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = row <= 25 ? 81 : 1; column <= screen.cols(); ++column) {
+            const ptytest::Cell cell = screen.cell(row, column);
+            if (cell.text != " " || !cell.bg.isDefault) return false;
+        }
+    }
+    return true;
+}
+
+// The terminals larger than the screen: in both dimensions, and in one only.
+struct LargerTerminal {
+    int rows, columns;
+};
+constexpr LargerTerminal kLargerTerminals[] = {{30, 100}, {25, 100}, {40, 80}};
+
 // On a terminal larger than 80x25 what lies outside the screen is blank while the pager runs
 // and after it ends, the shell's earlier output there included, and the shell goes on below
 // the not-found message, in the terminal's own colours.
 TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreen) {
     writeFile("T.TXT", lines(43));
-    const auto blankOutside = [](const ptytest::Screen& screen) {
-        for (int row = 1; row <= 30; ++row) {
-            for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
-                const ptytest::Cell cell = screen.cell(row, column);
-                if (cell.text != " " || !cell.bg.isDefault) return false;
-            }
-        }
-        return true;
-    };
     for (const char* name : {"t.txt", "missing.txt"}) {
         SCOPED_TRACE(name);
         Options o = options(name, 30, 100);
@@ -568,22 +577,54 @@ TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreen) {
     }
 }
 
-// Stopped, the pager gives the terminal to the shell, which writes below the screen on a
-// larger terminal; continued, the pager shows its screen with the terminal blank outside it.
+// What another program writes outside the screen (here the test, through the terminal the
+// pager has open) goes at the next resize, on a terminal larger in one dimension or in both.
+TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreenAfterAResize) {
+    writeFile("T.TXT", lines(43));
+    for (const LargerTerminal& size : kLargerTerminals) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        Session s(options("t.txt", size.rows, size.columns));
+        ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        // Beyond the screen's last row, or its last column.
+        const std::string at = size.rows > 25 ? "\x1b[" + std::to_string(size.rows) + ";1H"
+                                              : "\x1b[2;" + std::to_string(size.columns - 5) + "H";
+        const std::string terminal = "/proc/" + std::to_string(s.pid()) + "/fd/1";
+        std::ofstream(terminal) << at << "STALE";
+        ASSERT_TRUE(s.waitForText("STALE")) << s.screen().dump();
+        s.resize(size.rows + (size.rows > 25 ? 1 : 0), size.columns + (size.columns > 80 ? 1 : 0));
+        ASSERT_TRUE(s.waitUntil([&] { return blankOutside(s.screen()); })) << s.screen().dump();
+        EXPECT_TRUE(s.screen().contains(lineText(21))) << s.screen().dump();
+        s.send(keys::kEscape);
+        expectEnded(s, ExitStatus::code(0));
+    }
+}
+
+// Stopped, the pager gives the terminal to the shell, which writes below the screen and, on a
+// wider terminal, to the right of it; continued, the pager shows its screen with the terminal
+// blank outside it, whether it is larger in one dimension or in both.
 TEST_F(ScreensE2eTest, ALargerTerminalIsBlankOutsideTheScreenAfterAStop) {
     writeFile("T.TXT", lines(43));
-    Session s(ptytest::underJobControl(options("t.txt", 30, 100)));
-    ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
-    ASSERT_TRUE(s.waitForRawMode());
-    s.signalForeground(SIGTSTP);
-    ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
-    s.send("\r");
-    ASSERT_TRUE(s.waitUntil([&] {
-        return !s.screen().contains("JOB STOPPED") && s.screen().contains(lineText(21));
-    })) << s.screen().dump();
-    EXPECT_FALSE(s.screen().contains("Stopped")) << s.screen().dump();
-    s.send(keys::kEscape);
-    expectEnded(s, ExitStatus::code(0));
+    for (const LargerTerminal& size : kLargerTerminals) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        Session s(ptytest::underJobControl(options("t.txt", size.rows, size.columns)));
+        ASSERT_TRUE(s.waitForText(lineText(21))) << s.screen().dump();
+        ASSERT_TRUE(s.waitForRawMode());
+        s.signalForeground(SIGTSTP);
+        ASSERT_TRUE(s.waitForText("JOB STOPPED")) << s.screen().dump();
+        // A line typed at the shell, echoed past the screen's last column.
+        const std::size_t echoed = s.output().size();
+        s.send(std::string(95, 'x'));
+        ASSERT_TRUE(s.waitForOutput(std::string(95, 'x'), echoed)) << s.screen().dump();
+        s.send("\r");
+        ASSERT_TRUE(s.waitUntil([&] {
+            return !s.screen().contains("JOB STOPPED") && s.screen().contains(lineText(21)) &&
+                   blankOutside(s.screen());
+        })) << s.screen().dump();
+        EXPECT_FALSE(s.screen().contains("Stopped")) << s.screen().dump();
+        s.send(keys::kEscape);
+        expectEnded(s, ExitStatus::code(0));
+    }
 }
 
 }  // namespace

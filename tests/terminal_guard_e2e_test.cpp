@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e.h"
+#include "tests/support/emulator_skip.h"
 
 namespace {
 
@@ -51,6 +52,15 @@ struct WayOut {
     ExitStatus expected;
 };
 
+// The signal __builtin_trap() ends a program by: its instruction is an undefined one on x86,
+// arm and s390x (SIGILL), a breakpoint or trap instruction on arm64, powerpc, mips and riscv
+// (SIGTRAP).
+#if defined(__aarch64__) || defined(__powerpc__) || defined(__mips__) || defined(__riscv)
+constexpr int kTrapSignal = SIGTRAP;
+#else
+constexpr int kTrapSignal = SIGILL;
+#endif
+
 // Not constexpr: SIGRTMIN and SIGRTMAX are known only when the program runs.
 const WayOut kWaysOut[] = {
     // name               key      signal   how it must end
@@ -72,11 +82,16 @@ const WayOut kWaysOut[] = {
     {"Sigpwr", nullptr, SIGPWR, ExitStatus::bySignal(SIGPWR)},
     {"Sigsys", nullptr, SIGSYS, ExitStatus::bySignal(SIGSYS)},
     {"Sigtrap", nullptr, SIGTRAP, ExitStatus::bySignal(SIGTRAP)},
+#ifdef SIGSTKFLT
     {"Sigstkflt", nullptr, SIGSTKFLT, ExitStatus::bySignal(SIGSTKFLT)},
+#endif
+#ifdef SIGEMT
+    {"Sigemt", nullptr, SIGEMT, ExitStatus::bySignal(SIGEMT)},
+#endif
     {"Sigrtmin", nullptr, SIGRTMIN, ExitStatus::bySignal(SIGRTMIN)},
     {"Sigrtmax", nullptr, SIGRTMAX, ExitStatus::bySignal(SIGRTMAX)},
     {"SegmentationFault", "s", 0, ExitStatus::bySignal(SIGSEGV)},
-    {"IllegalInstruction", "i", 0, ExitStatus::bySignal(SIGILL)},
+    {"Trap", "i", 0, ExitStatus::bySignal(kTrapSignal)},
     {"Abort", "a", 0, ExitStatus::bySignal(SIGABRT)},
     {"UncaughtException", "e", 0, ExitStatus::bySignal(SIGABRT)},
     {"Sigbus", "b", 0, ExitStatus::bySignal(SIGBUS)},
@@ -90,6 +105,7 @@ void PrintTo(const WayOut& way, std::ostream* out) {
 class TerminalGuardWayOut : public testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
+    SKIP_WHERE_EMULATED();
     const WayOut& way = GetParam();
     Session s(probe());
     const size_t from = startRaw(s);

@@ -22,6 +22,7 @@
 #include "pager/lines/stored_text.h"
 #include "pager/testing/error_of.h"
 #include "pager/testing/test_directory.h"
+#include "tests/support/emulator_skip.h"
 
 namespace pager {
 namespace {
@@ -361,6 +362,7 @@ TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
 // a clock that stands still it looks once per MiB, with one that moves on by that time at each
 // read it looks before every read.
 TEST_F(FileLayerTest, TheReadWatchLooksPerMibOrWhenItsTimeHasPassed) {
+    SKIP_WHERE_EMULATED();
     static_assert(kWatchEveryBytes == 16 * kReadAheadSize, "the counts below");
     // 48 reads of a whole read-ahead, one of 100 bytes, and the read that finds the end.
     std::string bytes = repeated("abcdef\r\n", static_cast<int>(3 * kWatchEveryBytes / 8));

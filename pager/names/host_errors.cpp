@@ -37,6 +37,10 @@ constexpr HostErrorRow kHostErrors[] = {
     {EMFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
     {ENFILE, A::kTooManyOpenFiles, E::kFileNotFound, E::kPathFileAccessError, E::kDeviceIoError},
     {EIO, A::kCriticalGeneralFailure, E::kDeviceIoError, E::kDeviceIoError, E::kDeviceIoError},
+    // a size, position or inode number too large for the host's types: the file is there, but
+    // cannot be read, an I/O failure rather than a missing file
+    {EOVERFLOW, A::kCriticalGeneralFailure, E::kDeviceIoError, E::kDeviceIoError,
+     E::kDeviceIoError},
     {ENOMEDIUM, A::kCriticalNotReady, E::kDiskNotReady, E::kDiskNotReady, E::kDeviceTimeout},
     {EMEDIUMTYPE, A::kCriticalUnknownMedia, E::kDiskMediaError, E::kDiskMediaError,
      E::kDeviceIoError},

@@ -26,6 +26,10 @@ TEST(HostErrors, ErrorTable) {
         {EIO, HostStep::kOpen, false, E::kDeviceIoError},
         {ELOOP, HostStep::kOpen, false, E::kFileNotFound},
         {EIO, HostStep::kReadOrClose, false, E::kDeviceIoError},
+        // a file the host's types cannot describe is there: never "file not found"
+        {EOVERFLOW, HostStep::kOpen, false, E::kDeviceIoError},
+        {EOVERFLOW, HostStep::kReadOrClose, false, E::kDeviceIoError},
+        {EOVERFLOW, HostStep::kReadOrClose, true, E::kDeviceIoError},
         {EBADF, HostStep::kReadOrClose, false, E::kPathFileAccessError},
         {EBADF, HostStep::kReadOrClose, true, E::kDeviceIoError},
         {ENOMEDIUM, HostStep::kReadOrClose, false, E::kDiskNotReady},
@@ -38,6 +42,7 @@ TEST(HostErrors, ErrorTable) {
     EXPECT_EQ(dosAnswerFor(ENOTDIR), DosAnswer::kPathNotFound);
     EXPECT_EQ(dosAnswerFor(EACCES), DosAnswer::kAccessDenied);
     EXPECT_EQ(dosAnswerFor(EIO), DosAnswer::kCriticalGeneralFailure);
+    EXPECT_EQ(dosAnswerFor(EOVERFLOW), DosAnswer::kCriticalGeneralFailure);
     EXPECT_EQ(dosAnswerFor(EINVAL), DosAnswer::kRefused);
 }
 

@@ -13,6 +13,10 @@
 
 #include "pager/names/host_names.h"
 
+// Files of 2 GiB and more, and 64-bit inode numbers and directory positions, on every
+// architecture: the build defines _FILE_OFFSET_BITS=64 (a 32-bit off_t fails them with EOVERFLOW).
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 namespace pager {
 namespace {
 

@@ -160,14 +160,24 @@ TEST_F(HostFilesInDirectory, TheExactPathGivesWhatTheWalkGives) {
         EXPECT_EQ(outcomeOf([&] { return walkToHostFile(path); }), c.hostPath) << c.name;
     }
 
+    // C: is the only drive: a path of another drive names no host file, even where the same
+    // parts name one on C:.
+    CanonicalPath onD = canonicalPath("readme.txt", hostDrives());
+    onD.drive = 'D';
+    EXPECT_EQ(outcomeOf([&] { return findHostFile(onD); }), "error 68");
+    EXPECT_EQ(outcomeOf([&] { return walkToHostFile(onD); }), "error 68");
+
     // From a working directory too deep for DOS, the parts start there.
     std::string deep;
     while (here.string().size() + deep.size() < 120)
         deep += "/deeper-directory";
     dir.makeDirectory(deep.substr(1));
     dir.write(deep.substr(1) + "/FILE.TXT", "f");
+    // The parts join with "/": SUB\A.TXT is never SUBA.TXT.
+    dir.write(deep.substr(1) + "/SUB/A.TXT", "a");
+    dir.write(deep.substr(1) + "/SUBA.TXT", "b");
     std::filesystem::current_path(here.string() + deep);
-    for (const char* name : {"file.txt", "FILE.TXT", "..\\FILE.TXT"}) {
+    for (const char* name : {"file.txt", "FILE.TXT", "..\\FILE.TXT", "sub\\a.txt"}) {
         const CanonicalPath path = canonicalPath(name, hostDrives());
         ASSERT_TRUE(path.fromWorkingDirectory);
         EXPECT_EQ(outcomeOf([&] { return findHostFile(path); }),
@@ -175,6 +185,7 @@ TEST_F(HostFilesInDirectory, TheExactPathGivesWhatTheWalkGives) {
             << name;
     }
     EXPECT_EQ(findHostFile(canonicalPath("file.txt", hostDrives())), "./FILE.TXT");
+    EXPECT_EQ(findHostFile(canonicalPath("sub\\a.txt", hostDrives())), "./SUB/A.TXT");
     std::filesystem::current_path(here);
 }
 

@@ -56,8 +56,10 @@ TEST(HostNames, BasisAndPlainCut) {
         {"a+b[1].txt", "A_B_1_.TXT", false},
         {"x\\y", "X_Y", false},
         {"r\xc3\xa9sum\xc3\xa9.txt", "R_SUM_.TXT", false},
-        {"\xe9t\xe9", "_T_", false},   // Latin-1 bytes, no UTF-8
-        {"\u20AC100", "_100", false},  // a three-byte sequence
+        {"\xe9t\xe9", "_T_", false},                   // Latin-1 bytes, no UTF-8
+        {"\u20AC100", "_100", false},                  // a three-byte sequence
+        {"\U0001F600notes.txt", "_NOTES.TXT", false},  // a four-byte sequence
+        {"\x80notes.txt", "_NOTES.TXT", false},        // a byte 80h alone
         // leading dots: hidden names have no basis; after a blank they are left out
         {".profile", "", false},
         {"...", "", false},
@@ -101,6 +103,8 @@ TEST(HostNames, ShortNamesOfADirectory) {
         {{"a b.c d"}, {"AB~1.CD"}},
         {{"r\xc3\xa9sum\xc3\xa9.txt"}, {"R_SUM_~1.TXT"}},
         {{"\xe9t\xe9"}, {"_T_~1"}},
+        {{"\x80notes.txt"}, {"_NOTES~1.TXT"}},        // a byte 80h that begins no sequence: one "_"
+        {{"\U0001F600notes.txt"}, {"_NOTES~1.TXT"}},  // a four-byte sequence is one "_"
         {{"con.txt"}, {"CON~1.TXT"}},
         // names that are already 8.3 get none, nor do hidden ones and "." and ".."
         {{"readme.txt", "README.TXT", "Makefile", "readme.", ".profile", ".", ".."},

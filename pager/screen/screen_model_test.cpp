@@ -221,6 +221,20 @@ TEST(ScreenModelTest, FormFeedClearsTheWindowAndRowTwentyFiveMidText) {
     expectCursor(m, {5, 1});
 }
 
+// Byte 0Bh puts the cursor at the window's top row, column 1, and clears nothing: what follows
+// writes over the top row, and the rest of the window stays.
+TEST(ScreenModelTest, VerticalTabWritesOverTheTopRowAndClearsNothing) {
+    ScreenModel m;
+    m.setTextWindow(4, 25);
+    m.setColours(15, 1);
+    m.clearTextWindow();
+    printText(m, "FIRST LINE", true);
+    printText(m, "HELLO\vWORLD", true);
+    EXPECT_EQ(columns(m, 4, 1, 11), "WORLD LINE ");
+    EXPECT_EQ(columns(m, 5, 1, 6), "HELLO ");
+    expectCursor(m, {5, 1});
+}
+
 TEST(ScreenModelTest, CursorControlsAtTheEdges) {
     struct Case {
         const char* name;

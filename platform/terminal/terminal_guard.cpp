@@ -49,13 +49,19 @@ constexpr int kEndingSignals[] = {
     SIGIO,      // input or output is possible: asked for by no descriptor here, sent from outside
     SIGPWR,     // the power is failing: sent by a UPS daemon
     SIGSYS,     // a system call that a seccomp filter refuses
-    SIGTRAP,    // a breakpoint or trace trap with no debugger attached
-    SIGSTKFLT,  // a coprocessor stack fault: never raised by Linux itself, sent from outside
+    SIGTRAP,    // a breakpoint or trace trap with no debugger attached; __builtin_trap on arm64
     SIGSEGV,    // crash: bad memory access
     SIGBUS,     // crash: bad memory access (a mapped file shrank, misalignment)
     SIGFPE,     // crash: integer division by zero
-    SIGILL,     // crash: illegal instruction (__builtin_trap)
+    SIGILL,     // crash: illegal instruction (__builtin_trap on x86, arm and s390x)
     SIGABRT,    // crash: abort(), an uncaught exception, a failed assertion or sanitizer check
+// Signals that some architectures alone define:
+#ifdef SIGSTKFLT
+    SIGSTKFLT,  // a coprocessor stack fault: never raised by Linux itself, sent from outside
+#endif
+#ifdef SIGEMT
+    SIGEMT,  // an emulator trap (mips): a crash
+#endif
 };
 
 // Whether the bytes still queued for the terminal are kept or thrown away when it is given back.
@@ -181,11 +187,31 @@ bool inForeground() {
     return foreground < 0 || foreground == ::getpgrp();
 }
 
+// Stops the process as SIGTSTP's default action does, until it is continued. Called with every
+// signal blocked: SIGTSTP alone is let through, for the stop. (In a process group that no shell
+// can continue, the kernel discards the stop, and the call returns at once.)
+void stopUntilContinued() {
+    struct sigaction stopAction {};
+    stopAction.sa_handler = SIG_DFL;
+    sigemptyset(&stopAction.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGTSTP, &stopAction, &before);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until it is continued
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &before, nullptr);
+}
+
 // After a continue: the terminal raw again if the program held it raw, and a redraw. Not in the
-// background: the terminal is the shell's then, and the job is continued again when it is
-// brought to the foreground.
+// background: the terminal is the shell's then. A program that held it stops again there, as a
+// job that touches the terminal in the background is stopped, so that the shell's fg continues
+// it in the foreground (a shell sends no continue to a job it knows to be running).
 void takeBackAfterStop() {
     AllSignalsBlocked blocked;
+    if (!inForeground() && gRawAfterStop) stopUntilContinued();
     if (!inForeground()) return;
     if (gRaw || gRawAfterStop) {
         gRaw = 1;
@@ -202,18 +228,7 @@ void stopProcess(PendingOutput pending) {
     giveBack(pending, true, Moment::kForAWhile);
     AllSignalsBlocked blocked;
     gRawAfterStop = held;
-    struct sigaction stopAction {};
-    stopAction.sa_handler = SIG_DFL;
-    sigemptyset(&stopAction.sa_mask);
-    struct sigaction before {};
-    sigaction(SIGTSTP, &stopAction, &before);
-    raise(SIGTSTP);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until it is continued
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
-    sigaction(SIGTSTP, &before, nullptr);
+    stopUntilContinued();
     takeBackAfterStop();
 }
 

@@ -9,6 +9,11 @@
 #       in a fresh OUT_DIR/first; checks the .changes, the package's control fields (the
 #       dependencies are runtime libraries only), its file list, the tree it unpacks to, and
 #       what lintian says of them all (no error, no warning, no note of missing hardening).
+#   check_install.sh without-tests CMAKE BUILD_DIR OUT_DIR PAGER_COMMAND LAUNCHER_COMMAND
+#       Configures the source tree into a fresh OUT_DIR with BUILD_TESTING off, where neither
+#       GoogleTest nor libvterm nor ncurses can be found (pkg-config sees termkey and unibilium
+#       alone), builds every target and checks that it made the two programs and no other, and
+#       that they install as any install does.
 #   check_install.sh reproducible CMAKE BUILD_DIR OUT_DIR PAGER_COMMAND LAUNCHER_COMMAND
 #       Builds the packages once more, from another copy in OUT_DIR/second, with another time
 #       zone, locale and umask, and checks that every .deb is byte for byte the one of
@@ -53,6 +58,14 @@ check_tree() {
     fi
     for program in "bin/$pager" "bin/$launcher" $doc/examples/ENGINE.PDM; do
         [ -x "$root/$program" ] || fail "$root/$program is not executable"
+    done
+    # The installed programs find their libraries where the system puts them, never where the
+    # build found them.
+    for program in "bin/$pager" "bin/$launcher"; do
+        [ -f "$root/$program" ] || continue
+        if readelf -d "$root/$program" | grep -Eq '\((RPATH|RUNPATH)\)'; then
+            fail "$root/$program keeps a run path: $(readelf -d "$root/$program" | grep -E 'R(UN)?PATH')"
+        fi
     done
     for data in $doc/examples/GUIDE.TXT "share/man/man1/$launcher.1.gz" $doc/copyright \
         $doc/changelog.gz; do
@@ -195,6 +208,39 @@ case "$mode" in
             printf '%s\n' "$report" >&2
         fi
         ;;
+    without-tests)
+        rm -rf "$out"
+        mkdir -p "$out/pkgconfig"
+        # The build's own pkg-config and compiler (a 32-bit build's, say).
+        cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+        pkg_config=$(cached PKG_CONFIG_EXECUTABLE)
+        for module in termkey unibilium; do
+            cp "$("$pkg_config" --variable=pcfiledir "$module")/$module.pc" "$out/pkgconfig/" ||
+                { fail "pkg-config has no $module"; exit 1; }
+        done
+        # A build for another architecture takes its toolchain, which sets pkg-config's
+        # path itself: there GoogleTest alone is out of reach.
+        toolchain=$(cached CMAKE_TOOLCHAIN_FILE)
+        if [ -n "$toolchain" ]; then
+            compiler=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLEX_ARCH="$(cached QUILLEX_ARCH)")
+        else
+            compiler=(-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)")
+        fi
+        PKG_CONFIG_LIBDIR=$out/pkgconfig PKG_CONFIG_PATH='' "$cmake" -S "$source_dir" \
+            -B "$out/build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            "${compiler[@]}" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
+            -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON \
+            >"$out/configure.log" 2>&1 ||
+            { cat "$out/configure.log" >&2; fail "BUILD_TESTING=OFF does not configure"; exit 1; }
+        "$cmake" --build "$out/build" >"$out/build.log" 2>&1 ||
+            { tail -n 30 "$out/build.log" >&2; fail "BUILD_TESTING=OFF does not build"; exit 1; }
+        made=$(cd "$out/build" && find . -path ./CMakeFiles -prune -o -type f -perm -u+x -print |
+            grep -v '/CMakeFiles/' | LC_ALL=C sort)
+        [ "$made" = "$(printf '%s\n' ./bin/launcher ./bin/pager)" ] ||
+            fail "BUILD_TESTING=OFF made other programs than the two: $made"
+        "$cmake" --install "$out/build" --prefix "$out/prefix" >/dev/null
+        check_tree "$out/prefix"
+        ;;
     reproducible)
         debs=("$out"/first/*.deb)
         [ -f "${debs[0]}" ] || { fail "no .deb in $out/first: the package check builds them"; exit 1; }
@@ -213,7 +259,7 @@ case "$mode" in
             fail "the two builds made different sets of .deb files"
         ;;
     *)
-        echo "usage: check_install.sh prefix|package|reproducible CMAKE BUILD_DIR DIR" \
+        echo "usage: check_install.sh prefix|package|without-tests|reproducible CMAKE BUILD_DIR DIR" \
             "PAGER_COMMAND LAUNCHER_COMMAND" >&2
         exit 2
         ;;

@@ -1,11 +1,13 @@
 // The installed programs, end to end: run from the prefix that `cmake --install` filled (the
 // install_into_prefix test, run first), in a pseudo-terminal, on the examples installed with
-// them. They must work from there alone, with nothing of the source or build tree.
+// them. They must work from there alone, with nothing of the source or build tree. With
+// INSTALLED_PREFIX set (the package's autopkgtest sets /usr), the programs installed there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,7 +18,10 @@
 
 namespace {
 
-const fs::path kPrefix = INSTALL_TEST_PREFIX;
+const fs::path kPrefix = [] {
+    const char* installed = std::getenv("INSTALLED_PREFIX");
+    return fs::path(installed != nullptr && *installed != '\0' ? installed : INSTALL_TEST_PREFIX);
+}();
 const fs::path kExamples = kPrefix / "share/doc/quillex/examples";
 
 fs::path installedProgram(const std::string& name) {

@@ -194,7 +194,8 @@ TEST(PtyDriver, WaitsForRawModeAndResizesTheTerminal) {
 TEST(PtyDriverFiles, RunsInTheGivenDirectoryWithTheGivenEnvironmentAndStreams) {
     const testsupport::ScratchDir dir("ptydriver");
     const std::string here = dir.path().string();
-    Options o = shell("cat; echo \"[$FOO]\"; pwd; echo err >&2; echo out");
+    // Words that no scratch directory's name can hold ("err" could: /tmp/ptydriverr...).
+    Options o = shell("cat; echo \"[$FOO]\"; pwd; echo to-stderr >&2; echo to-stdout");
     o.cwd = here;
     o.setEnv("FOO", "bar").setEnv("FOO", "baz");
     o.stdinFile = dir.write("in.txt", "from file\n").string();
@@ -204,9 +205,9 @@ TEST(PtyDriverFiles, RunsInTheGivenDirectoryWithTheGivenEnvironmentAndStreams) {
     EXPECT_TRUE(s.screen().contains("from file"));
     EXPECT_TRUE(s.screen().contains("[baz]"));
     EXPECT_EQ(s.screen().find(here), (Position{3, 1})) << s.screen().dump();
-    EXPECT_EQ(s.stderrText(), "err\n");
-    EXPECT_FALSE(s.screen().contains("err"));
-    EXPECT_TRUE(s.screen().contains("out"));
+    EXPECT_EQ(s.stderrText(), "to-stderr\n");
+    EXPECT_FALSE(s.screen().contains("to-stderr")) << s.screen().dump();
+    EXPECT_TRUE(s.screen().contains("to-stdout"));
 }
 
 TEST(PtyDriver, StandardOutputToAPipeLeavesTheTerminalReachable) {

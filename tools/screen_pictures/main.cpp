@@ -5,7 +5,8 @@
 // Runs each scene (scenes.cpp) and writes its picture into OUT_DIR. With --compare-with, each
 // picture is also compared with the file of the same name in DIR (the committed pictures),
 // and any that differs is reported with the command that makes them again. Exit status: 0 when
-// all is well, 1 when a picture differs or cannot be made, 2 for a wrong command line.
+// all is well, 1 when a picture differs or cannot be made, 2 for a wrong command line, 77 (the
+// test skipped) under an emulator, where it cannot tell when a program waits for a key.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/emulator_limits.h"
 #include "tools/screen_pictures/scenes.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr int kExitMismatch = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSkipped = 77;  // the test's SKIP_RETURN_CODE
 
 std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
     if (!(argc == 2 || (argc == 4 && std::string(argv[2]) == "--compare-with"))) {
         std::cerr << "usage: screen_pictures OUT_DIR [--compare-with DIR]\n";
         return kExitUsage;
+    }
+    if (const auto limit = testsupport::emulatorLimit("screen_pictures_match")) {
+        std::cout << "screen_pictures: skipped under an emulator: " << *limit << "\n";
+        return kExitSkipped;
     }
     const fs::path out = argv[1];
     const std::optional<fs::path> committed =
