@@ -3,7 +3,7 @@
 # functions, the strong stack protector, format-string checks, and a relocation table that is
 # read-only and bound at start-up (relro, now). The optimisation and debug flags stay the build
 # type's. Sanitizer and fuzz builds keep their own instrumentation alone.
-option(HARDENING "Optimised builds: add the hardening flags of dpkg-buildflags" ON)
+# HARDENING is defined with the other build options, in CMakeLists.txt.
 
 if(HARDENING AND NOT SANITIZE AND NOT FUZZ
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")

@@ -3,7 +3,7 @@
 # needs no library installed (no dynamic loader, no libstdc++ or libtermkey of the system's)
 # and runs on any x86-64 Linux; it also starts faster, since nothing is loaded and relocated
 # before main. The Debian package keeps linking the system's shared libraries.
-option(PORTABLE "Link the pager and the launcher as static-pie executables" OFF)
+# PORTABLE is defined with the other build options, in CMakeLists.txt.
 if(PORTABLE AND (SANITIZE OR FUZZ))
   message(FATAL_ERROR "PORTABLE=ON links static-pie executables, which the sanitizers cannot "
                       "run in: build the portable programs without SANITIZE or FUZZ")

@@ -1,6 +1,8 @@
 # add_unit_tests(NAME LABEL label SOURCES ... LIBS ...)
-# One GoogleTest executable whose tests CTest discovers one by one and tags with the area label
-# (platform, console, files, pager, launcher, e2e), so that `ctest -L console` runs one area.
+# One GoogleTest executable whose tests CTest discovers one by one and tags with its label: the
+# name of the layer folder it tests (host, terminal, real_mode, base, screen, names, lines,
+# pager, desktop, launcher) or a kind of test (e2e, bench, pictures), so that `ctest -L lines`
+# runs the tests of pager/lines/ (CONTRIBUTING.md lists them all).
 function(add_unit_tests name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -84,14 +84,18 @@ StandInDesktop::~StandInDesktop() {
     }
 }
 
-void StandInDesktop::install(platform::Machine& m) {
-    m.setInterrupt(platform::kServiceInterrupt, [this](platform::Machine& mm) { service(mm); });
+void StandInDesktop::install(platform::Machine& machine) {
+    machine.setInterrupt(platform::kServiceInterrupt,
+                         [this](platform::Machine& calling) { service(calling); });
     for (const auto& [name, module] : modules_) {
         if (name == platform::kDmcsr)
-            m.setFarEntry(module.entry, [this](platform::Machine& mm) { csrFunction(mm); });
+            machine.setFarEntry(module.entry,
+                                [this](platform::Machine& calling) { csrFunction(calling); });
         else
-            m.setFarEntry(module.entry,
-                          [this, n = name](platform::Machine& mm) { otherModule(mm, n); });
+            machine.setFarEntry(module.entry,
+                                [this, moduleName = name](platform::Machine& calling) {
+                                    otherModule(calling, moduleName);
+                                });
     }
 }
 
@@ -133,8 +137,8 @@ void StandInDesktop::keepEndBytes(TerminalSize size) {
     if (terminal_.keepEndBytes) terminal_.keepEndBytes(screen_.endBytes(size));
 }
 
-void StandInDesktop::service(platform::Machine& m) {
-    platform::ServiceRequestFrame request(m);
+void StandInDesktop::service(platform::Machine& machine) {
+    platform::ServiceRequestFrame request(machine);
     std::string argument;
     platform::Word answer = platform::kAnswerFailed;
     switch (request.request()) {
@@ -190,8 +194,8 @@ void StandInDesktop::service(platform::Machine& m) {
     trace(serviceTraceLine(request.request(), argument, answer));
 }
 
-void StandInDesktop::csrFunction(platform::Machine& m) {
-    platform::ModuleCallFrame call(m);
+void StandInDesktop::csrFunction(platform::Machine& machine) {
+    platform::ModuleCallFrame call(machine);
     std::vector<std::string> arguments;
     platform::Word answer = platform::kAnswerDone;
     std::optional<platform::Word> function = csrFunctionOf(call.code(), settings_.version);
@@ -250,9 +254,9 @@ void StandInDesktop::csrFunction(platform::Machine& m) {
     trace(moduleTraceLine("CSR", call.code(), arguments, answer));
 }
 
-void StandInDesktop::otherModule(platform::Machine& m, const std::string& name) {
+void StandInDesktop::otherModule(platform::Machine& machine, const std::string& name) {
     // The launcher uses no function of these modules; none is provided.
-    platform::ModuleCallFrame call(m);
+    platform::ModuleCallFrame call(machine);
     call.answer(platform::kAnswerFailed);
     trace(moduleTraceLine(name, call.code(), {}, platform::kAnswerFailed));
 }

@@ -5,6 +5,8 @@
 // traces every request. Its behaviour comes from its Settings.
 #pragma once
 
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,7 +29,7 @@ struct Terminal {
     int fd = -1;                    // the screen's bytes go here; -1: nowhere
     std::function<void()> suspend;  // gives the terminal back in its normal modes (may be empty)
     std::function<void()> resume;   // takes it again afterwards
-    int errorFd = 2;                // where a reason for a failed run request is written
+    int errorFd = STDERR_FILENO;    // where a reason for a failed run request is written
     // While a program runs: it stopped, so the desktop stops as a job too, until it is
     // continued (may be empty: the program is continued at once).
     std::function<void()> stop;
@@ -52,7 +54,7 @@ class StandInDesktop {
 
     // Sets the service interrupt on the machine and registers the entries of the modules that
     // are there. A module that is not there has no entry: it is never entered.
-    void install(platform::Machine& m);
+    void install(platform::Machine& machine);
 
     // Writes the drawing not yet written to the terminal, in one write; a notice instead when
     // the terminal is too small for it. The end bytes kept follow: at the end the cursor goes
@@ -70,9 +72,9 @@ class StandInDesktop {
         bool bound = false;
     };
 
-    void service(platform::Machine& m);
-    void csrFunction(platform::Machine& m);
-    void otherModule(platform::Machine& m, const std::string& name);
+    void service(platform::Machine& machine);
+    void csrFunction(platform::Machine& machine);
+    void otherModule(platform::Machine& machine, const std::string& name);
     platform::Word runProgram(std::string_view program, std::string_view parameters);
     // One line on the error descriptor, after kMessagePrefix; the outside texts in it are
     // escaped there.

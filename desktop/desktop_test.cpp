@@ -39,7 +39,7 @@ std::string drain(int fd) {
     return out;
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(pipe2(screenPipe, O_NONBLOCK | O_CLOEXEC), 0);
@@ -54,13 +54,13 @@ class DesktopTest : public ::testing::Test {
             ::close(fd);
     }
     void start() {
-        Terminal terminal{screenPipe[1],
-                          [this] { events += "suspend "; },
-                          [this] { events += "resume "; },
-                          errorPipe[1],
-                          {},
-                          {},
-                          [this](std::string_view bytes) { endBytes = bytes; }};
+        Terminal terminal{.fd = screenPipe[1],
+                          .suspend = [this] { events += "suspend "; },
+                          .resume = [this] { events += "resume "; },
+                          .errorFd = errorPipe[1],
+                          .stop = {},
+                          .end = {},
+                          .keepEndBytes = [this](std::string_view bytes) { endBytes = bytes; }};
         desk = std::make_unique<StandInDesktop>(settings, terminal);
         desk->install(m);
     }

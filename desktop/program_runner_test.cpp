@@ -227,7 +227,7 @@ TEST(ProgramRunner, AnEndingSignalPendingAtTheEndIsNotDropped) {
         {{SIGTERM}, SIGHUP, SIGHUP}, {{SIGCHLD}, 0, 0},     {{}, SIGTERM, SIGTERM},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.pending) + " after " + std::to_string(c.ending));
+        SCOPED_TRACE(testing::PrintToString(c.pending) + " after " + std::to_string(c.ending));
         for (int signalNumber : c.pending)
             ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
         EXPECT_EQ(takePendingEnding(waited, c.ending), c.expected);

@@ -50,7 +50,7 @@ std::string echoBytes(std::uint8_t byte) {
     }
 }
 
-std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed) {
+std::vector<std::string> smallWindowNotice(TerminalSize size, TerminalSize needed) {
     return platform::smallTerminalNotice(size.rows, size.columns, needed.rows, needed.columns,
                                          "press any key when ready to go on");
 }
@@ -192,7 +192,7 @@ std::string Screen::notice(TerminalSize size) {
     appendEraseAll(out);
     terminalBold_ = false;
     int row = 1;
-    for (const std::string& line : noticeLines(size, needed())) {
+    for (const std::string& line : smallWindowNotice(size, needed())) {
         appendCursorPosition(out, row++, 1);
         out += line;
     }
@@ -228,10 +228,10 @@ std::string Screen::release(TerminalSize size) {
 }
 
 std::string Screen::endBytes(TerminalSize size) const {
-    return leaving(size) + (notice_ ? plainText() : "");
+    return leaving(size) + (notice_ ? drawnText() : "");
 }
 
-std::string Screen::plainText() const {
+std::string Screen::drawnText() const {
     int left = kScreenColumns;
     for (const auto& row : drawn_) {
         for (int column = 1; column <= kScreenColumns; ++column) {

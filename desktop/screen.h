@@ -28,16 +28,16 @@ using platform::kScreenRows;
 using platform::TerminalSize;
 
 // The terminal cell (row and column from 1) of a position in screen units.
-struct Cell {
+struct CellPosition {
     int row;
     int column;
 };
-constexpr Cell cellOf(std::uint16_t horizontal, std::uint16_t vertical) {
+constexpr CellPosition cellOf(std::uint16_t horizontal, std::uint16_t vertical) {
     return {vertical / kUnitsPerRow, 1 + horizontal / kUnitsPerColumn};
 }
 
 // The notice for a terminal of `size` that is smaller than `needed`, in lines that fit it.
-std::vector<std::string> noticeLines(TerminalSize size, TerminalSize needed);
+std::vector<std::string> smallWindowNotice(TerminalSize size, TerminalSize needed);
 
 // What the console output of one byte writes to the terminal: bell (07h), backspace (08h),
 // line feed (0Ah) and carriage return (0Dh) as those controls, every other byte as its code page
@@ -78,14 +78,14 @@ class Screen {
     // line when the drawing reaches its last row). Nothing when nothing is drawn.
     std::string release(TerminalSize size = platform::kScreenSize);
     // The bytes that leave the terminal to what comes after the program if it ends now, on a
-    // terminal of `size`: those of release(), then, if a notice is shown, plainText() (once the
+    // terminal of `size`: those of release(), then, if a notice is shown, drawnText() (once the
     // notice is erased, what it stood in for is still seen). Nothing when nothing is drawn.
     std::string endBytes(TerminalSize size) const;
     // Whether the last output was a notice.
     bool showsNotice() const { return notice_.has_value(); }
     // The rows that hold drawn text, each a line of glyphs in UTF-8 without the blanks before
     // the drawing's left edge and after its last glyph, ended by CR LF.
-    std::string plainText() const;
+    std::string drawnText() const;
     // The rows and columns that the drawing reaches; 0x0 when nothing is drawn.
     TerminalSize needed() const;
 
@@ -102,7 +102,8 @@ class Screen {
     std::string leaving(TerminalSize size) const;
 
     std::array<std::array<Glyph, kScreenColumns>, kScreenRows> drawn_{};
-    Cell after_{1, 1};  // the cell after the last glyph drawn: where the terminal's cursor is
+    CellPosition after_{1,
+                        1};  // the cell after the last glyph drawn: where the terminal's cursor is
     // The row of the terminal's cursor as the bytes given out leave it, and whether out_ places
     // the cursor (at after_) when it is given out.
     int cursorRow_ = 1;
@@ -111,7 +112,7 @@ class Screen {
     bool stale_ = false;
     std::optional<TerminalSize> notice_;  // the size a notice is shown for
     std::string out_;
-    Cell position_{1, 1};
+    CellPosition position_{1, 1};
     bool bold_ = false;          // the style set by the desktop's caller
     bool terminalBold_ = false;  // the style the terminal has now
 };

@@ -15,7 +15,7 @@ TEST(Screen, PositionsInUnitsBecomeCells) {
         {0, 5500, 25, 1},  {7, 439, 1, 1},    {632, 220, 1, 80},
     };
     for (const auto& c : cases) {
-        Cell cell = cellOf(c.horizontal, c.vertical);
+        CellPosition cell = cellOf(c.horizontal, c.vertical);
         EXPECT_EQ(cell.row, c.row) << c.vertical;
         EXPECT_EQ(cell.column, c.column) << c.horizontal;
     }
@@ -120,7 +120,7 @@ TEST(Screen, PlainTextAndRelease) {
     std::string rule;
     for (int i = 0; i < 56; ++i)
         rule += "\u2550";
-    EXPECT_EQ(screen.plainText(), "HEADING\r\n" + rule + "\r\nPress\r\n");
+    EXPECT_EQ(screen.drawnText(), "HEADING\r\n" + rule + "\r\nPress\r\n");
     // No notice to erase: the cursor goes to the start of the row below the drawing, and on a
     // terminal whose last row the drawing reaches, a new line there scrolls it by one.
     EXPECT_EQ(screen.release({25, 80}), "\x1b[13;1H");
@@ -131,7 +131,7 @@ TEST(Screen, PlainTextAndRelease) {
     screen.takeOutput({5, 40});
     EXPECT_EQ(screen.release(), "\x1b[0m\x1b[H\x1b[2J");
     EXPECT_FALSE(screen.showsNotice());
-    EXPECT_EQ(screen.plainText(), "");
+    EXPECT_EQ(screen.drawnText(), "");
     EXPECT_EQ(screen.needed(), (TerminalSize{0, 0}));
 }
 
@@ -145,8 +145,8 @@ TEST(Screen, EndBytesAreThoseOfTheReleaseAndTheTextAfterANotice) {
     EXPECT_EQ(screen.endBytes({25, 80}), "\x1b[13;1H");  // kept, not given away
     screen.takeOutput({5, 40});
     const std::string ending = screen.endBytes({5, 40});
-    EXPECT_EQ(ending, "\x1b[0m\x1b[H\x1b[2J" + drawnPrompt().plainText());
-    EXPECT_EQ(ending, screen.release({5, 40}) + drawnPrompt().plainText());
+    EXPECT_EQ(ending, "\x1b[0m\x1b[H\x1b[2J" + drawnPrompt().drawnText());
+    EXPECT_EQ(ending, screen.release({5, 40}) + drawnPrompt().drawnText());
     EXPECT_EQ(screen.endBytes({5, 40}), "");  // released: nothing drawn
 }
 

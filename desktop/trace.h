@@ -7,8 +7,8 @@
 //                              its argument words in decimal, a text as it stands
 //
 // Codes and answers are four upper-case hexadecimal digits; in texts, every byte outside
-// 20h-7Eh is written as \xHH and a backslash as \\ (platform/message_text.h). A call into another
-// module's entry is written like a DMCSR function, under the module's name instead of CSR.
+// 20h-7Eh is written as \xHH and a backslash as \\ (platform/host/message_text.h). A call into
+// another module's entry is written like a DMCSR function, under the module's name instead of CSR.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,7 @@ TEST(Trace, LineFormats) {
     EXPECT_EQ(moduleTraceLine("CSR", 0x20f8, {}, 0xabcd), "CSR 20F8 -> ABCD");
 }
 
-class TraceFileTest : public ::testing::Test {
+class TraceFileTest : public testing::Test {
   protected:
     testsupport::ScratchDir dir{"trace"};
 };

@@ -26,20 +26,20 @@ constexpr PromptLine kPromptLines[kPromptLineCount] = {
 
 }  // namespace
 
-KeyWait promptForDisk(Services& s, Console& console) {
-    csrCall(s, platform::kCsrClear);
+KeyWait promptForDisk(Services& services, ConsoleCalls& console) {
+    csrCall(services, platform::kCsrClear);
     for (std::size_t i = 0; i < kPromptLineCount; ++i) {
         const PromptLine& line = kPromptLines[i];
         if (i == 0 || line.style != kPromptLines[i - 1].style)
-            csrCall(s, platform::kCsrSetStyle, {byteArgument(line.style)});
-        csrCall(s, platform::kCsrSetPosition,
+            csrCall(services, platform::kCsrSetStyle, {byteArgument(line.style)});
+        csrCall(services, platform::kCsrSetPosition,
                 {wordArgument(line.horizontal), wordArgument(line.vertical)});
-        csrCall(s, platform::kCsrDrawText, {textArgument(s.data.promptTexts[i])});
+        csrCall(services, platform::kCsrDrawText, {textArgument(services.data.promptTexts[i])});
     }
-    csrCall(s, platform::kCsrBeforeKeyWait);
+    csrCall(services, platform::kCsrBeforeKeyWait);
     std::optional<Byte> key = console.readKey();
     if (key) console.write(*key);
-    csrCall(s, platform::kCsrAfterKeyWait);
+    csrCall(services, platform::kCsrAfterKeyWait);
     return key ? KeyWait::kKeyPressed : KeyWait::kInputEnded;
 }
 

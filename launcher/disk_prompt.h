@@ -2,7 +2,7 @@
 // product's system disk in drive A and waiting for one key.
 #pragma once
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "launcher/services.h"
 
 namespace launcher {
@@ -13,6 +13,6 @@ enum class KeyWait { kKeyPressed, kInputEnded };
 // Draws the whole prompt, waits for one key and echoes it. The key is not looked at. Gives
 // InputEnded, after the closing platform::kCsrAfterKeyWait, when the keyboard input has ended: no
 // key can come then.
-KeyWait promptForDisk(Services& s, Console& console);
+KeyWait promptForDisk(Services& services, ConsoleCalls& console);
 
 }  // namespace launcher

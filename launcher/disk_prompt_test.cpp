@@ -9,14 +9,14 @@
 namespace launcher {
 namespace {
 
-using testing::RecordedRequest;
-using testing::ScriptedConsole;
-using testing::ScriptedDesktop;
+using testkit::RecordedRequest;
+using testkit::ScriptedConsole;
+using testkit::ScriptedDesktop;
 using Lines = std::vector<std::string>;
 
 const std::string kRule(56, '\xCD');
 
-class DiskPromptTest : public ::testing::Test {
+class DiskPromptTest : public testing::Test {
   protected:
     void bindWithVersion(Byte version) {
         desktop.versionByte = version;

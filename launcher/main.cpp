@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kStdin = 0;
-constexpr int kStdout = 1;
-constexpr int kStderr = 2;
-
 // The installed command's name (the build's LAUNCHER_COMMAND): the name messages begin with when
 // the program is started without one, and the name of its manual page.
 constexpr const char* kInstalledName = LAUNCHER_COMMAND_NAME;
@@ -53,28 +49,35 @@ std::string usage(const std::string& name) {
 // terminal back through the guard, which writes the desktop's end bytes after restoring it.
 launcher::Outcome run() {
     desktop::Settings settings = desktop::readSettings(std::getenv);
-    bool keysFromTerminal = isatty(kStdin);
+    bool keysFromTerminal = isatty(STDIN_FILENO);
     // The desktop draws on the terminal: standard output when it is one; with standard output
     // redirected, the controlling terminal, as the drawing is no output; with neither, nowhere.
     const platform::ScreenTerminal screen = platform::openScreenTerminal();
     const int screenFd = screen.fd;
-    platform::TerminalGuard guard(keysFromTerminal ? kStdin : screenFd >= 0 ? screenFd : kStdout);
+    platform::TerminalGuard guard(keysFromTerminal ? STDIN_FILENO
+                                  : screenFd >= 0  ? screenFd
+                                                   : STDOUT_FILENO);
     desktop::StandInDesktop desk(
-        settings, {screenFd, [&guard] { guard.suspend(); }, [&guard] { guard.resume(); }, kStderr,
-                   platform::TerminalGuard::stopAsJob, platform::TerminalGuard::endBySignal,
-                   [screenFd](std::string_view bytes) {
-                       platform::TerminalGuard::setEndBytes(screenFd, bytes);
-                   }});
+        settings, desktop::Terminal{.fd = screenFd,
+                                    .suspend = [&guard] { guard.suspend(); },
+                                    .resume = [&guard] { guard.resume(); },
+                                    .errorFd = STDERR_FILENO,
+                                    .stop = platform::TerminalGuard::stopAsJob,
+                                    .end = platform::TerminalGuard::endBySignal,
+                                    .keepEndBytes =
+                                        [screenFd](std::string_view bytes) {
+                                            platform::TerminalGuard::setEndBytes(screenFd, bytes);
+                                        }});
     guard.enterRaw();
 
     platform::Machine machine(launcher::kDataSegment, launcher::kStackTop);
     desk.install(machine);
     launcher::Services services(machine);
     std::optional<platform::Keyboard> keyboard;
-    if (keysFromTerminal) keyboard.emplace(kStdin, std::getenv("TERM"));
+    if (keysFromTerminal) keyboard.emplace(STDIN_FILENO, std::getenv("TERM"));
     launcher::TerminalConsole console(
-        kStdin, [&desk](platform::Byte byte) { desk.echo(byte); }, keyboard ? &*keyboard : nullptr,
-        screenFd);
+        STDIN_FILENO, [&desk](platform::Byte byte) { desk.echo(byte); },
+        keyboard ? &*keyboard : nullptr, screenFd);
     console.onResize([&desk] { desk.redraw(); });
 
     const launcher::Outcome outcome = launcher::runLauncher(services, console.console());
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     // First of all, before anything opens a file: a closed standard stream is /dev/null from
     // here on (and so for the engine, which inherits it).
     if (const std::error_code error = platform::openClosedStandardStreams()) {
-        platform::writeMessageLine(kStderr, "cannot open /dev/null: " + error.message());
+        platform::writeMessageLine(STDERR_FILENO, "cannot open /dev/null: " + error.message());
         return launcher::kExitServicesFailed;
     }
     // The launcher takes no arguments; only these two whole argument lists are answered.
@@ -104,12 +107,12 @@ int main(int argc, char** argv) {
     try {
         const launcher::Outcome outcome = run();
         if (const std::string_view why = launcher::messageOf(outcome); !why.empty())
-            platform::writeMessageLine(kStderr, why);
+            platform::writeMessageLine(STDERR_FILENO, why);
         return launcher::exitCodeOf(outcome);
     } catch (const desktop::SettingsError& e) {
-        platform::writeMessageLine(kStderr, std::string(desktop::kMessagePrefix) + e.what());
+        platform::writeMessageLine(STDERR_FILENO, std::string(desktop::kMessagePrefix) + e.what());
     } catch (const std::exception& e) {
-        platform::writeMessageLine(kStderr, e.what());
+        platform::writeMessageLine(STDERR_FILENO, e.what());
     }
     return launcher::kExitServicesFailed;
 }

@@ -42,45 +42,45 @@ std::string_view messageOf(Outcome outcome) {
     return endingOf(outcome).message;
 }
 
-Outcome startServices(Services& s) {
+Outcome startServices(Services& services) {
     // The desktop's answer to this binding does not change the flow; it only names the reason
     // when the start-up call then fails.
-    const Word bound = bindDmcsr(s);
-    if (csrCall(s, platform::kCsrStartUp) == platform::kAnswerFailed)
+    const Word bound = bindDmcsr(services);
+    if (csrCall(services, platform::kCsrStartUp) == platform::kAnswerFailed)
         return bound == platform::kAnswerNotThere ? Outcome::kNoDmcsr : Outcome::kStartUpRefused;
-    if (!bindDmgufAndPrguf(s)) {
-        csrCall(s, platform::kCsrShutDown);
-        releaseDmcsr(s);
+    if (!bindDmgufAndPrguf(services)) {
+        csrCall(services, platform::kCsrShutDown);
+        releaseDmcsr(services);
         return Outcome::kNoDmguf;
     }
     return Outcome::kDone;
 }
 
-void stopServices(Services& s) {
-    releaseDmguf(s);
-    csrCall(s, platform::kCsrShutDown);
-    releaseDmcsr(s);
+void stopServices(Services& services) {
+    releaseDmguf(services);
+    csrCall(services, platform::kCsrShutDown);
+    releaseDmcsr(services);
 }
 
-Outcome runLauncher(Services& s, Console& console) {
-    if (const Outcome started = startServices(s); started != Outcome::kDone) return started;
+Outcome runLauncher(Services& services, ConsoleCalls& console) {
+    if (const Outcome started = startServices(services); started != Outcome::kDone) return started;
 
-    Word engineFound = findFile(s, s.data.engineFile);
-    csrCall(s, platform::kCsrClear);
+    Word engineFound = findFile(services, services.data.engineFile);
+    csrCall(services, platform::kCsrClear);
     if (engineFound == platform::kAnswerNotThere) {
         // The first look at drive A comes before any prompt; the current directory is not
         // looked at again.
-        while (findFile(s, s.data.engineOnDriveA) == platform::kAnswerNotThere) {
-            if (promptForDisk(s, console) == KeyWait::kInputEnded) {
-                stopServices(s);
+        while (findFile(services, services.data.engineOnDriveA) == platform::kAnswerNotThere) {
+            if (promptForDisk(services, console) == KeyWait::kInputEnded) {
+                stopServices(services);
                 return Outcome::kInputEnded;
             }
         }
     }
     // "ENGINE" in every case, also when the file was found only on drive A. The answer is not
     // examined.
-    runProgram(s, s.data.engineProgram, s.data.parameterText);
-    stopServices(s);
+    runProgram(services, services.data.engineProgram, services.data.parameterText);
+    stopServices(services);
     return Outcome::kDone;
 }
 

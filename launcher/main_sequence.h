@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "launcher/services.h"
 
 namespace launcher {
@@ -33,16 +33,16 @@ std::string_view messageOf(Outcome outcome);
 // the services did not start: the start-up call failed (nothing is released then; when DMCSR
 // was not there to bind, that is the reason) or DMGUF is not there (then
 // platform::kCsrShutDown and the release of DMCSR have been issued).
-Outcome startServices(Services& s);
+Outcome startServices(Services& services);
 
 // Releases DMGUF, issues platform::kCsrShutDown and releases DMCSR.
-void stopServices(Services& s);
+void stopServices(Services& services);
 
 // The whole run.
 //
 // The drive-A loop has no end of its own. When the keyboard input ends while the prompt waits,
 // no key can ever come; the launcher then stops its services and ends with exit code 1 rather
 // than prompting forever.
-Outcome runLauncher(Services& s, Console& console);
+Outcome runLauncher(Services& services, ConsoleCalls& console);
 
 }  // namespace launcher

@@ -12,8 +12,8 @@
 namespace launcher {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::ScriptedDesktop;
+using testkit::ScriptedConsole;
+using testkit::ScriptedDesktop;
 using Lines = std::vector<std::string>;
 
 const Lines kStart = {"E0 0206 DMCSR", "CSR 00D5", "CSR 20D6", "E0 0206 DMGUF", "E0 0208 PRGUF"};
@@ -26,7 +26,7 @@ Lines joined(std::initializer_list<Lines> parts) {
     return out;
 }
 
-class MainSequenceTest : public ::testing::Test {
+class MainSequenceTest : public testing::Test {
   protected:
     Outcome run(std::deque<Byte> keys = {}) {
         console = std::make_unique<ScriptedConsole>(desktop, std::move(keys));

@@ -45,32 +45,32 @@ Services::Services(platform::Machine& m) : machine(m), data(layOutFixedData(m.da
     machine.setFarEntry(kUnboundEntry, unboundEntry);
 }
 
-platform::FarAddress recordEntry(const Services& s, Word record) {
-    return s.machine.data().farAddress(entryOf(record));
+platform::FarAddress recordEntry(const Services& services, Word record) {
+    return services.machine.data().farAddress(entryOf(record));
 }
 
-void setRecordEntry(Services& s, Word record, platform::FarAddress entry) {
-    s.machine.data().setFarAddress(entryOf(record), entry);
+void setRecordEntry(Services& services, Word record, platform::FarAddress entry) {
+    services.machine.data().setFarAddress(entryOf(record), entry);
 }
 
-Word bindModule(Services& s, Word record) {
-    return platform::issueBindModule(s.machine, entryOf(record), nameOf(record));
+Word bindModule(Services& services, Word record) {
+    return platform::issueBindModule(services.machine, entryOf(record), nameOf(record));
 }
 
-Word probeModule(Services& s, Word record) {
-    return platform::issueProbeModule(s.machine, entryOf(record), nameOf(record));
+Word probeModule(Services& services, Word record) {
+    return platform::issueProbeModule(services.machine, entryOf(record), nameOf(record));
 }
 
-Word releaseModule(Services& s, Word record) {
-    return platform::issueReleaseModule(s.machine, nameOf(record));
+Word releaseModule(Services& services, Word record) {
+    return platform::issueReleaseModule(services.machine, nameOf(record));
 }
 
-Word findFile(Services& s, Word name) {
-    return platform::issueFindFile(s.machine, name);
+Word findFile(Services& services, Word name) {
+    return platform::issueFindFile(services.machine, name);
 }
 
-Word runProgram(Services& s, Word program, Word parameters) {
-    return platform::issueRunProgram(s.machine, program, parameters);
+Word runProgram(Services& services, Word program, Word parameters) {
+    return platform::issueRunProgram(services.machine, program, parameters);
 }
 
 Word versionClassOf(Byte version) {
@@ -99,49 +99,52 @@ MappedCode mapCode(Word versionClass, Word code) {
     return {true, platform::kAnswerFailed};
 }
 
-Word callThroughRecord(Services& s, Word record, Word code,
+Word callThroughRecord(Services& services, Word record, Word code,
                        std::initializer_list<CallArgument> arguments) {
-    return platform::callModuleFunction(s.machine, recordEntry(s, record), code, arguments);
+    return platform::callModuleFunction(services.machine, recordEntry(services, record), code,
+                                        arguments);
 }
 
-Word queryVersion(Services& s) {
+Word queryVersion(Services& services) {
     // Its short code, without the mapping, whatever the desktop.
-    return callThroughRecord(s, s.data.dmcsr, platform::shortCsrCode(platform::kCsrQueryVersion));
+    return callThroughRecord(services, services.data.dmcsr,
+                             platform::shortCsrCode(platform::kCsrQueryVersion));
 }
 
-Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments) {
-    MappedCode mapped = mapCode(s.versionClass, code);
+Word csrCall(Services& services, Word code, std::initializer_list<CallArgument> arguments) {
+    MappedCode mapped = mapCode(services.versionClass, code);
     if (mapped.refused) return mapped.value;
-    return callThroughRecord(s, s.data.dmcsr, mapped.value, arguments);
+    return callThroughRecord(services, services.data.dmcsr, mapped.value, arguments);
 }
 
 void unboundEntry(platform::Machine& m) {
     platform::ModuleCallFrame(m).answer(platform::kAnswerFailed);
 }
 
-Word bindDmcsr(Services& s) {
-    Word answer = bindModule(s, s.data.dmcsr);
-    if (answer == platform::kAnswerNotThere) setRecordEntry(s, s.data.dmcsr, kUnboundEntry);
-    Word version = queryVersion(s);
-    s.versionClass = versionClassOf(static_cast<Byte>(version & 0xFF));
+Word bindDmcsr(Services& services) {
+    Word answer = bindModule(services, services.data.dmcsr);
+    if (answer == platform::kAnswerNotThere)
+        setRecordEntry(services, services.data.dmcsr, kUnboundEntry);
+    Word version = queryVersion(services);
+    services.versionClass = versionClassOf(static_cast<Byte>(version & 0xFF));
     return answer;
 }
 
-bool bindDmgufAndPrguf(Services& s) {
-    if (bindModule(s, s.data.dmguf) == platform::kAnswerNotThere) return false;
-    setRecordEntry(s, s.data.prguf, recordEntry(s, s.data.dmguf));
-    probeModule(s, s.data.prguf);
+bool bindDmgufAndPrguf(Services& services) {
+    if (bindModule(services, services.data.dmguf) == platform::kAnswerNotThere) return false;
+    setRecordEntry(services, services.data.prguf, recordEntry(services, services.data.dmguf));
+    probeModule(services, services.data.prguf);
     return true;
 }
 
-void releaseDmguf(Services& s) {
-    releaseModule(s, s.data.dmguf);
-    setRecordEntry(s, s.data.dmguf, kUnboundEntry);
-    setRecordEntry(s, s.data.prguf, kUnboundEntry);
+void releaseDmguf(Services& services) {
+    releaseModule(services, services.data.dmguf);
+    setRecordEntry(services, services.data.dmguf, kUnboundEntry);
+    setRecordEntry(services, services.data.prguf, kUnboundEntry);
 }
 
-void releaseDmcsr(Services& s) {
-    releaseModule(s, s.data.dmcsr);
+void releaseDmcsr(Services& services) {
+    releaseModule(services, services.data.dmcsr);
 }
 
 }  // namespace launcher

@@ -42,16 +42,16 @@ using platform::textArgument;
 using platform::wordArgument;
 
 // The far entry a record holds, and putting one into it.
-platform::FarAddress recordEntry(const Services& s, Word record);
-void setRecordEntry(Services& s, Word record, platform::FarAddress entry);
+platform::FarAddress recordEntry(const Services& services, Word record);
+void setRecordEntry(Services& services, Word record, platform::FarAddress entry);
 
 // The service interrupt's requests, for a record or a text laid out in the data segment. Each
 // gives the desktop's answer.
-Word bindModule(Services& s, Word record);
-Word probeModule(Services& s, Word record);
-Word releaseModule(Services& s, Word record);
-Word findFile(Services& s, Word name);
-Word runProgram(Services& s, Word program, Word parameters);
+Word bindModule(Services& services, Word record);
+Word probeModule(Services& services, Word record);
+Word releaseModule(Services& services, Word record);
+Word findFile(Services& services, Word name);
+Word runProgram(Services& services, Word program, Word parameters);
 
 // The version class of a version byte, compared as a signed 8-bit number.
 Word versionClassOf(Byte version);
@@ -66,16 +66,16 @@ MappedCode mapCode(Word versionClass, Word code);
 
 // A far call through the entry in a record: AX = code, the arguments as words from SS:BP (the
 // first at the lowest address), DS = the data segment. Gives the answer in AX.
-Word callThroughRecord(Services& s, Word record, Word code,
+Word callThroughRecord(Services& services, Word record, Word code,
                        std::initializer_list<CallArgument> arguments = {});
 
 // The version query that the binding of DMCSR makes: platform::kCsrQueryVersion in its short form
 // under every version.
-Word queryVersion(Services& s);
+Word queryVersion(Services& services);
 
 // One DMCSR function through the mapping: the module's answer, or -1 or -2 for a refused code
 // (DMCSR is not called then).
-Word csrCall(Services& s, Word code, std::initializer_list<CallArgument> arguments = {});
+Word csrCall(Services& services, Word code, std::initializer_list<CallArgument> arguments = {});
 
 // The launcher's far entry for released records: answers -1 and does nothing else.
 void unboundEntry(platform::Machine& m);
@@ -83,14 +83,14 @@ void unboundEntry(platform::Machine& m);
 // Binds DMCSR and sets versionClass; gives the desktop's answer to the binding. When the desktop
 // answers 0, the record is treated like a released one: it gets unboundEntry, so the version
 // query and every later call answer -1 and nothing is entered that was not bound.
-Word bindDmcsr(Services& s);
+Word bindDmcsr(Services& services);
 // Binds DMGUF and, with DMGUF's entry copied into its record, asks about PRGUF. False when DMGUF
 // is not there (PRGUF is not asked about then).
-bool bindDmgufAndPrguf(Services& s);
+bool bindDmgufAndPrguf(Services& services);
 // Releases DMGUF and puts unboundEntry into the DMGUF and PRGUF records. PRGUF is never
 // released by name.
-void releaseDmguf(Services& s);
+void releaseDmguf(Services& services);
 // Releases DMCSR; its entry stays as it is.
-void releaseDmcsr(Services& s);
+void releaseDmcsr(Services& services);
 
 }  // namespace launcher

@@ -11,11 +11,11 @@
 namespace launcher {
 namespace {
 
-using testing::RecordedRequest;
-using testing::ScriptedDesktop;
+using testkit::RecordedRequest;
+using testkit::ScriptedDesktop;
 using Bytes = std::vector<Byte>;
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public testing::Test {
   protected:
     Bytes recordBytes(Word record) const {
         auto b = machine.data().bytes(record, 10);

@@ -11,6 +11,16 @@
 
 namespace launcher {
 
+std::optional<Byte> KeyByteReader::readByte() {
+    if (!hasPending()) {
+        std::optional<std::string> key = keyboard_.readKey();
+        if (!key) return std::nullopt;
+        key_ = std::move(*key);
+        pending_ = 0;
+    }
+    return static_cast<Byte>(key_[pending_++]);
+}
+
 TerminalConsole::TerminalConsole(int inFd, std::function<void(Byte)> echo,
                                  platform::Keyboard* keyboard, int screenFd)
     : inFd_(inFd), screenFd_(screenFd), keyboard_(keyboard) {

@@ -4,13 +4,33 @@
 // terminal, the desktop's screen.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "platform/terminal/keyboard.h"
 
 namespace launcher {
+
+// Hands out the key texts of a Keyboard one byte at a time, as the console's key read takes
+// them: a key with two codes gives 0 now and its scan code to the next read.
+class KeyByteReader {
+  public:
+    explicit KeyByteReader(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
+
+    // The next byte, waiting for a key when none is pending; none when the input has ended.
+    std::optional<Byte> readByte();
+
+    // Bytes of the last key still to be read.
+    bool hasPending() const { return pending_ < key_.size(); }
+
+  private:
+    platform::Keyboard& keyboard_;
+    std::string key_;
+    std::size_t pending_ = 0;
+};
 
 class TerminalConsole {
   public:
@@ -22,7 +42,7 @@ class TerminalConsole {
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    Console& console() { return console_; }
+    ConsoleCalls& console() { return console_; }
     // Called when the terminal is resized while a key is awaited from it.
     void onResize(std::function<void()> redraw) { onResize_ = std::move(redraw); }
 
@@ -33,8 +53,8 @@ class TerminalConsole {
     int screenFd_;
     platform::Keyboard* keyboard_;
     std::function<void()> onResize_;
-    std::optional<platform::KeyByteReader> keys_;
-    Console console_;
+    std::optional<KeyByteReader> keys_;
+    ConsoleCalls console_;
 };
 
 }  // namespace launcher

@@ -12,15 +12,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/pc_keys.h"
+
 namespace launcher {
 namespace {
 
 // Reads every byte the console gives until the input ends.
-std::vector<int> readAll(Console& console) {
+std::vector<int> readAll(ConsoleCalls& console) {
     std::vector<int> bytes;
     while (auto b = console.readKey())
         bytes.push_back(*b);
     return bytes;
+}
+
+TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {
+    platform::Keyboard keyboard("xterm");
+    keyboard.feed("\x1b[6~a\x1bOP");
+    keyboard.endInput();
+    KeyByteReader reader(keyboard);
+    EXPECT_EQ(reader.readByte(), 0);
+    EXPECT_TRUE(reader.hasPending());
+    EXPECT_EQ(reader.readByte(), platform::kScanPgDn);
+    EXPECT_FALSE(reader.hasPending());
+    EXPECT_EQ(reader.readByte(), 'a');
+    EXPECT_EQ(reader.readByte(), 0);
+    EXPECT_EQ(reader.readByte(), platform::kScanF1);
+    EXPECT_EQ(reader.readByte(), std::nullopt);
 }
 
 TEST(TerminalConsole, KeysFromTheTerminalComeAsBytesTwoCodesOneAtATime) {

@@ -1,5 +1,5 @@
-// The load: two passes over channel 1, the table in between, and the page counts; and the
-// reading of lines into the data area that both passes use.
+// The load: two passes over channel 1 and the table in between; and the reading of lines into the
+// data area that both passes use.
 #include "pager/line_store.h"
 
 #include <cstdint>
@@ -84,15 +84,9 @@ int readWholeLinesInto(FileLayer& files, LineTable& table, int first, int last) 
     return index - first;
 }
 
-PageCounts pageCountsFor(int lineCount) {
-    PageCounts counts;
-    counts.pageCount = lineCount / kLinesPerPage;
-    counts.pageRemainder = lineCount % kLinesPerPage;
-    if (counts.pageRemainder > 0) counts.pageCount += 1;
-    return counts;
-}
-
 void countLines(FileLayer& files, LineStore& store) {
+    LineStore::Load& load = store.load;
+    const std::shared_ptr<DataArea>& area = files.dataArea();
     // The first pass reads any number of lines; the table's checks judge the count afterwards.
     // Counted in 64 bits so that no file is too long to count.
     std::int64_t count = store.lineCount;
@@ -102,18 +96,18 @@ void countLines(FileLayer& files, LineStore& store) {
     };
     // A device gives its bytes once: its lines are kept for the second pass, one by one, until
     // they are all the second pass can use (KeptLines says why that is enough).
-    if (files.channel(kFileChannel).isDevice) store.keptLines.emplace(files.dataArea()->size());
+    if (files.channel(kFileChannel).isDevice) load.keptLines.emplace(area->size());
     while (!endOfFile(files, Step::kFirstPassEndTest)) {
         ++count;
         keepCount();  // before the read, which may fail
         const StepUnderWay read(Step::kFirstPassRead);
-        readLineInto(files, store.scratch);
-        if (store.keptLines && !store.keptLines->enough()) {
-            store.keptLines->keep(store.scratch.view());
+        readLineInto(files, load.scratch);
+        if (load.keptLines && !load.keptLines->enough()) {
+            load.keptLines->keep(load.scratch.view());
             continue;
         }
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        count += readWholeLinesInto(files, store.scratch);
+        count += readWholeLinesInto(files, load.scratch);
         keepCount();
     }
     {
@@ -124,42 +118,40 @@ void countLines(FileLayer& files, LineStore& store) {
     // still far beyond 16 bits: the bound's conversion refuses it, ErrorNumber::kOverflow, as
     // it refuses every count from 32768 on.
     const StepUnderWay create(Step::kTableCreate);
-    store.lineTable = LineTable::create(files.dataArea(), static_cast<float>(count));
+    store.lineTable = LineTable::create(area, static_cast<float>(count));
 }
 
 void fillLines(FileLayer& files, LineStore& store) {
+    LineStore::Load& load = store.load;
     {
         const StepUnderWay open(Step::kSecondOpen);
-        if (store.keptLines) {
+        if (load.keptLines) {
             // A device is not read again: what the name leads to now does not count.
-            KeptLines kept = std::move(*store.keptLines);
-            store.keptLines.reset();
-            files.openOnKeptLines(kFileChannel, store.fileName.view(), std::move(kept));
+            KeptLines kept = std::move(*load.keptLines);
+            load.keptLines.reset();
+            files.openOnKeptLines(kFileChannel, load.fileName.view(), std::move(kept));
         } else {
-            files.openForReading(kFileChannel, store.fileName.view());
+            files.openForReading(kFileChannel, load.fileName.view());
         }
     }
     while (!endOfFile(files, Step::kSecondPassEndTest)) {
         // A file that grew since the first pass: the lines beyond lineCount are dropped, never
         // read, and the table is all the load keeps. One that shrank leaves the last entries
         // empty.
-        if (store.lineIndex == store.lineCount) break;
-        ++store.lineIndex;
+        if (load.lineIndex == store.lineCount) break;
+        ++load.lineIndex;
         const StepUnderWay read(Step::kSecondPassRead);
-        readLineInto(files, store.lineTable, store.lineIndex);
+        readLineInto(files, store.lineTable, load.lineIndex);
         // The lines that follow whole in what has been read, in bulk, as the same reads.
-        store.lineIndex +=
-            readWholeLinesInto(files, store.lineTable, store.lineIndex + 1, store.lineCount);
+        load.lineIndex +=
+            readWholeLinesInto(files, store.lineTable, load.lineIndex + 1, store.lineCount);
     }
-    const PageCounts counts = pageCountsFor(store.lineCount);
-    store.pageCount = counts.pageCount;
-    store.pageRemainder = counts.pageRemainder;
 }
 
 void loadLines(FileLayer& files, std::string_view fileName, LineStore& store) {
     {
         const StepUnderWay keep(Step::kNameStore);
-        store.fileName = StoredText::store(files.dataArea(), fileName);
+        store.load.fileName = StoredText::store(files.dataArea(), fileName);
     }
     countLines(files, store);
     fillLines(files, store);

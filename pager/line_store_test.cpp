@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "pager/page_view.h"
 #include "pager/testing/error_of.h"
 #include "pager/testing/test_directory.h"
 #include "platform/host/write_all.h"
@@ -24,13 +25,13 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
-using pager::testing::repeated;
-using pager::testing::TestDirectory;
+using pager::testkit::errorOf;
+using pager::testkit::repeated;
+using pager::testkit::TestDirectory;
 
 constexpr std::string_view kName = "T.TXT";
 
-class LineStoreTest : public ::testing::Test {
+class LineStoreTest : public testing::Test {
   protected:
     // Writes the file and loads it as the main sequence does: open, then the load.
     void load(std::string_view contents) {
@@ -69,9 +70,9 @@ TEST_F(LineStoreTest, PageCountsOfLoadedFiles) {
         layer.openForReading(kFileChannel, kName);
         loadLines(layer, kName, loaded);
         EXPECT_EQ(loaded.lineCount, c.lines);
-        EXPECT_EQ(loaded.lineIndex, c.lines);
-        EXPECT_EQ(loaded.pageCount, c.pageCount) << c.lines;
-        EXPECT_EQ(loaded.pageRemainder, c.pageRemainder) << c.lines;
+        EXPECT_EQ(loaded.load.lineIndex, c.lines);
+        EXPECT_EQ(pageCountsFor(loaded.lineCount).pageCount, c.pageCount) << c.lines;
+        EXPECT_EQ(pageCountsFor(loaded.lineCount).pageRemainder, c.pageRemainder) << c.lines;
         EXPECT_EQ(loaded.lineTable.upperBound(), c.lines);
         EXPECT_EQ(loaded.entry(0), "");
         EXPECT_TRUE(layer.isOpen(kFileChannel));  // open again, at the file's end
@@ -89,7 +90,7 @@ TEST_F(LineStoreTest, EntriesHoldTheLinesInFileOrder) {
     EXPECT_EQ(store.entry(2), "");
     EXPECT_EQ(store.entry(3), "three\nstill three");
     EXPECT_THROW(store.entry(4), PagerError);
-    EXPECT_EQ(store.scratch.view(), "three\nstill three");  // the first pass's last line
+    EXPECT_EQ(store.load.scratch.view(), "three\nstill three");  // the first pass's last line
 }
 
 TEST_F(LineStoreTest, FiveHundredLinesOfSixtyBytesLoad) {
@@ -108,7 +109,7 @@ TEST_F(LineStoreTest, AThousandLinesOfSixtyBytesRunOutInTheSecondPass) {
     // and the name; each line takes 62. The first line that does not fit is the error's.
     const std::size_t taken = (4 * 1000 + 12) + 62 + channelAndNameRoom();
     const auto firstNotFitting = static_cast<int>((60768 - taken) / 62 + 1);
-    EXPECT_EQ(store.lineIndex, firstNotFitting);
+    EXPECT_EQ(store.load.lineIndex, firstNotFitting);
     EXPECT_EQ(store.entry(firstNotFitting), "");
     EXPECT_EQ(store.entry(firstNotFitting - 1), std::string(60, 'x'));
 }
@@ -157,7 +158,7 @@ TEST_F(LineStoreTest, EachFailingStepOfTheLoadNamesItself) {
 
     dir.write("t.txt", "a\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = StoredText::store(files.dataArea(), kName);
+    store.load.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
     try {
@@ -191,7 +192,7 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
             EXPECT_EQ(error.number(), c.expected) << c.emptyLines;
         }
         EXPECT_EQ(loaded.lineCount, c.emptyLines);  // the whole first pass ran
-        EXPECT_EQ(loaded.lineIndex, 0);
+        EXPECT_EQ(loaded.load.lineIndex, 0);
         EXPECT_FALSE(layer.isOpen(kFileChannel));  // closed before the table
     }
 }
@@ -199,7 +200,7 @@ TEST_F(LineStoreTest, TableLimitsComeAfterTheFirstPass) {
 TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
     dir.write("t.txt", "a\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = StoredText::store(files.dataArea(), kName);
+    store.load.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(dir.path() / "t.txt");
     EXPECT_THROW(fillLines(files, store), PagerError);
@@ -208,16 +209,16 @@ TEST_F(LineStoreTest, TheSecondOpenFailingIsAnError) {
 TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
     dir.write("t.txt", "a\r\nb\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = StoredText::store(files.dataArea(), kName);
+    store.load.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     const std::size_t before = files.dataArea()->used();
     dir.write("t.txt", "A\r\nB\r\nC\r\nD\r\n");
     fillLines(files, store);
     EXPECT_EQ(store.lineCount, 2);
-    EXPECT_EQ(store.lineIndex, 2);
+    EXPECT_EQ(store.load.lineIndex, 2);
     EXPECT_EQ(store.entry(1), "A");
     EXPECT_EQ(store.entry(2), "B");
-    EXPECT_EQ(store.pageCount, 1);
+    EXPECT_EQ(pageCountsFor(store.lineCount).pageCount, 1);
     // The extra lines were not kept anywhere: only two lines and the channel took room.
     const std::size_t channel = files.dataArea()->used() - before - std::size_t{2} * 4;
     EXPECT_EQ(channel, (512 + dir.canonicalPrefix().size() + kName.size() + 1 + 32) / 2 * 2);
@@ -226,17 +227,17 @@ TEST_F(LineStoreTest, AFileThatGrowsBetweenThePassesKeepsTheCountedLines) {
 TEST_F(LineStoreTest, AFileThatShrinksLeavesTheLastEntriesEmpty) {
     dir.write("t.txt", "a\r\nb\r\nc\r\n");
     files.openForReading(kFileChannel, kName);
-    store.fileName = StoredText::store(files.dataArea(), kName);
+    store.load.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     dir.write("t.txt", "X\r\n");
     fillLines(files, store);
     EXPECT_EQ(store.lineCount, 3);
-    EXPECT_EQ(store.lineIndex, 1);
+    EXPECT_EQ(store.load.lineIndex, 1);
     EXPECT_EQ(store.entry(1), "X");
     EXPECT_EQ(store.entry(2), "");
     EXPECT_EQ(store.entry(3), "");
-    EXPECT_EQ(store.pageCount, 1);
-    EXPECT_EQ(store.pageRemainder, 3);
+    EXPECT_EQ(pageCountsFor(store.lineCount).pageCount, 1);
+    EXPECT_EQ(pageCountsFor(store.lineCount).pageRemainder, 3);
 }
 
 // The first pass over `bytes` in an area of `areaSize`, line by line (no bulk step) and with
@@ -269,16 +270,17 @@ void expectBulkReadsAsLineByLine(TestDirectory& dir, const std::string& bytes,
         try {
             while (!bulk.endOfFile(kFileChannel)) {
                 ++counted.lineCount;
-                readLineInto(bulk, counted.scratch);
-                counted.lineCount += static_cast<int>(readWholeLinesInto(bulk, counted.scratch));
+                readLineInto(bulk, counted.load.scratch);
+                counted.lineCount +=
+                    static_cast<int>(readWholeLinesInto(bulk, counted.load.scratch));
             }
         } catch (const PagerError& error) {
             bulkError = error.number();
         }
         EXPECT_EQ(counted.lineCount, plainCount);
         EXPECT_EQ(bulkError, plainError);
-        EXPECT_EQ(counted.scratch.view(), plainScratch.view());
-        EXPECT_EQ(counted.scratch.room(), plainScratch.room());
+        EXPECT_EQ(counted.load.scratch.view(), plainScratch.view());
+        EXPECT_EQ(counted.load.scratch.room(), plainScratch.room());
         EXPECT_EQ(bulk.dataArea()->used(), plain.dataArea()->used());
     }
 }
@@ -410,17 +412,18 @@ TEST_F(LineStoreTest, TheBulkSecondPassFillsAsLineByLine) {
                     loadLines(layer, kName, loaded);
                 } else {
                     // Line by line: the first pass's count, then every line read on its own.
-                    loaded.fileName = StoredText::store(layer.dataArea(), kName);
+                    loaded.load.fileName = StoredText::store(layer.dataArea(), kName);
                     while (!layer.endOfFile(kFileChannel)) {
                         ++loaded.lineCount;
-                        readLineInto(layer, loaded.scratch);
+                        readLineInto(layer, loaded.load.scratch);
                     }
                     layer.close(kFileChannel);
                     loaded.lineTable =
                         LineTable::create(layer.dataArea(), static_cast<float>(loaded.lineCount));
                     layer.openForReading(kFileChannel, kName);
-                    while (!layer.endOfFile(kFileChannel) && loaded.lineIndex < loaded.lineCount)
-                        readLineInto(layer, loaded.lineTable, ++loaded.lineIndex);
+                    while (!layer.endOfFile(kFileChannel) &&
+                           loaded.load.lineIndex < loaded.lineCount)
+                        readLineInto(layer, loaded.lineTable, ++loaded.load.lineIndex);
                 }
             } catch (const PagerError& error) {
                 o.error = error;
@@ -473,7 +476,7 @@ LoadOutcome loadT(std::size_t areaSize, const std::function<void()>& afterOpen =
     for (int i = 0; i <= loaded.lineTable.upperBound(); ++i)
         o.entries.emplace_back(loaded.entry(i));
     o.lineCount = loaded.lineCount;
-    o.lineIndex = loaded.lineIndex;
+    o.lineIndex = loaded.load.lineIndex;
     o.used = layer.dataArea()->used();
     return o;
 }
@@ -590,21 +593,21 @@ TEST_F(LineStoreTest, TheSecondPassOfAFifoReadsItsKeptLines) {
     ASSERT_EQ(platform::writeAll(writer, "a\r\nb\r\n"), 0);
     files.openForReading(kFileChannel, kName);
     ::close(writer);  // the FIFO's end comes after its bytes
-    store.fileName = StoredText::store(files.dataArea(), kName);
+    store.load.fileName = StoredText::store(files.dataArea(), kName);
     countLines(files, store);
     std::filesystem::remove(fifo);
     fillLines(files, store);
-    EXPECT_EQ(store.lineIndex, 2);
+    EXPECT_EQ(store.load.lineIndex, 2);
     EXPECT_EQ(store.entry(1), "a");
     EXPECT_EQ(store.entry(2), "b");
     EXPECT_TRUE(files.channel(kFileChannel).isDevice);
     EXPECT_TRUE(files.endOfFile(kFileChannel));
-    EXPECT_EQ(errorOf([&] { readLineInto(files, store.scratch); }),
+    EXPECT_EQ(errorOf([&] { readLineInto(files, store.load.scratch); }),
               ErrorNumber::kInputPastEndOfFile);
 }
 
 // Line reading into the data area: the lines a file gives, and the room their texts take.
-class LineReadingTest : public ::testing::Test {
+class LineReadingTest : public testing::Test {
   protected:
     // Every line of the file's channel, read as the load reads them: the test before each read.
     std::vector<std::string> readAll() {
@@ -690,8 +693,7 @@ TEST_F(LineReadingTest, ContentsAndTheLinesTheyGive) {
          {std::string(20, 't') + "\t" + std::string(20, 'u') + "\x0c\x1b" + std::string(20, 'v')}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(linesOf(c.contents), c.lines)
-            << ::testing::PrintToString(c.contents.substr(0, 20));
+        EXPECT_EQ(linesOf(c.contents), c.lines) << testing::PrintToString(c.contents.substr(0, 20));
         EXPECT_EQ(files.dataArea()->used(), 0u);  // every line and the channel gave room back
     }
 }

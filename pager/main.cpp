@@ -36,6 +36,9 @@ std::string usage(const std::string& name) {
            "the screen is cleared.\n"
            "Keys: PgDn the next page, PgUp the page before, Home the first page, End the last\n"
            "page, Esc leaves; every other key beeps.\n"
+           "Lines end at a carriage return (CR LF or CR); a lone line feed is in the line.\n"
+           "Every byte shows as its code page 437 glyph: convert UTF-8 text to CP437 first.\n"
+           "The file must fit the 60,768-byte data area (some 900 lines of 60 characters).\n"
            "See " +
            std::string(kInstalledName) + "(1).\n";
 }
@@ -64,14 +67,12 @@ int main(int argc, char** argv) {
         platform::writeMessageLine(STDERR_FILENO, "cannot open /dev/null: " + error.message());
         return kExitHostFailure;
     }
-    // The arguments after the program's name.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto request = platform::commandRequest(arguments);
         request != platform::CommandRequest::kRun)
         return platform::answerRequest(request, usage(platform::programName()));
     // The console gives the terminal back as it ends, before the line is written.
     try {
-        // The command line's tail is made of the arguments.
         return runOnConsole(pager::commandTailFromArguments(arguments));
     } catch (const std::exception& error) {
         platform::writeMessageLine(STDERR_FILENO, error.what());

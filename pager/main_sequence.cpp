@@ -63,7 +63,7 @@ Text cutFileName(std::string_view tail) {
 }
 
 void runPager(Console& console, std::string_view commandTail, LoadClock now) {
-    LineStore store;  // lineCount, lineIndex = 0; the page view starts at page 1
+    LineStore store;
 
     console.setWholeScreenWindow();
     console.selectTextMode0();
@@ -98,7 +98,7 @@ void runPager(Console& console, std::string_view commandTail, LoadClock now) {
         reportNotFound(console, fileName);
     }
     loadLines(files, fileName, store);
-    showAndBrowse(console, store);
+    showAndBrowse(console, store.lineTable, store.lineCount);
 }
 
 }  // namespace pager

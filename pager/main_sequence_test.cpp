@@ -21,7 +21,7 @@
 namespace pager {
 namespace {
 
-using testing::ScriptedConsole;
+using testkit::ScriptedConsole;
 using testsupport::trimmed;
 
 TEST(CutFileName, Cases) {
@@ -73,7 +73,7 @@ TEST(MainSequence, EmptyTailClearsTheScreen) {
 }
 
 TEST(MainSequence, NotFoundScreen) {
-    testing::TestDirectory dir;
+    testkit::TestDirectory dir;
     struct Case {
         std::vector<std::string> arguments;
         const char* firstLine;
@@ -143,7 +143,7 @@ bool readsFromTheCache(const std::filesystem::path& path) {
 // shows that frame first, then the page; so does one whose read may wait (a file of /proc, whose
 // file system cannot say whether its reads wait), before that read.
 TEST(MainSequence, AQuickLoadIsShownInOneFrame) {
-    testing::TestDirectory dir;
+    testkit::TestDirectory dir;
     std::string lines;
     for (int i = 1; i <= 30; ++i)
         lines += "Line " + std::to_string(i) + "\r\n";

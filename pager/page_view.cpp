@@ -28,67 +28,74 @@ struct PageState {
     int pageEnd = 0;
 };
 
-void printPage(Console& console, const LineStore& store, const PageState& page) {
+// The lines the key loop pages through, and their page counts.
+struct Pages {
+    const LineTable& lineTable;
+    int lineCount;
+    PageCounts counts;
+};
+
+void printPage(Console& console, const Pages& pages, const PageState& page) {
     for (int index = page.pageStart; index <= page.pageEnd; ++index) {
-        console.printLine(store.entry(index));
+        console.printLine(pages.lineTable.text(index));
     }
 }
 
 // The ordinary rule prints 22 entries, from the last line of the page before (entry 0 for page
 // 1): the new line after the 22nd scrolls that first one out of the window.
-void ordinaryPage(PageState& page, int p) {
-    page.pageEnd = kLinesPerPage * p;
+void ordinaryPage(PageState& page, int pageNumber) {
+    page.pageEnd = kLinesPerPage * pageNumber;
     page.pageStart = page.pageEnd - kLinesPerPage;
 }
 
 // The last page ends at the last line; a partly filled one also shows the last two lines of the
 // page before it.
-void lastPage(PageState& page, const LineStore& store) {
-    const int n = store.lineCount;
-    const int r = store.pageRemainder;
-    page.pageEnd = n;
-    page.pageStart = r > 0 ? n - (r + 1) : n - kLinesPerPage;
+void lastPage(PageState& page, const Pages& pages) {
+    const int lineCount = pages.lineCount;
+    const int remainder = pages.counts.pageRemainder;
+    page.pageEnd = lineCount;
+    page.pageStart = remainder > 0 ? lineCount - (remainder + 1) : lineCount - kLinesPerPage;
 }
 
-void redraw(Console& console, const LineStore& store, const PageState& page) {
+void redraw(Console& console, const Pages& pages, const PageState& page) {
     console.clearTextWindow();
-    printPage(console, store, page);
+    printPage(console, pages, page);
 }
 
 // Next and Previous beep where there is no such page; First and Last beep when the file has no
 // second page, so that on a file of two or more pages Home and End always redraw. An empty file
 // has no page at all: every move beeps and nothing outside the table is printed.
-void nextPage(Console& console, const LineStore& store, PageState& page) {
-    if (page.currentPage >= store.pageCount) return console.beep();
+void nextPage(Console& console, const Pages& pages, PageState& page) {
+    if (page.currentPage >= pages.counts.pageCount) return console.beep();
     page.currentPage += 1;
-    if (page.currentPage == store.pageCount) {
-        lastPage(page, store);
+    if (page.currentPage == pages.counts.pageCount) {
+        lastPage(page, pages);
     } else {
         ordinaryPage(page, page.currentPage);
     }
-    redraw(console, store, page);
+    redraw(console, pages, page);
 }
 
-void previousPage(Console& console, const LineStore& store, PageState& page) {
+void previousPage(Console& console, const Pages& pages, PageState& page) {
     if (page.currentPage == 1) return console.beep();
     page.currentPage -= 1;
     ordinaryPage(page, page.currentPage);
-    redraw(console, store, page);
+    redraw(console, pages, page);
 }
 
-void firstPage(Console& console, const LineStore& store, PageState& page) {
-    if (store.pageCount <= 1) return console.beep();
+void firstPage(Console& console, const Pages& pages, PageState& page) {
+    if (pages.counts.pageCount <= 1) return console.beep();
     page.currentPage = 1;
     page.pageStart = 1;
     page.pageEnd = kLinesPerPage;
-    redraw(console, store, page);
+    redraw(console, pages, page);
 }
 
-void finalPage(Console& console, const LineStore& store, PageState& page) {
-    if (store.pageCount <= 1) return console.beep();
-    page.currentPage = store.pageCount;
-    lastPage(page, store);
-    redraw(console, store, page);
+void finalPage(Console& console, const Pages& pages, PageState& page) {
+    if (pages.counts.pageCount <= 1) return console.beep();
+    page.currentPage = pages.counts.pageCount;
+    lastPage(page, pages);
+    redraw(console, pages, page);
 }
 
 Text nextKey(Console& console) {
@@ -100,6 +107,14 @@ Text nextKey(Console& console) {
 }
 
 }  // namespace
+
+PageCounts pageCountsFor(int lineCount) {
+    PageCounts counts;
+    counts.pageCount = lineCount / kLinesPerPage;
+    counts.pageRemainder = lineCount % kLinesPerPage;
+    if (counts.pageRemainder > 0) counts.pageCount += 1;
+    return counts;
+}
 
 void resetScreen(Console& console) {
     console.setWholeScreenWindow();
@@ -131,11 +146,12 @@ void drawHeader(Console& console, std::string_view fileName) {
     console.clearTextWindow();
 }
 
-void showAndBrowse(Console& console, const LineStore& store) {
+void showAndBrowse(Console& console, const LineTable& lineTable, int lineCount) {
+    const Pages pages{lineTable, lineCount, pageCountsFor(lineCount)};
     PageState page;
     page.pageStart = 1;
-    page.pageEnd = store.lineCount < kLinesPerPage ? store.lineCount : kLinesPerPage;
-    printPage(console, store, page);
+    page.pageEnd = lineCount < kLinesPerPage ? lineCount : kLinesPerPage;
+    printPage(console, pages, page);
 
     for (;;) {
         const Text key = nextKey(console);
@@ -144,19 +160,18 @@ void showAndBrowse(Console& console, const LineStore& store) {
             console.beep();
             continue;
         }
-        // A key text of two characters: the first is not examined, the second is the scan code.
-        switch (textFirstCode(textRight(key, 1))) {
+        switch (platform::scanCodeOf(key)) {
             case platform::kScanPgDn:
-                nextPage(console, store, page);
+                nextPage(console, pages, page);
                 break;
             case platform::kScanPgUp:
-                previousPage(console, store, page);
+                previousPage(console, pages, page);
                 break;
             case platform::kScanHome:
-                firstPage(console, store, page);
+                firstPage(console, pages, page);
                 break;
             case platform::kScanEnd:
-                finalPage(console, store, page);
+                finalPage(console, pages, page);
                 break;
             default:
                 console.beep();

@@ -1,15 +1,20 @@
 // The page view on the screen model: the header layout, and the page rules and key loop driven
-// by scripted keys over files of chosen lengths.
+// by scripted keys over files of chosen lengths; and the page counts of every line count a table
+// can have, in int and in float arithmetic alike.
 #include "pager/page_view.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "pager/base/numbers.h"
 #include "pager/line_store.h"
 #include "pager/lines/file_layer.h"
+#include "pager/testing/error_of.h"
 #include "pager/testing/scripted_console.h"
 #include "pager/testing/test_directory.h"
 #include "tests/support/trimmed.h"
@@ -17,7 +22,8 @@
 namespace pager {
 namespace {
 
-using testing::ScriptedConsole;
+using testkit::errorOf;
+using testkit::ScriptedConsole;
 using testsupport::trimmed;
 
 const Text kPgDn("\0Q", 2);   // 0, 81
@@ -32,7 +38,7 @@ const Text kF1("\0;", 2);     // 0, 59
 const Text kEsc("\x1b");
 
 // A working directory of its own, for loading files through the file layer.
-class PageViewTest : public ::testing::Test {
+class PageViewTest : public testing::Test {
   protected:
     // Loads `lines` lines "Line 1" .. "Line n" (CR LF), draws the header, shows and browses
     // with the keys; the end of the keys ends the program.
@@ -53,11 +59,11 @@ class PageViewTest : public ::testing::Test {
         FileLayer files;
         files.openForReading(1, "T.TXT");
         loadLines(files, "T.TXT", store_);
-        EXPECT_THROW(showAndBrowse(console, store_), ProgramEnd);
+        EXPECT_THROW(showAndBrowse(console, store_.lineTable, store_.lineCount), ProgramEnd);
         return console;
     }
 
-    testing::TestDirectory dir_;
+    testkit::TestDirectory dir_;
     LineStore store_;
 };
 
@@ -248,6 +254,49 @@ TEST(PageViewHeader, Colours) {
         EXPECT_EQ(screen.cell(4, column).attribute, 0x1F);
     EXPECT_EQ(screen.foreground(), 15);
     EXPECT_EQ(screen.background(), 1);
+}
+
+// The page counts computed in float arithmetic: the float quotient rounded down, the remainder
+// of the count converted to a 32-bit integer, and one more page when that is above 0. A float
+// holds these counts exactly, and a count below 32768 divided by 21 is never within a float's
+// rounding of the next whole number above it, so rounded down it is the integer quotient.
+PageCounts pageCountsInFloat(float lineCount) {
+    const float quotient = lineCount / static_cast<float>(kLinesPerPage);
+    float pageCount = std::floor(quotient);
+    const auto remainder = static_cast<float>(static_cast<std::int32_t>(lineCount) % kLinesPerPage);
+    if (remainder > 0) pageCount += 1;
+    return {static_cast<int>(pageCount), static_cast<int>(remainder)};
+}
+
+// Every count a table can have (0..32767) and the edge beyond: a float counted up in steps of 1
+// holds the same whole number as the int, the table bound converts to it (or raises
+// ErrorNumber::kOverflow from 32768 on), and the page counts of both agree.
+TEST(PageCounts, IntCountersGiveWhatFloatCountersGive) {
+    float counter = 0;
+    for (int n = 0; n <= 32768; ++n) {
+        ASSERT_EQ(counter, static_cast<float>(n));
+        ASSERT_EQ(static_cast<int>(counter), n);
+        const PageCounts asInt = pageCountsFor(n);
+        const PageCounts asFloat = pageCountsInFloat(counter);
+        ASSERT_EQ(asInt.pageCount, asFloat.pageCount) << n;
+        ASSERT_EQ(asInt.pageRemainder, asFloat.pageRemainder) << n;
+        if (n <= 32767) {
+            ASSERT_EQ(toInteger16(counter), n);
+        } else {
+            EXPECT_EQ(errorOf([&] { toInteger16(counter); }), ErrorNumber::kOverflow);
+        }
+        counter += 1;
+    }
+    struct Case {
+        int lines, pageCount, pageRemainder;
+    };
+    const Case edges[] = {{0, 0, 0},  {1, 1, 1},   {20, 1, 20}, {21, 1, 0},
+                          {22, 2, 1}, {41, 2, 20}, {42, 2, 0},  {32767, 1561, 7}};
+    for (const Case& c : edges) {
+        const PageCounts counts = pageCountsFor(c.lines);
+        EXPECT_EQ(counts.pageCount, c.pageCount) << c.lines;
+        EXPECT_EQ(counts.pageRemainder, c.pageRemainder) << c.lines;
+    }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ class FifoWriter {
     std::thread thread_;
 };
 
-class FaultsE2eTest : public ::testing::Test {
+class FaultsE2eTest : public testing::Test {
   protected:
     void SetUp() override {
         ::chmod(dir_.c_str(), 0755);  // also for a program run as another user

@@ -101,7 +101,7 @@ Lines fileLines(const fs::path& path) {
 }
 
 // A working directory, a drive-A directory and a trace file of the test's own.
-class LauncherE2eTest : public ::testing::Test {
+class LauncherE2eTest : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(workDir());
@@ -253,7 +253,7 @@ TEST_F(LauncherE2eTest, TheCtrlSignKeysEndAPromptWait) {
     ASSERT_TRUE(s.waitForText(kPromptEnd)) << s.screen().dump();
     int waits = 0;
     for (const char* key : {"\x1c", "\x1d", "\x1e", "\x1f"}) {
-        SCOPED_TRACE(::testing::PrintToString(key));
+        SCOPED_TRACE(testing::PrintToString(key));
         s.send(key);
         ++waits;
         EXPECT_TRUE(s.waitUntil([&] { return traceCount("CSR 20F7 -> 0000") == waits; }));
@@ -829,7 +829,7 @@ TEST_F(LauncherE2eTest, ThirteenOtherModulesStillFit) {
 // standard streams closed, names from outside in its messages, its terminal closed. Each run
 // ends as the launcher is meant to end, writes nothing into the directories it was given, and
 // leaves the terminal in its modes as they were.
-class LauncherFaultsE2eTest : public ::testing::Test {
+class LauncherFaultsE2eTest : public testing::Test {
   protected:
     void SetUp() override {
         ::chmod(dir_.c_str(), 0755);  // also for a program run as another user

@@ -24,7 +24,7 @@ const std::string kKeyBar =
     "End";
 
 // A working directory of the test's own, holding the files the pager is to show.
-class PagerE2eTest : public ::testing::Test {
+class PagerE2eTest : public testing::Test {
   protected:
     void writeFile(const std::string& name, const std::string& bytes) {
         scratch_.write(name, bytes);
@@ -222,7 +222,7 @@ TEST_F(PagerE2eTest, KeysWithoutAMeaningBeep) {
                                               "\x1f"};  // Ctrl-minus
     int expected = 0;
     for (const std::string& key : beeping) {
-        SCOPED_TRACE(::testing::PrintToString(key));
+        SCOPED_TRACE(testing::PrintToString(key));
         press(*s, key, 1, 21, ++expected);
     }
     quit(*s);
@@ -314,7 +314,7 @@ TEST_F(PagerE2eTest, CommandTails) {
         {{"--version "}, nullptr, "RSION  NOT FOUND!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
         Session s(options(c.arguments));
         if (c.header != nullptr) {
             ASSERT_TRUE(s.waitForText("Line 3")) << s.screen().dump();
@@ -411,7 +411,7 @@ TEST_F(PagerE2eTest, HostNamesByTheirDosNames) {
         {deep, {"/X:", "..\\u"}, "..\\U", "One up"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments) + " in " + c.cwd.string());
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + " in " + c.cwd.string());
         Options o = options(c.arguments);
         o.cwd = c.cwd.string();
         Session s(o);

@@ -132,7 +132,7 @@ bool showsRows(const ptytest::Screen& screen, const std::vector<std::string>& ro
     return true;
 }
 
-class ScreensE2eTest : public ::testing::Test {
+class ScreensE2eTest : public testing::Test {
   protected:
     Options options(const std::string& name, int rows, int columns) {
         Options o = programOptions("pager", {"/X:", name}, scratch_.path().string());
@@ -515,7 +515,7 @@ TEST_F(ScreensE2eTest, InsideGnuScreenAtItsDefaults) {
     o.cwd = scratch_.path().string();
     Session s(o);
     pageFromLongToShortInColour(s);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
     EXPECT_TRUE(s.screen().cell(10, 10).bg.isDefault);
 }
@@ -531,7 +531,7 @@ TEST_F(ScreensE2eTest, InsideTmuxErasesComeOutInColour) {
     o.rows = 26;  // a pane of 80x25 above the status line
     Session s(o);
     pageFromLongToShortInColour(s);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(s.waitForText("ENDED 0")) << s.screen().dump();
 }
 

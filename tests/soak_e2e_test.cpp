@@ -135,7 +135,7 @@ bool showsLines(const Session& s, std::pair<int, int> lines) {
     return true;
 }
 
-class SoakE2eTest : public ::testing::TestWithParam<int> {
+class SoakE2eTest : public testing::TestWithParam<int> {
   protected:
     ScratchDir scratch_{"pagersoak"};
     const fs::path dir_ = scratch_.path();
@@ -198,8 +198,8 @@ TEST_P(SoakE2eTest, TenThousandRandomKeysAtFullSpeed) {
     EXPECT_TRUE(s.cursor().visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SoakE2eTest, ::testing::Values(43, 900),
-                         [](const ::testing::TestParamInfo<int>& file) {
+INSTANTIATE_TEST_SUITE_P(Files, SoakE2eTest, testing::Values(43, 900),
+                         [](const testing::TestParamInfo<int>& file) {
                              return std::to_string(file.param) + "Lines";
                          });
 

@@ -102,7 +102,7 @@ void PrintTo(const WayOut& way, std::ostream* out) {
     *out << way.name;
 }
 
-class TerminalGuardWayOut : public ::testing::TestWithParam<WayOut> {};
+class TerminalGuardWayOut : public testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
     SKIP_WHERE_EMULATED();
@@ -117,7 +117,7 @@ TEST_P(TerminalGuardWayOut, GivesTheTerminalBackAndEndsTheSameWay) {
     expectEndBytes(s, from);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWays, TerminalGuardWayOut, ::testing::ValuesIn(kWaysOut),
+INSTANTIATE_TEST_SUITE_P(AllWays, TerminalGuardWayOut, testing::ValuesIn(kWaysOut),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Stopped from outside and continued by a shell's fg. Only SIGTSTP can be caught: the terminal
@@ -141,7 +141,7 @@ void PrintTo(const Stop& stop, std::ostream* out) {
     *out << stop.name;
 }
 
-class TerminalGuardStop : public ::testing::TestWithParam<Stop> {};
+class TerminalGuardStop : public testing::TestWithParam<Stop> {};
 
 TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
     const Stop& stop = GetParam();
@@ -165,7 +165,7 @@ TEST_P(TerminalGuardStop, GivesTheTerminalBackAndTakesItRawAgainWhenContinued) {
     EXPECT_EQ(s.countInOutput(kProbeEndBytes, from), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(JobControl, TerminalGuardStop, ::testing::ValuesIn(kStops),
+INSTANTIATE_TEST_SUITE_P(JobControl, TerminalGuardStop, testing::ValuesIn(kStops),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Without a shell that could continue it (its process group has no parent in its session), the

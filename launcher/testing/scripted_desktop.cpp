@@ -5,7 +5,7 @@
 #include "platform/real_mode/desktop_calls.h"
 #include "platform/real_mode/desktop_contract.h"
 
-namespace launcher::testing {
+namespace launcher::testkit {
 namespace {
 
 // Whether a code, in either form, is the given DMCSR function.
@@ -153,4 +153,4 @@ ScriptedConsole::ScriptedConsole(ScriptedDesktop& d, std::deque<platform::Byte> 
     console.write = [this](platform::Byte b) { echoed.push_back(b); };
 }
 
-}  // namespace launcher::testing
+}  // namespace launcher::testkit

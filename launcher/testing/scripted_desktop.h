@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "launcher/console.h"
+#include "launcher/console_calls.h"
 #include "platform/real_mode/desktop_contract.h"
 #include "platform/real_mode/real_mode.h"
 
-namespace launcher::testing {
+namespace launcher::testkit {
 
 struct RecordedRequest {
     enum class Kind { kService, kModuleCall, kKeyWait };
@@ -79,7 +79,7 @@ struct ScriptedConsole {
     ScriptedDesktop& desktop;
     std::deque<platform::Byte> keys;
     std::vector<platform::Byte> echoed;
-    Console console;
+    ConsoleCalls console;
 };
 
-}  // namespace launcher::testing
+}  // namespace launcher::testkit

@@ -6,8 +6,6 @@
 namespace pager {
 namespace {
 
-constexpr int kByteCodes = 256;
-
 // Raised at the line of the failed check, so the report names the operation.
 [[noreturn]] void illegalFunctionCall() {
     raiseError(ErrorNumber::kIllegalFunctionCall);
@@ -29,11 +27,6 @@ int textLength(std::string_view text) {
 int textFirstCode(std::string_view text) {
     if (text.empty()) illegalFunctionCall();
     return static_cast<unsigned char>(text.front());
-}
-
-Text textOfByte(int code) {
-    if (code < 0 || code >= kByteCodes) illegalFunctionCall();
-    return Text(1, static_cast<char>(code));
 }
 
 }  // namespace pager

@@ -22,7 +22,4 @@ int textLength(std::string_view text);
 // The code 0-255 of the first byte. The empty text is refused.
 int textFirstCode(std::string_view text);
 
-// The text of the one byte with code 0-255. Any other code is refused.
-Text textOfByte(int code);
-
 }  // namespace pager

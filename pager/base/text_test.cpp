@@ -32,10 +32,6 @@ TEST(TextTest, LengthAndCodes) {
     EXPECT_EQ(textFirstCode("\xFFx"), 255);
     EXPECT_EQ(textFirstCode(std::string("\0", 1)), 0);
     expectIllegalFunctionCall([] { textFirstCode(""); });
-    EXPECT_EQ(textOfByte(0), std::string("\0", 1));
-    EXPECT_EQ(textOfByte(255), "\xFF");
-    expectIllegalFunctionCall([] { textOfByte(256); });
-    expectIllegalFunctionCall([] { textOfByte(-1); });
 }
 
 }  // namespace

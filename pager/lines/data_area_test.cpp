@@ -1,12 +1,10 @@
 // The data area's account: the room each thing takes, the errors where room runs out, and room
 // coming back when texts are replaced and tables or channels go.
 #include "pager/lines/data_area.h"
-#include "pager/lines/line_table.h"
 #include "pager/lines/stored_text.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +14,7 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
 TEST(DataArea, RoomSizes) {
     EXPECT_EQ(textRoom(0), 0u);
@@ -103,120 +101,6 @@ TEST(DataArea, ARequestThatFitsIsNeverRefused) {
     b = StoredText();
     StoredText d = StoredText::store(area, std::string(20000, 'd'));
     EXPECT_EQ(area->freeRoom(), 0u);
-}
-
-TEST(DataArea, TooLongATextIsAnIllegalFunctionCall) {
-    auto area = std::make_shared<DataArea>();
-    EXPECT_EQ(errorOf([&] { StoredText::store(area, std::string(32768, 'x')); }),
-              ErrorNumber::kIllegalFunctionCall);
-    EXPECT_EQ(area->used(), 0u);
-    StoredText longest = StoredText::store(area, std::string(32767, 'x'));
-    EXPECT_EQ(area->used(), 32770u);
-}
-
-TEST(DataArea, LineTableChecksInOrder) {
-    struct Case {
-        float upperBound;
-        ErrorNumber expected;
-    };
-    const Case cases[] = {
-        {32768.0f, ErrorNumber::kOverflow},
-        {32767.5f, ErrorNumber::kOverflow},
-        {40000.0f, ErrorNumber::kOverflow},
-        {32767.0f, ErrorNumber::kSubscriptOutOfRange},
-        {16384.0f, ErrorNumber::kSubscriptOutOfRange},  // 4 x 16385 = 65,540 bytes
-        {-1.0f, ErrorNumber::kSubscriptOutOfRange},
-        {16383.0f, ErrorNumber::kOutOfMemory},  // 65,536 bytes: not too large, but no room
-        {15500.0f, ErrorNumber::kOutOfMemory},  // needs 62,012
-    };
-    for (const Case& c : cases) {
-        auto area = std::make_shared<DataArea>();
-        EXPECT_EQ(errorOf([&] { LineTable::create(area, c.upperBound); }), c.expected)
-            << c.upperBound;
-        EXPECT_EQ(area->used(), 0u);
-    }
-}
-
-TEST(DataArea, LineTableEntriesStartEmptyAndAreBounded) {
-    auto area = std::make_shared<DataArea>();
-    LineTable table = LineTable::create(area, 15188.0f);  // 4 x 15188 + 12 = 60,764
-    EXPECT_EQ(area->used(), 60764u);
-    EXPECT_EQ(table.upperBound(), 15188);
-    EXPECT_EQ(table.text(0), "");
-    EXPECT_EQ(table.text(15188), "");
-    EXPECT_EQ(errorOf([&] { table.text(15189); }), ErrorNumber::kSubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { table.replace(-1, "x"); }), ErrorNumber::kSubscriptOutOfRange);
-    table.take(3, StoredText::store(area, "ab"));
-    EXPECT_EQ(table.text(3), "ab");
-    EXPECT_EQ(area->freeRoom(), 0u);
-    EXPECT_EQ(errorOf([&] { table.replace(4, "cd"); }), ErrorNumber::kOutOfStringSpace);
-    // The new text's room is taken while the old one's is still held.
-    EXPECT_EQ(errorOf([&] { table.replace(3, "cd"); }), ErrorNumber::kOutOfStringSpace);
-    EXPECT_EQ(table.text(3), "ab");
-    table.replace(3, "");
-    EXPECT_EQ(area->freeRoom(), 4u);
-    table.replace(4, "cd");
-    EXPECT_EQ(table.text(4), "cd");
-    // A text of another area is kept in the table's, and its own area has its room back.
-    auto other = std::make_shared<DataArea>();
-    table.replace(4, "");
-    table.take(4, StoredText::store(other, "xy"));
-    EXPECT_EQ(table.text(4), "xy");
-    EXPECT_EQ(other->used(), 0u);
-    EXPECT_EQ(area->freeRoom(), 0u);
-    table = LineTable();
-    EXPECT_EQ(area->used(), 0u);  // the table and its texts came back
-}
-
-TEST(DataArea, TextsMayOutliveTheirOwnerOfTheArea) {
-    StoredText text;
-    {
-        auto area = std::make_shared<DataArea>();
-        text = StoredText::store(area, "kept");
-    }
-    EXPECT_EQ(text.view(), "kept");  // the area lives on while a text holds room in it
-}
-
-// The texts' bytes come from memory the area keeps and gives out again: texts made, replaced
-// by longer and shorter ones, emptied and destroyed in a random order each keep their own
-// bytes, and the room account comes back to nothing.
-TEST(DataArea, TextsKeepTheirBytesWhateverIsMadeAndGivenBackAroundThem) {
-    const auto area = std::make_shared<DataArea>(1'000'000);
-    std::mt19937 random(32);
-    std::vector<StoredText> texts(200);
-    std::vector<std::string> expected(texts.size());
-    for (int round = 0; round < 20000; ++round) {
-        const std::size_t i = random() % texts.size();
-        // Mostly short texts, of every slot size, now and then one longer than any slot.
-        const std::size_t length = random() % 8 == 0 ? 257 + random() % 600 : random() % 257;
-        const char fill = static_cast<char>('A' + random() % 26);
-        const std::string bytes(length, fill);
-        switch (random() % 3) {
-            case 0:
-                texts[i].replace(area, bytes);
-                break;
-            case 1:
-                texts[i] = StoredText::store(area, bytes);
-                break;
-            case 2:
-                texts[i] = StoredText();
-                expected[i].clear();
-                continue;
-        }
-        expected[i] = bytes;
-        if (round % 1000 == 0) {
-            for (std::size_t k = 0; k < texts.size(); ++k)
-                ASSERT_EQ(texts[k].view(), expected[k]) << "round " << round << ", text " << k;
-        }
-    }
-    std::size_t room = 0;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        EXPECT_EQ(texts[k].view(), expected[k]);
-        room += textRoom(expected[k].size());
-    }
-    EXPECT_EQ(area->used(), room);
-    texts.clear();
-    EXPECT_EQ(area->used(), 0u);
 }
 
 }  // namespace

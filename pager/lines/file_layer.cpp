@@ -62,7 +62,6 @@ void FileLayer::install(int number, CanonicalPath path, OpenedHostFile file,
 
     auto channel = std::make_unique<FileChannel>();
     channel->number = static_cast<std::uint8_t>(number);
-    channel->mode = FileChannel::Mode::kReading;
     channel->handle = std::move(file.fd);
     channel->moreData = true;
     channel->isDevice = file.isDevice;

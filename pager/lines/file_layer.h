@@ -36,10 +36,7 @@ constexpr std::chrono::milliseconds kWatchEveryTime{20};
 
 // One open channel.
 struct FileChannel {
-    enum class Mode : std::uint8_t { kReading };
-
     std::uint8_t number = 0;
-    Mode mode = Mode::kReading;
     platform::OwnedFd handle;
     bool moreData = true;       // cleared for good at the file's end or at 1Ah
     bool isDevice = false;      // not a regular file; the 1Ah rule applies only when clear
@@ -129,8 +126,12 @@ class FileLayer {
     // kWatchEveryBytes and kWatchEveryTime (always before a channel's first), and, where a
     // device has no data yet or a FIFO no writer yet, with its descriptor to wait until it can
     // be read; so too, once, before the first read of a file on a file system that may wait
-    // (its bytes are not in the page cache). It may end the program by throwing. With a watch,
-    // devices are read without blocking.
+    // (its bytes are not in the page cache). With a watch, devices are read without blocking.
+    // It may end the program by throwing (ProgramEnd, at an Esc typed while the load waits):
+    // every layer the throw passes through, this one and the line store's reading included,
+    // must stay safe when it is thrown through at any read, with each channel, text and room of
+    // the data area owned by a value that gives it back as it is destroyed (CONTRIBUTING.md,
+    // "The program's end").
     using ReadWatch = std::function<void(int waitFd)>;
     void watchReads(ReadWatch watch) { readWatch_ = std::move(watch); }
     // The clock that paces the watch: the monotonic clock, unless a test gives another.

@@ -27,12 +27,12 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
-using pager::testing::repeated;
-using pager::testing::TestDirectory;
+using pager::testkit::repeated;
+using pager::testkit::TestDirectory;
 
-class FileLayerTest : public ::testing::Test {
+class FileLayerTest : public testing::Test {
   protected:
     // Every line of channel 1, read as the load reads them: the test before each read.
     std::vector<std::string> readAll() {
@@ -314,7 +314,7 @@ TEST_F(FileLayerTest, TheBytePathAndTheBulkPathReadAlike) {
                 std::string bytes = repeated("abcdef\r\n", static_cast<int>(edge / 8 + 40));
                 bytes.replace(at, piece.size(), piece);
                 const Lines expected = linesByTheRules(bytes);
-                SCOPED_TRACE(::testing::PrintToString(std::string(piece)) + " at " +
+                SCOPED_TRACE(testing::PrintToString(std::string(piece)) + " at " +
                              std::to_string(at));
                 dir.write("t.txt", bytes);
                 for (const BlockScan scan : blockScansHere()) {

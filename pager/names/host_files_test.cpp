@@ -1,11 +1,10 @@
-// Matching canonical paths to host files, and the host-error table.
+// Matching canonical paths to host files.
 #include "pager/names/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "pager/testing/error_of.h"
@@ -15,11 +14,11 @@
 namespace pager {
 namespace {
 
-using pager::testing::errorOf;
+using pager::testkit::errorOf;
 
-using pager::testing::TestDirectory;
+using pager::testkit::TestDirectory;
 
-class HostFilesInDirectory : public ::testing::Test {
+class HostFilesInDirectory : public testing::Test {
   protected:
     std::string hostPathOf(std::string_view name) {
         return findHostFile(canonicalPath(name, hostDrives()));
@@ -261,7 +260,7 @@ TEST_F(HostFilesInDirectory, FailuresGiveTheOpensNumbers) {
 }
 
 TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
-    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root reads all
+    if (::geteuid() == 0) return pager::testkit::rerunAsUnprivilegedUser();  // root reads all
     dir.write("secret.txt", "x");
     dir.makeDirectory("closed");
     dir.write("closed/inside.txt", "x");
@@ -273,7 +272,7 @@ TEST_F(HostFilesInDirectory, NoPermissionIsAccessDenied) {
 }
 
 TEST_F(HostFilesInDirectory, ADirectoryThatCanBeSearchedButNotListed) {
-    if (::geteuid() == 0) return pager::testing::rerunAsUnprivilegedUser();  // root lists all
+    if (::geteuid() == 0) return pager::testkit::rerunAsUnprivilegedUser();  // root lists all
     dir.makeDirectory("home/inner");
     dir.write("home/inner/file.txt", "x");
     ::chmod((dir.path() / "home").c_str(), 0311);  // searched, not listed, like a home of 711
@@ -293,44 +292,6 @@ TEST_F(HostFilesInDirectory, NonRegularFilesAreDevices) {
     EXPECT_TRUE(fifo.isDevice);
     OpenedHostFile null = openHostFile(canonicalPath("\\dev\\null", hostDrives()));
     EXPECT_TRUE(null.isDevice);
-}
-
-TEST(HostFiles, ErrorTable) {
-    struct Case {
-        int hostErrno;
-        HostStep step;
-        bool isDevice;
-        ErrorNumber expected;
-    };
-    using E = ErrorNumber;
-    const Case cases[] = {
-        {ENOENT, HostStep::kOpen, false, E::kFileNotFound},
-        {ENOTDIR, HostStep::kOpen, false, E::kPathNotFound},
-        {EACCES, HostStep::kOpen, false, E::kPathFileAccessError},
-        {EISDIR, HostStep::kOpen, false, E::kFileNotFound},
-        {EMFILE, HostStep::kOpen, false, E::kFileNotFound},
-        {ENFILE, HostStep::kOpen, false, E::kFileNotFound},
-        {EIO, HostStep::kOpen, false, E::kDeviceIoError},
-        {ELOOP, HostStep::kOpen, false, E::kFileNotFound},
-        {EIO, HostStep::kReadOrClose, false, E::kDeviceIoError},
-        // a file the host's types cannot describe is there: never "file not found"
-        {EOVERFLOW, HostStep::kOpen, false, E::kDeviceIoError},
-        {EOVERFLOW, HostStep::kReadOrClose, false, E::kDeviceIoError},
-        {EOVERFLOW, HostStep::kReadOrClose, true, E::kDeviceIoError},
-        {EBADF, HostStep::kReadOrClose, false, E::kPathFileAccessError},
-        {EBADF, HostStep::kReadOrClose, true, E::kDeviceIoError},
-        {ENOMEDIUM, HostStep::kReadOrClose, false, E::kDiskNotReady},
-        {ENOMEDIUM, HostStep::kReadOrClose, true, E::kDeviceTimeout},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hostError(c.hostErrno, c.step, c.isDevice), c.expected) << c.hostErrno;
-    }
-    EXPECT_EQ(dosAnswerFor(ENOENT), DosAnswer::kFileNotFound);
-    EXPECT_EQ(dosAnswerFor(ENOTDIR), DosAnswer::kPathNotFound);
-    EXPECT_EQ(dosAnswerFor(EACCES), DosAnswer::kAccessDenied);
-    EXPECT_EQ(dosAnswerFor(EIO), DosAnswer::kCriticalGeneralFailure);
-    EXPECT_EQ(dosAnswerFor(EOVERFLOW), DosAnswer::kCriticalGeneralFailure);
-    EXPECT_EQ(dosAnswerFor(EINVAL), DosAnswer::kRefused);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(HostNames, ShortNamesOfADirectory) {
         {logs, logNames},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shortNames(c.entries), c.expected) << ::testing::PrintToString(c.entries);
+        EXPECT_EQ(shortNames(c.entries), c.expected) << testing::PrintToString(c.entries);
     }
 }
 
@@ -182,7 +182,7 @@ TEST(HostNames, MatchPartTakesTheBestKindThenTheFirstInByteOrder) {
     for (const Case& c : cases) {
         const int found = matchPart(c.entries, c.part);
         const std::string got = found < 0 ? "" : c.entries[static_cast<std::size_t>(found)];
-        EXPECT_EQ(got, c.expected) << ::testing::PrintToString(c.entries) << " " << c.part;
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.entries) << " " << c.part;
     }
 }
 

@@ -24,7 +24,9 @@
 
 namespace pager {
 
-// Thrown by Console::endProgram(); main catches it and calls Console::finish().
+// Thrown by Console::endProgram() (at Esc, at the end of input, and from the file layer's read
+// watch); main catches it and calls Console::finish(). Every layer it passes through must stay
+// safe when it is thrown through (CONTRIBUTING.md, "The program's end").
 struct ProgramEnd {};
 
 // Thrown by Console::forProcess() when the terminal it would draw on cannot place the cursor

@@ -10,8 +10,8 @@
 namespace pager {
 namespace {
 
-using testing::ConsoleEvent;
-using testing::ScriptedConsole;
+using testkit::ConsoleEvent;
+using testkit::ScriptedConsole;
 using Kind = ConsoleEvent::Kind;
 
 const Text kPgDn("\0Q", 2);

@@ -13,7 +13,8 @@
 namespace pager {
 namespace {
 
-// Sequences of the renderer's own (ECMA-48); the others are platform/terminal_sequences.h's.
+// Sequences of the renderer's own (ECMA-48); the others are
+// platform/terminal/terminal_sequences.h's.
 constexpr char kEraseCharacters = 'X';  // ECH n, 8.3.38: n cells from the cursor
 constexpr char kCursorForward = 'C';    // CUF n, 8.3.20
 // Room made in an update's buffer at once: a whole screen of text in one colour takes less.

@@ -1,4 +1,5 @@
-// The screen model's operations, byte for byte as the PC console does them.
+// The screen model's operations: printing with its control bytes, clearing and scrolling
+// inside the text window, and the cursor, by the rules screen_model.h states.
 #include "pager/screen/screen_model.h"
 
 #include "pager/base/errors.h"

@@ -5,7 +5,7 @@
 
 #include "pager/base/errors.h"
 
-namespace pager::testing {
+namespace pager::testkit {
 
 // The number of the error that `step` raises; a failure of the test when it raises none.
 template <typename Step>
@@ -19,4 +19,4 @@ ErrorNumber errorOf(Step&& step) {
     return ErrorNumber{};
 }
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

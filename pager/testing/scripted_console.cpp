@@ -5,7 +5,7 @@
 
 #include "platform/terminal/terminal_sequences.h"
 
-namespace pager::testing {
+namespace pager::testkit {
 namespace {
 
 using Poll = KeyInput::Poll;
@@ -70,4 +70,4 @@ ConsoleParts partsFor(ScriptedConsoleSetup setup, ConsoleRecord& record) {
 ScriptedConsole::ScriptedConsole(ScriptedConsoleSetup setup)
     : Console(partsFor(std::move(setup), *record)) {}
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

@@ -10,7 +10,7 @@
 #include "pager/base/text.h"
 #include "pager/screen/console.h"
 
-namespace pager::testing {
+namespace pager::testkit {
 
 // What a scripted console is given.
 struct ScriptedConsoleSetup {
@@ -55,4 +55,4 @@ class ScriptedConsole : private ConsoleRecordHolder, public Console {
     const std::vector<ScreenModel>& frames() const { return record->frames; }
 };
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

@@ -8,7 +8,7 @@
 
 #include "tests/support/scratch_dir.h"
 
-namespace pager::testing {
+namespace pager::testkit {
 
 // A scratch directory that is the working directory while the test runs; the working directory
 // before it comes back at the end, and the directory goes with everything in it.
@@ -30,4 +30,4 @@ inline std::string repeated(std::string_view line, int count) {
     return result;
 }
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

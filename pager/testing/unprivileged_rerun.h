@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace pager::testing {
+namespace pager::testkit {
 
 constexpr unsigned long kNobody = 65534;  // the user and group nobody
 
@@ -35,7 +35,7 @@ inline void rerunAsUnprivilegedUser() {
     if (!mappedHere("/proc/self/uid_map", kNobody) || !mappedHere("/proc/self/gid_map", kNobody)) {
         GTEST_SKIP() << "only root is mapped in this user namespace: no user to leave root for";
     }
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -56,4 +56,4 @@ inline void rerunAsUnprivilegedUser() {
         << "the test as the user nobody failed (" << self << " " << filter << ")";
 }
 
-}  // namespace pager::testing
+}  // namespace pager::testkit

@@ -49,7 +49,7 @@ TEST(CommandLine, OnlyExactlyHelpOrVersionAlonePutsARequest) {
         {{"--vers"}, CommandRequest::kRun},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(commandRequest(c.arguments), c.request) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(commandRequest(c.arguments), c.request) << testing::PrintToString(c.arguments);
 }
 
 // Standard output on a pipe for one answer: what it got, and the exit status.

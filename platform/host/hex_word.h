@@ -1,4 +1,4 @@
-// A 16-bit value as the PC's tools print it: four upper-case hexadecimal digits ("0CBF").
+// A 16-bit value as the programs print it: four upper-case hexadecimal digits ("0CBF").
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ constexpr Word kText = 0x0200;
 constexpr Word kOtherText = 0x0300;
 constexpr FarAddress kEntry = {0x0010, 0xD000};
 
-class DesktopCallsTest : public ::testing::Test {
+class DesktopCallsTest : public testing::Test {
   protected:
     DesktopCallsTest() {
         m.data().setBytes(kRecord, std::vector<Byte>{0xCD, 0xAB, 0xBA, 0xDC});

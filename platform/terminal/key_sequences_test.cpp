@@ -22,9 +22,9 @@ struct Case {
 
 void check(const Case& c, const std::vector<std::string>& entryKeys, bool final) {
     const SequenceScan scan = scanKeySequence(c.bytes, entryKeys, final);
-    EXPECT_EQ(scan.verdict, c.verdict) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(scan.verdict, c.verdict) << testing::PrintToString(c.bytes);
     if (c.verdict == kDrop) {
-        EXPECT_EQ(scan.length, c.length) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(scan.length, c.length) << testing::PrintToString(c.bytes);
     }
 }
 

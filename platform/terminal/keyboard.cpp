@@ -298,16 +298,6 @@ int Keyboard::escPollTimeout() const {
                 : -1;
 }
 
-std::optional<std::uint8_t> KeyByteReader::readByte() {
-    if (!hasPending()) {
-        std::optional<std::string> key = keyboard_.readKey();
-        if (!key) return std::nullopt;
-        key_ = std::move(*key);
-        pending_ = 0;
-    }
-    return static_cast<std::uint8_t>(key_[pending_++]);
-}
-
 }  // namespace platform
 
 // The leak checker's built-in suppressions, in every program that reads keys through libtermkey

@@ -1,6 +1,7 @@
 // The PC keyboard on a terminal: reads the bytes a terminal sends, lets libtermkey decode them
-// into keys and turns each key into its PC key text (platform/pc_keys.h). A poll never waits;
-// a wait blocks in poll(2) until a poll has something to give, so an idle program uses no CPU.
+// into keys and turns each key into its PC key text (platform/terminal/pc_keys.h). A poll never
+// waits; a wait blocks in poll(2) until a poll has something to give, so an idle program uses no
+// CPU.
 //
 // termkey runs as an abstract instance that only decodes: this reader does every read(2) on the
 // descriptor itself. So termkey never writes to the terminal (it would switch the keypad to
@@ -153,24 +154,6 @@ class Keyboard {
     // Since when termkey has held an unfinished sequence, for its wait time.
     std::optional<Clock::time_point> partialSince_;
     std::function<void(std::string_view)> observer_;
-};
-
-// Hands out the key texts of a Keyboard one byte at a time, as the PC's console read does: a
-// key with two codes gives 0 now and its scan code to the next read.
-class KeyByteReader {
-  public:
-    explicit KeyByteReader(Keyboard& keyboard) : keyboard_(keyboard) {}
-
-    // The next byte, waiting for a key when none is pending; none when the input has ended.
-    std::optional<std::uint8_t> readByte();
-
-    // Bytes of the last key still to be read.
-    bool hasPending() const { return pending_ < key_.size(); }
-
-  private:
-    Keyboard& keyboard_;
-    std::string key_;
-    std::size_t pending_ = 0;
 };
 
 }  // namespace platform

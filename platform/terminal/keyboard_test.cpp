@@ -182,7 +182,7 @@ TEST(Keyboard, SequencesThatWouldCrashTermkeyAreDropped) {
          {kPgUp}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.pieces));
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
         Keyboard keyboard(c.term);
         std::vector<std::string> keys;
         for (const std::string& piece : c.pieces) {
@@ -223,7 +223,7 @@ TEST(Keyboard, NoControlSequenceCrashesOrTakesTheKeyAfterIt) {
                             do {
                                 key = keyboard.readKey();
                             } while (key && *key != "\r");
-                            ASSERT_EQ(key, "\r") << ::testing::PrintToString(sequence);
+                            ASSERT_EQ(key, "\r") << testing::PrintToString(sequence);
                         }
                     }
                 }
@@ -312,7 +312,7 @@ TEST(Keyboard, OnlySequencesOfTheGrammarReachTermkey) {
         keyboard.observeDecoder([&](std::string_view held) { views.emplace_back(held); });
         for (const auto& [sequence, key] : sequences) {
             SCOPED_TRACE(std::string(term ? term : "(no entry)") + " " +
-                         ::testing::PrintToString(sequence));
+                         testing::PrintToString(sequence));
             views.clear();
             const std::vector<std::string> keys = allKeys(keyboard, sequence + "x");
             if (key) {
@@ -326,7 +326,7 @@ TEST(Keyboard, OnlySequencesOfTheGrammarReachTermkey) {
                 // part of the sequence comes to it.
                 for (const std::string& view : views) {
                     EXPECT_TRUE(view.empty() || view == "\x1b" || view == "x")
-                        << ::testing::PrintToString(view);
+                        << testing::PrintToString(view);
                 }
                 EXPECT_EQ(keys, (std::vector<std::string>{"", "x"}));
             }
@@ -516,7 +516,7 @@ class SignalSender {
     std::thread thread_;
 };
 
-class KeyboardSignals : public ::testing::Test {
+class KeyboardSignals : public testing::Test {
   protected:
     void SetUp() override {
         struct sigaction action {};
@@ -611,7 +611,7 @@ TEST(Keyboard, TwoEscBytesAreTwoEscKeys) {
          {scanKeyText(kScanA), kEsc, kEsc}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
         Keyboard keyboard("xterm");
         keyboard.feed(c.bytes);
         keyboard.endInput();
@@ -641,28 +641,13 @@ TEST(Keyboard, ReadsNoByteBeyondTheKeyItGives) {
         {"\xc3\xa9z", "\x82", "z"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.typed));
+        SCOPED_TRACE(testing::PrintToString(c.typed));
         Pipe pipe;
         Keyboard keyboard(pipe.reader(), "xterm");
         pipe.write(c.typed);
         EXPECT_EQ(keyboard.readKey(), c.key);
         EXPECT_EQ(pipe.readAll(), c.left);
     }
-}
-
-TEST(KeyByteReader, TwoCodeKeyGivesZeroThenItsScanCode) {
-    Keyboard keyboard("xterm");
-    keyboard.feed("\x1b[6~a\x1bOP");
-    keyboard.endInput();
-    KeyByteReader reader(keyboard);
-    EXPECT_EQ(reader.readByte(), 0);
-    EXPECT_TRUE(reader.hasPending());
-    EXPECT_EQ(reader.readByte(), kScanPgDn);
-    EXPECT_FALSE(reader.hasPending());
-    EXPECT_EQ(reader.readByte(), 'a');
-    EXPECT_EQ(reader.readByte(), 0);
-    EXPECT_EQ(reader.readByte(), kScanF1);
-    EXPECT_EQ(reader.readByte(), std::nullopt);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ constexpr std::array<PaletteEntry, 16> kPalette = {{
     {0xFFFFFF, 231, 97, 107},  // 15 bright white   FFFFFF
 }};
 
-// kMonochrome, as a PC monochrome display keeps the attributes apart: each part of the
+// kMonochrome keeps the parts of the attribute apart: each part of the
 // attribute byte turns one SGR rendition on when any of its bits is set, and off when none is.
 struct MonochromePart {
     std::uint8_t bits;  // the part's bits in the attribute byte

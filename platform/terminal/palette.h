@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// How colours are sent; platform/colour_mode.h chooses one from what the terminal says.
+// How colours are sent; platform/terminal/colour_mode.h chooses one from what the terminal says.
 enum class ColourMode {
     kMonochrome,  // no colours: intensity as bold, a background as reverse video, blink as blink
     kAnsi16,      // the 16 ANSI colours (the terminal's theme decides their shades)

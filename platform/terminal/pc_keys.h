@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/terminal_sequences.h"
 
@@ -94,6 +95,12 @@ enum PcScanCode : std::uint8_t {
 
 // The two-character key text of a key without a character code: byte 0, then the scan code.
 std::string scanKeyText(std::uint8_t scanCode);
+
+// The scan code of a key text of two characters (byte 0 and the code): its last byte. The first
+// is not examined. The text must not be empty.
+inline int scanCodeOf(std::string_view keyText) {
+    return static_cast<unsigned char>(keyText.back());
+}
 
 // The key text of a key given as termkey's type, code (Unicode code point, TERMKEY_SYM_* or
 // function number; for TERMKEY_TYPE_UNKNOWN_CSI the sequence's number) and TERMKEY_KEYMOD_*

@@ -313,6 +313,12 @@ TEST(PcKeys, EveryKeyOfEachEntryDecodesThroughTheKeyboard) {
 }
 
 // Keys that no sequence above produces, looked up by type, code and modifiers directly.
+TEST(PcKeys, ScanCodeOfATwoCharacterKeyText) {
+    EXPECT_EQ(scanCodeOf(scanKeyText(kScanPgDn)), kScanPgDn);
+    EXPECT_EQ(scanCodeOf(std::string("\0\x85", 2)), kScanF11);
+    EXPECT_EQ(scanCodeOf("xQ"), 81);  // the first character is not examined
+}
+
 TEST(PcKeys, TableLookups) {
     struct Case {
         TermKeyType type;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,8 +314,7 @@ void uninstallHandlers() {
     }
 }
 
-}  // namespace
-
+// The raw modes made from the given normal modes (everything not named here stays as it is).
 termios rawModesFrom(const termios& normal) {
     termios raw = normal;
     // input: no break -> SIGINT, no parity marking or stripping, no CR/NL translation, no
@@ -333,6 +333,8 @@ termios rawModesFrom(const termios& normal) {
     raw.c_cc[VTIME] = 0;
     return raw;
 }
+
+}  // namespace
 
 TerminalGuard::TerminalGuard(int fd) : fd_(fd), isTerminal_(::isatty(fd) == 1) {
     if (gGuardLives) throw std::logic_error("a terminal guard already lives in this process");

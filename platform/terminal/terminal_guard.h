@@ -44,8 +44,6 @@
 // One guard at a time per process: its state is process-wide because signal handlers need it.
 #pragma once
 
-#include <termios.h>
-
 #include <cstddef>
 #include <string_view>
 
@@ -110,8 +108,5 @@ class TerminalGuard {
     int fd_;
     bool isTerminal_;
 };
-
-// The raw modes made from the given normal modes (everything not named above stays as it is).
-termios rawModesFrom(const termios& normal);
 
 }  // namespace platform

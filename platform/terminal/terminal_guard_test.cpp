@@ -42,7 +42,7 @@ bool sameModes(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-class TerminalGuardTest : public ::testing::Test {
+class TerminalGuardTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);

@@ -252,7 +252,7 @@ class Run {
         terminal_.write(bytes);
     }
 
-    pager::testing::ScriptedConsole console_;
+    pager::testkit::ScriptedConsole console_;
     pager::Renderer renderer_;
     ptytest::Screen terminal_{kScreenRows, kScreenColumns};
     pager::TerminalSize size_{kScreenRows, kScreenColumns};

@@ -41,6 +41,7 @@
 #include "pager/lines/stored_text.h"
 #include "pager/names/canonical_path.h"
 #include "pager/names/host_files.h"
+#include "pager/page_view.h"
 #include "tests/fuzz/fuzz_findings.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/scratch_dir.h"
@@ -365,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzing::check(
                 store.lineCount == static_cast<int>(lines.size()), "line count",
                 std::to_string(store.lineCount) + " for " + std::to_string(lines.size()));
-            fuzzing::check(store.lineIndex == store.lineCount, "the second pass did not fill all");
+            fuzzing::check(store.load.lineIndex == store.lineCount,
+                           "the second pass did not fill all");
             fuzzing::check(store.lineTable.upperBound() == store.lineCount, "table size");
             fuzzing::check(store.entry(0).empty(), "entry 0 is not empty");
             for (int i = 1; i <= store.lineCount; ++i) {
@@ -380,8 +382,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const int pages = store.lineCount / pager::kLinesPerPage +
                               (store.lineCount % pager::kLinesPerPage > 0 ? 1 : 0);
-            fuzzing::check(store.pageCount == pages, "page count");
-            fuzzing::check(store.pageRemainder == store.lineCount % pager::kLinesPerPage,
+            fuzzing::check(pager::pageCountsFor(store.lineCount).pageCount == pages, "page count");
+            fuzzing::check(pager::pageCountsFor(store.lineCount).pageRemainder ==
+                               store.lineCount % pager::kLinesPerPage,
                            "page remainder");
             fuzzing::check(files.endOfFile(pager::kFileChannel), "channel 1 not at its end");
             fuzzing::check(area->used() == expected.used, "room in use",

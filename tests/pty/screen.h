@@ -1,7 +1,7 @@
 // A terminal screen for tests: libvterm 0.1.4 turns the bytes a program wrote to its terminal
 // back into rows of cells, which a test reads cell by cell, colours included.
 //
-// Rows and columns count from 1 at the top left, as on the PC screen.
+// Rows and columns count from 1 at the top left, as the programs count them.
 //
 // Colours: the emulator's 16 ANSI colours are set to the PC palette that each one stands for
 // (ANSI 1 red is PC 4 AA0000, ANSI 3 yellow is PC 6 brown AA5500, ANSI 9-15 the bright forms),

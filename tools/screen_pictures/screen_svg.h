@@ -16,8 +16,8 @@ inline constexpr int kCellHeight = 16;
 
 // The whole screen as one SVG document whose title (its accessible name) is `title`. A cell
 // in the terminal's default colours is drawn light grey on black, the PC's default colours; bold
-// text is drawn bold, a reversed cell with its colours swapped, a visible cursor as the PC's
-// underline cursor.
+// text is drawn bold, a reversed cell with its colours swapped, a visible cursor as an
+// underline cursor, the console's own.
 std::string screenSvg(const ptytest::Screen& screen, std::string_view title);
 
 // The text with the five characters that XML gives a meaning (& < > " ') written as
