@@ -797,6 +797,7 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
 // the background: it draws nothing (the screen is the shell's) until fg brings it to the
 // foreground, where it takes the terminal and draws its whole screen again.
 TEST_F(PagerE2eTest, ContinuedInTheBackgroundItDrawsNothingUntilFg) {
+    SKIP_WHERE_EMULATED();
     writeLines("T.TXT", 60);
     Options o;
     o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};

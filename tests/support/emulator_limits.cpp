@@ -48,6 +48,7 @@ constexpr Limit kLimits[] = {
     {"AllWays/TerminalGuardWayOut.GivesTheTerminalBackAndEndsTheSameWay/Sigrtmax",
      kHighestSignalsTaken},
     {"PagerE2eTest.StoppedByKillAndBroughtBackByFgInsideTmux", kExeNamesEmulator},
+    {"PagerE2eTest.ContinuedInTheBackgroundItDrawsNothingUntilFg", kExeNamesEmulator},
     {"FaultsE2eTest.ASignalEndsThePagerWhileItsOutputIsStuck", kHostSystemCalls},
     {"screen_pictures_match", kHostSystemCalls},
     {"LauncherE2eTest.ASignalAtThePromptRestoresTheTerminalAndEndsOnAFreshLine",

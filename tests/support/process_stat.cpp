@@ -5,10 +5,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/emulator_limits.h"
 
 namespace testsupport {
 
@@ -45,8 +50,19 @@ std::optional<long> blockedSystemCall(pid_t pid) {
     return number;
 }
 
-bool isSleepCall(long number) {
-    static constexpr long kSleepCalls[] = {
+namespace {
+
+// The system calls a process sleeps in for a time, and those it waits in for input, by their
+// numbers in one system-call ABI.
+struct CallNumbers {
+    std::vector<long> sleeps;
+    std::vector<long> inputWaits;
+};
+
+// This program's own ABI.
+CallNumbers ownNumbers() {
+    CallNumbers numbers;
+    numbers.sleeps = {
 #ifdef SYS_nanosleep
         SYS_nanosleep,
 #endif
@@ -55,14 +71,7 @@ bool isSleepCall(long number) {
 #endif
         SYS_clock_nanosleep,
     };
-    for (const long sleepCall : kSleepCalls) {
-        if (number == sleepCall) return true;
-    }
-    return false;
-}
-
-bool isInputWait(long number) {
-    static constexpr long kInputWaits[] = {
+    numbers.inputWaits = {
 #ifdef SYS_poll
         SYS_poll,
 #endif
@@ -79,10 +88,47 @@ bool isInputWait(long number) {
         SYS_pselect6,
         SYS_read,
     };
-    for (const long inputWait : kInputWaits) {
-        if (number == inputWait) return true;
-    }
-    return false;
+    return numbers;
+}
+
+// The ELF machine of an x86-64 program.
+constexpr std::uint16_t kMachineX8664 = 62;
+
+// Under a user-mode emulator the process /proc shows is the emulator, a program of the host,
+// which makes the host's system calls for the program's (its blocking ones by the same names):
+// the numbers are then the host's. The host is told by the emulator's ELF header. Only an
+// x86-64 host is known here (scripts/cross-test runs on one); on another no number matches.
+CallNumbers emulatorHostNumbers() {
+    std::ifstream elf("/proc/thread-self/exe", std::ios::binary);
+    unsigned char header[20] = {};
+    if (!elf.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+    // e_machine, at offset 18, in the file's byte order (byte 5: 1 little-endian, 2 big).
+    const std::uint16_t machine = header[5] == 1
+                                      ? static_cast<std::uint16_t>(header[18] | header[19] << 8)
+                                      : static_cast<std::uint16_t>(header[18] << 8 | header[19]);
+    if (machine != kMachineX8664) return {};
+    // x86-64: nanosleep 35, clock_nanosleep 230; read 0, poll 7, select 23, pselect6 270,
+    // ppoll 271.
+    return {{35, 230}, {0, 7, 23, 270, 271}};
+}
+
+const CallNumbers& callNumbers() {
+    static const CallNumbers numbers = underEmulator() ? emulatorHostNumbers() : ownNumbers();
+    return numbers;
+}
+
+bool holds(const std::vector<long>& numbers, long number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+}  // namespace
+
+bool isSleepCall(long number) {
+    return holds(callNumbers().sleeps, number);
+}
+
+bool isInputWait(long number) {
+    return holds(callNumbers().inputWaits, number);
 }
 
 namespace {

@@ -21,6 +21,8 @@ std::optional<ProcessStat> processStat(pid_t pid);
 // it (a child of the test's, or the same user where tracing is not restricted).
 std::optional<long> blockedSystemCall(pid_t pid);
 
+// What blockedSystemCall() gives, told apart: the numbers are this program's ABI's, or under a
+// user-mode emulator the host's (the process /proc shows is the emulator).
 // Whether a system call only sleeps for a time (nanosleep, clock_nanosleep).
 bool isSleepCall(long number);
 // Whether a system call waits for input: read, poll, select and their kin.
