@@ -17,8 +17,10 @@
 //   1 over both passes (the byte + 1); a FIFO is read by the first pass alone.
 //
 // The host reads are the file layer's calls of read(2): the target is linked with
-// --wrap=read, so each comes to hostRead() below first, which passes every other read on.
+// --wrap=read, so each comes to hostRead() below first, which passes every other read on. Its
+// waits on the FIFO come to hostPoll() the same way (--wrap=poll).
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,11 +122,35 @@ ssize_t hostRead(int fd, void* buffer, std::size_t count) {
     return __real_read(fd, buffer, std::min(count, gReads.limit));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=poll gives
+extern "C" int __real_poll(pollfd* descriptors, nfds_t count, int timeout);
+
+// A wait of the file layer: where it waits on the FIFO with every byte read (none was ever
+// written, say, so that its first read waits for a writer's data), the writer goes, as it does
+// at a read, so that the wait ends at the FIFO's end instead of lasting for ever.
+int hostPoll(pollfd* descriptors, nfds_t count, int timeout) {
+    for (nfds_t i = 0; gReads.armed && gReads.writer >= 0 && i < count; ++i) {
+        struct stat status {};
+        int waiting = 0;
+        if (::fstat(descriptors[i].fd, &status) == 0 && status.st_dev == gReads.device &&
+            status.st_ino == gReads.inode && S_ISFIFO(status.st_mode) &&
+            ::ioctl(descriptors[i].fd, FIONREAD, &waiting) == 0 && waiting == 0) {
+            closeFifoWriter();
+        }
+    }
+    return __real_poll(descriptors, count, timeout);
+}
+
 }  // namespace
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=read calls
 extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
     return hostRead(fd, buffer, count);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap=poll calls
+extern "C" int __wrap_poll(pollfd* descriptors, nfds_t count, int timeout) {
+    return hostPoll(descriptors, count, timeout);
 }
 
 namespace {
