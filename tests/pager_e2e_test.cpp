@@ -78,6 +78,20 @@ class PagerE2eTest : public testing::Test {
             << s.screen().dump();
     }
 
+    // fg at an interactive shell's prompt ("$ "): the stopped pager takes the terminal again and
+    // draws its first page of 21 lines, pages on, and ends at Esc; then the shell ends.
+    static void bringBackByFgAndEnd(Session& s) {
+        s.send("fg\r");
+        ASSERT_TRUE(s.waitUntil([&] {
+            return showsPage(s, 1, 21) && !s.screen().contains("Stopped");
+        })) << s.screen().dump();
+        press(s, keys::kPageDown, 22, 42, 0);
+        s.send(keys::kEscape);
+        ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
+        s.send("exit\r");
+        expectEnded(s, ExitStatus::code(0));
+    }
+
     static void quit(Session& s) {
         s.send(keys::kEscape);
         expectEnded(s, ExitStatus::code(0));
@@ -783,14 +797,7 @@ TEST_F(PagerE2eTest, StoppedByKillAndBroughtBackByFgInsideTmux) {
 
     ASSERT_EQ(::kill(pager, SIGTSTP), 0);
     ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().dump();
-    s.send("fg\r");
-    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
-        << s.screen().dump();
-    press(s, keys::kPageDown, 22, 42, 0);
-    s.send(keys::kEscape);
-    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
-    s.send("exit\r");
-    expectEnded(s, ExitStatus::code(0));
+    bringBackByFgAndEnd(s);
 }
 
 // Stopped in an interactive shell and continued from outside without fg, the pager is a job in
@@ -829,14 +836,7 @@ TEST_F(PagerE2eTest, ContinuedInTheBackgroundItDrawsNothingUntilFg) {
     s.pump(std::chrono::milliseconds(100));
     EXPECT_EQ(s.output().substr(shellsScreen), "") << s.screen().dump();
 
-    s.send("fg\r");
-    ASSERT_TRUE(s.waitUntil([&] { return showsPage(s, 1, 21) && !s.screen().contains("Stopped"); }))
-        << s.screen().dump();
-    press(s, keys::kPageDown, 22, 42, 0);
-    s.send(keys::kEscape);
-    ASSERT_TRUE(s.waitForText("$ ")) << s.screen().dump();
-    s.send("exit\r");
-    expectEnded(s, ExitStatus::code(0));
+    bringBackByFgAndEnd(s);
 }
 
 // The key loop waiting for a key uses no CPU: a poll loop would use about as much as the test
