@@ -179,9 +179,8 @@ ssize_t FileLayer::readHost(FileChannel& channel) {
 // byte: an empty file). So the end that the reads meet afterwards is the end of the first
 // writer's data. A blocking open could not be left by Esc or a hang-up, and the FIFO opened for
 // writing too would never see its writers' end; this wait goes through the watch, as every
-// wait of a load does. A pipe
-// (a shell's process substitution) has had its writer from the start: here it only waits for
-// its first bytes.
+// wait of a load does. A pipe (a shell's process substitution) has had its writer from the
+// start: here it only waits for its first bytes.
 void FileLayer::awaitWriter(FileChannel& channel) {
     pollfd ready{channel.handle.get(), POLLIN, 0};
     for (;;) {
